@@ -1,0 +1,8 @@
+# The engine layer knows nothing about the game. Each folder is a target; a library's headers stay in
+# the folder that wraps it (glm, fmt and the JSON library aside).
+qm_library(qm_math DIRS engine/math DEPS glm::glm fmt::fmt)
+target_compile_definitions(qm_math PUBLIC GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS)
+
+qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads)
+
+qm_library(qm_scene DIRS engine/scene DEPS qm_system)

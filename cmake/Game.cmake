@@ -1,0 +1,12 @@
+# The rules: configuration, wire records, geometry, the pose solver and later the combat model.
+# They link no scene, physics, graphics or network, and take the time as an argument.
+qm_library(qm_rules
+  DIRS game/core game/config game/net/records game/body/pose
+  DEPS qm_system
+  PRIVATE_DEPS nlohmann_json::nlohmann_json)
+
+# The game proper: components on the engine's scene.
+qm_library(qm_game DIRS game DEPS qm_rules qm_scene)
+
+# What an artist would author, as code.
+qm_library(qm_content DIRS content DEPS qm_game)
