@@ -1,0 +1,75 @@
+#include "engine/system/Time.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/system/ProcessState.h"
+
+namespace eng {
+namespace {
+
+const auto k_ProcessStart = std::chrono::steady_clock::now();
+
+const bool k_ResetRegistered = [] {
+    RegisterProcessReset(&Time::Reset);
+    return true;
+}();
+
+}  // namespace
+
+double Time::Now() { return s_InPhysicsStep ? s_FixedNow : s_FrameNow; }
+
+double Time::FixedNow() { return s_FixedNow; }
+
+float Time::Delta() { return s_InPhysicsStep ? s_FixedStep : s_FrameDelta; }
+
+double Time::RealNow() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - k_ProcessStart).count();
+}
+
+void Time::SetFixedStep(float seconds) {
+    if (seconds > 0) s_FixedStep = seconds;
+}
+
+void Time::SetMaxFrameStep(float seconds) {
+    if (seconds > 0) s_MaxFrameStep = seconds;
+}
+
+void Time::SetScale(float scale) { s_Scale = std::max(0.0f, scale); }
+
+void Time::BeginFrame(double realDelta) {
+    const float capped = static_cast<float>(std::clamp(realDelta, 0.0, static_cast<double>(s_MaxFrameStep)));
+    s_UnscaledDelta = capped;
+    s_UnscaledNow += capped;
+    s_FrameDelta = capped * s_Scale;
+    s_FrameNow += s_FrameDelta;
+    ++s_FrameCount;
+}
+
+int Time::PhysicsStepsDue() {
+    // A small tolerance so that a frame of exactly one step is not split into none or two.
+    const double behind = s_FrameNow - s_FixedNow + 1e-9;
+    return behind <= 0 ? 0 : static_cast<int>(behind / s_FixedStep);
+}
+
+void Time::BeginPhysicsStep() {
+    s_FixedNow += s_FixedStep;
+    s_InPhysicsStep = true;
+}
+
+void Time::EndPhysicsStep() { s_InPhysicsStep = false; }
+
+void Time::Reset() {
+    s_FrameNow = 0;
+    s_FixedNow = 0;
+    s_FrameDelta = 0;
+    s_FixedStep = 1.0f / 50.0f;
+    s_MaxFrameStep = 0.1f;
+    s_Scale = 1;
+    s_UnscaledNow = 0;
+    s_UnscaledDelta = 0;
+    s_FrameCount = 0;
+    s_InPhysicsStep = false;
+}
+
+}  // namespace eng

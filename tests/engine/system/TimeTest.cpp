@@ -1,0 +1,47 @@
+#include "engine/system/Time.h"
+
+#include <gtest/gtest.h>
+
+namespace eng {
+namespace {
+
+class TimeTest : public ::testing::Test {
+protected:
+    void SetUp() override { Time::Reset(); }
+    void TearDown() override { Time::Reset(); }
+};
+
+TEST_F(TimeTest, AFrameIsCappedAndScaled) {
+    Time::SetMaxFrameStep(0.1f);
+    Time::BeginFrame(0.5);  // a hitch
+    EXPECT_FLOAT_EQ(Time::Delta(), 0.1f);
+    EXPECT_FLOAT_EQ(Time::UnscaledDelta(), 0.1f);
+    Time::SetScale(0.5f);
+    Time::BeginFrame(0.02);
+    EXPECT_FLOAT_EQ(Time::Delta(), 0.01f);
+    EXPECT_FLOAT_EQ(Time::UnscaledDelta(), 0.02f);
+    EXPECT_NEAR(Time::Now(), 0.11, 1e-6);
+    EXPECT_NEAR(Time::UnscaledNow(), 0.12, 1e-6);
+    EXPECT_EQ(Time::FrameCount(), 2);
+}
+
+TEST_F(TimeTest, PhysicsStepsCatchUpWithFrameTime) {
+    Time::SetFixedStep(1.0f / 90.0f);
+    int steps = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        Time::BeginFrame(1.0 / 90.0);
+        for (int due = Time::PhysicsStepsDue(); due > 0; --due) {
+            Time::BeginPhysicsStep();
+            EXPECT_TRUE(Time::InPhysicsStep());
+            EXPECT_FLOAT_EQ(Time::Delta(), 1.0f / 90.0f);
+            EXPECT_DOUBLE_EQ(Time::Now(), Time::FixedNow());
+            Time::EndPhysicsStep();
+            ++steps;
+        }
+    }
+    EXPECT_EQ(steps, 90);
+    EXPECT_LE(Time::FixedNow(), Time::Now() + 1e-6);
+}
+
+}  // namespace
+}  // namespace eng
