@@ -27,8 +27,8 @@ struct ShieldDefinition {
 
     eng::Vec3 PlateCenterLocal() const { return eng::Vec3(0.0f, 0.0f, plateOffset); }
     float HalfThickness() const { return thickness * 0.5f; }
-    // The hand holds the shield with the plate facing forward and the item's y pointing down,
-    // tilted by faceTilt.
+    // The shield in the hand: its face (+z) along the hand's down axis and its +y along the hand's
+    // forward axis, then tilted by faceTilt about the hand's right axis.
     eng::Quat GripRotation() const;
 
     template <class V>
