@@ -115,7 +115,8 @@ TEST(AnatomyConfigTest, LookupsFallBackWithoutFailing) {
 }
 
 TEST(AnatomyConfigTest, RegionMultiplierFollowsTheImpact) {
-    const RegionProfile& neck = DefaultAnatomy().Region(RegionType::Neck);
+    const AnatomyConfig anatomy = DefaultAnatomy();
+    const RegionProfile& neck = anatomy.Region(RegionType::Neck);
     EXPECT_FLOAT_EQ(neck.Multiplier(ImpactType::Slash), 1.6f);
     EXPECT_FLOAT_EQ(neck.Multiplier(ImpactType::Thrust), 1.3f);
     EXPECT_FLOAT_EQ(neck.Multiplier(ImpactType::Flat), 1.0f);
