@@ -8,23 +8,19 @@
 
 #include <cassert>
 #include <cmath>
-#include <concepts>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
 
+#include "game/net/records/TimedSample.h"
+
 namespace qm {
 
-// A record stamped with a time that can be blended with another of its kind: t = 0 is the
-// receiver, t = 1 the other, and t above 1 runs on past it. A fresh record is all zero.
+// The buffer keeps records by value and hands out zeroed ones on a miss.
 template <class T>
-concept TimedSample = std::is_default_constructible_v<T> && std::is_copy_assignable_v<T> &&
-    requires(const T& a, const T& b, float t) {
-    { a.Time() } -> std::convertible_to<double>;
-    { a.LerpTo(b, t) } -> std::convertible_to<T>;
-};
+concept BufferedSample = ITimedSample<T> && std::is_default_constructible_v<T> && std::is_copy_assignable_v<T>;
 
-template <TimedSample T>
+template <BufferedSample T>
 class SnapshotBuffer {
 public:
     // Below this spacing of the last two records there is no step to run on along (s).

@@ -7,6 +7,7 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
+#include "game/net/records/TimedSample.h"
 
 namespace qm {
 
@@ -30,6 +31,8 @@ struct PropSample {
         stream(time, position, rotation, velocity);
     }
 };
+
+static_assert(ITimedSample<PropSample>);
 
 // The pose a prop lies still in, 31 bytes. Each new report carries a new `seq`.
 struct PropRest {
