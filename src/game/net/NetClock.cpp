@@ -38,9 +38,11 @@ float NetClock::InterpolationDelay() { return s_InterpDelay > 0.0f ? s_InterpDel
 void NetClock::ObserveRemoteSample(double stamp) {
     // A stamp that is no number has no age, and one NaN would poison the averages for good.
     if (!s_Valid || std::isnan(stamp)) return;
-    float age = static_cast<float>(Now() - stamp);
-    if (!(age > 0.0f)) age = 0.0f;  // a stamp from the future, or the same instant
-    if (age > k_MaxSampleAge) age = k_MaxSampleAge;
+    // Clamped before narrowing, so that a stamp from far away cannot overflow the float.
+    double seconds = Now() - stamp;
+    if (!(seconds > 0.0)) seconds = 0.0;  // a stamp from the future, or the same instant
+    if (seconds > static_cast<double>(k_MaxSampleAge)) seconds = static_cast<double>(k_MaxSampleAge);
+    const float age = static_cast<float>(seconds);
 
     if (s_LagEma < 0.0f) {
         s_LagEma = age;

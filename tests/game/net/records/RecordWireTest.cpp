@@ -12,9 +12,11 @@
 
 #include "engine/system/Stream.h"
 #include "game/core/DismemberState.h"
+#include "game/net/records/BladeSampleBatch.h"
 #include "game/net/records/HealthState.h"
 #include "game/net/records/KnockState.h"
 #include "game/net/records/PlayerLifeState.h"
+#include "game/net/records/PoseSnapshot.h"
 #include "game/net/records/PropRecords.h"
 #include "game/net/records/Reports.h"
 
@@ -141,6 +143,53 @@ PropHold SomeHold(uint64_t holder, uint8_t support) {
     return PropHold{holder, 1, support, {0.1f, 0, 0}, {-0.1f, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 }
 
+PoseSnapshot SomePose() {
+    PoseSnapshot p;
+    p.time = 77.125;
+    p.lifeId = 4;
+    p.flags = PoseFlags::HeadTracked | PoseFlags::RightHolding;
+    p.headPos = {0, 1.7f, 0};
+    p.headRot = {0, 0.6f, 0, 0.8f};
+    p.leftPos = {-0.3f, 1.2f, 0.2f};
+    p.leftRot = {0.5f, 0.5f, 0.5f, 0.5f};
+    p.rightPos = {0.3f, 1.1f, 0.4f};
+    p.rightRot = {0, 0, 1, 0};
+    p.pelvisPos = {0, 0.95f, -0.05f};
+    p.torsoYaw = 370.0f;
+    p.leftFoot = {-0.11f, 0, 0};
+    p.rightFoot = {0.11f, 0, 0.02f};
+    p.leftGrip = 1;
+    p.leftTrigger = 2;
+    p.rightGrip = 254;
+    p.rightTrigger = 255;
+    p.viewDelayMs = 81;
+    return p;
+}
+
+BladeSample SomeBlade(bool lodged) {
+    BladeSample b;
+    b.time = 5.5;
+    b.lifeId = 2;
+    b.flags = BladeFlags::Held | BladeFlags::HeldLeft | (lodged ? BladeFlags::Lodged : BladeFlags::Thrown);
+    b.position = {1, 1.5f, 2};
+    b.rotation = {0, 0.6f, 0, 0.8f};
+    if (lodged) {
+        b.lodgeTarget = 12345;
+        b.lodgeBone = BladeSample::NoBone;
+        b.lodgePos = {0.01f, 0.02f, 0.03f};
+        b.lodgeRot = {0, 0, 0.6f, 0.8f};
+    }
+    return b;
+}
+
+BladeSampleBatch SomeBatch() {
+    BladeSampleBatch batch = BladeSampleBatch::Create();
+    batch.count = 2;
+    batch.samples[0] = SomeBlade(false);
+    batch.samples[1] = SomeBlade(true);
+    return batch;
+}
+
 // A record whose every wire byte is 0x5a, for records without booleans (a boolean byte of 0x5a is
 // refused); the others start from zero.
 template <class T>
@@ -167,6 +216,10 @@ std::vector<WireCase> AllCases() {
         Case("HitReport", 127, SomeHit(), HitReport{}),
         Case("ClashReport", 53, SomeClash(), ClashReport{}),
         Case("GoreCarry", 42, SomeCarry(), GoreCarry{}),
+        Case("PoseSnapshot", 141, SomePose(), Sentinel<PoseSnapshot>()),
+        Case("BladeSample", 39, SomeBlade(false), Sentinel<BladeSample>()),
+        Case("BladeSampleLodged", 76, SomeBlade(true), BladeSample{}),
+        Case("BladeSampleBatch", 4 + 39 + 76, SomeBatch(), BladeSampleBatch{}),
         Case("PropSample", 48, SomeProp(), Sentinel<PropSample>()),
         Case("PropRest", 31, SomeRest(), PropRest{}),
         Case("PropHoldFree", 10, SomeHold(0, 2), sentinelHold),
