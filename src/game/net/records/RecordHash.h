@@ -1,5 +1,5 @@
 #pragma once
-// Hash helpers for the replicated records. A record's hash must agree with its equality: fields
+// Hashing for the replicated records. A record's hash must agree with its equality: fields
 // compared with a tolerance stay out of it, and floats compared by value hash +0 and -0 alike and
 // every NaN alike.
 
