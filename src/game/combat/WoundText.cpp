@@ -6,15 +6,12 @@ namespace qm {
 
 namespace {
 
-// A byte field of a fatal wound that holds this is absent.
-constexpr int k_Absent = 255;
-
 constexpr int Code(RegionType r) { return static_cast<int>(r); }
 constexpr int Code(OrganType o) { return static_cast<int>(o); }
 
-int RegionOf(const FatalWound& w) { return w.region == k_Absent ? -1 : w.region; }
+int RegionOf(const FatalWound& w) { return w.region == FatalWound::None ? -1 : w.region; }
 // Only the organs that exist name a wound; anything else reads as no organ.
-int OrganOf(const FatalWound& w) { return (w.organ == k_Absent || w.organ >= k_OrganCount) ? -1 : w.organ; }
+int OrganOf(const FatalWound& w) { return (w.organ == FatalWound::None || w.organ >= k_OrganCount) ? -1 : w.organ; }
 
 bool Has(const FatalWound& w, WoundFlags bits) { return HasAny(w.flags, bits); }
 

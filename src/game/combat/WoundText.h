@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "game/core/Enums.h"
-#include "game/net/records/FatalWound.h"
+#include "game/net/records/PlayerLifeState.h"
 
 namespace qm {
 

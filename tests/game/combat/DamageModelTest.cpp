@@ -7,6 +7,7 @@
 
 #include "game/combat/HealthModel.h"
 #include "game/config/AvatarConfig.h"
+#include "game/core/Geometry.h"
 
 namespace qm {
 namespace {
@@ -102,10 +103,10 @@ TEST_F(DamageModelTest, ClassifiesSlashThrustAndFlat) {
         // Motion 0.8 along the axis: enough for a thrust, alignment on the ramp from 0.6 to 0.92.
         {"oblique thrust", eng::Vec3(0.6f, 0.8f, 0.0f) * 5.0f, -up, 0.9f, &sword, ImpactType::Thrust,
          0.35f + 0.65f * Geometry::Smooth01(0.6f, 0.92f, 0.8f), up},
-        {"thrust outside the tip zone", eng::Vec3(0.6f, 0.8f, 0.0f) * 5.0f, -up, 0.5f, &sword, ImpactType::Slash,
+        {"thrust outside the tip zone", eng::Vec3(0.6f, 0.8f, 0.0f) * 5.0f, -up, 0.5f, &sword, ImpactType::Slash, 1.0f,
+         right},
+        {"thrust with an item that cannot", eng::Vec3(0.6f, 0.8f, 0.0f) * 5.0f, -up, 0.9f, &noThrust, ImpactType::Slash,
          1.0f, right},
-        {"thrust with an item that cannot", eng::Vec3(0.6f, 0.8f, 0.0f) * 5.0f, -up, 0.9f, &noThrust,
-         ImpactType::Slash, 1.0f, right},
         {"straight push without a point", up * 5.0f, -up, 0.9f, &noThrust, ImpactType::Flat, 1.0f, up},
         {"edge cut", right * 6.0f, -right, 0.5f, &sword, ImpactType::Slash, 1.0f, right},
         {"edge half aligned", half * 6.0f, -right, 0.5f, &sword, ImpactType::Slash, 0.3f + 0.7f * 0.5f, half},
@@ -141,30 +142,32 @@ TEST_F(DamageModelTest, EnergyDepthAndCaps) {
 
     struct Case {
         const char* name;
-        float speed;        // m/s, squarely into the arm's outer side along the edge
-        float pathDepthM;   // m the blade reached
+        float speed;       // m/s, squarely into the arm's outer side along the edge
+        float pathDepthM;  // m the blade reached
         bool held;
         const WeaponProfile* weapon;
         float effectiveEnergy, baseDamage, energyDepthCm, depthCm, regionDamage;
+        bool severs;  // 10 cm through a 9.6 cm arm takes it off
     };
     // Upper arm: slash multiplier 0.6, threshold 3 J, 5 J/cm, 10 cm deepest, 1 per cm, cap 35.
     const float e8Held = 0.5f * 1.8f * 64.0f;  // 1 kg plus the 0.8 kg held bonus at 8 m/s
     const float ramp3 = Geometry::Smooth01(1.5f, 6.0f, 3.0f);
     const Case cases[] = {
-        {"depth limited by the path", 8.0f, 0.05f, true, &sword, e8Held, e8Held * 0.9f * 0.6f,
-         (e8Held - 3.0f) / 5.0f, 5.0f, 35.0f},
-        {"depth limited by the region", 8.0f, 0.5f, true, &sword, e8Held, e8Held * 0.9f * 0.6f,
-         (e8Held - 3.0f) / 5.0f, 10.0f, 35.0f},
+        {"depth limited by the path", 8.0f, 0.05f, true, &sword, e8Held, e8Held * 0.9f * 0.6f, (e8Held - 3.0f) / 5.0f,
+         5.0f, 35.0f, false},
+        {"depth limited by the region", 8.0f, 0.5f, true, &sword, e8Held, e8Held * 0.9f * 0.6f, (e8Held - 3.0f) / 5.0f,
+         10.0f, 35.0f, true},
         {"slow and unheld", 3.0f, 0.5f, false, &sword, 4.5f * ramp3, 4.5f * ramp3 * 0.9f * 0.6f, 0.0f, 0.0f,
-         4.5f * ramp3 * 0.9f * 0.6f},
-        {"weapon scales", 8.0f, 0.5f, true, &heavy, 0.5f * 2.6f * 64.0f * 0.5f, 0.5f * 2.6f * 64.0f * 0.5f * 0.9f * 1.2f,
-         (0.5f * 2.6f * 64.0f * 0.5f - 3.0f) / 5.0f * 0.5f, (0.5f * 2.6f * 64.0f * 0.5f - 3.0f) / 5.0f * 0.5f, 35.0f},
-        {"a negative path is no depth", 8.0f, -0.1f, true, &sword, e8Held, e8Held * 0.9f * 0.6f,
-         (e8Held - 3.0f) / 5.0f, 0.0f, e8Held * 0.9f * 0.6f},
+         4.5f * ramp3 * 0.9f * 0.6f, false},
+        {"weapon scales", 8.0f, 0.5f, true, &heavy, 0.5f * 2.6f * 64.0f * 0.5f,
+         0.5f * 2.6f * 64.0f * 0.5f * 0.9f * 1.2f, (0.5f * 2.6f * 64.0f * 0.5f - 3.0f) / 5.0f * 0.5f,
+         (0.5f * 2.6f * 64.0f * 0.5f - 3.0f) / 5.0f * 0.5f, 35.0f, false},
+        {"a negative path is no depth", 8.0f, -0.1f, true, &sword, e8Held, e8Held * 0.9f * 0.6f, (e8Held - 3.0f) / 5.0f,
+         0.0f, e8Held * 0.9f * 0.6f, false},
     };
     for (const Case& k : cases) {
-        const ContactInfo c = Contact(Bone::UpperArmL, {-0.048f, 0.1f, 0.0f}, -right, right * k.speed, eng::k_Forward,
-                                      right);
+        const ContactInfo c =
+            Contact(Bone::UpperArmL, {-0.048f, 0.1f, 0.0f}, -right, right * k.speed, eng::k_Forward, right);
         const HitResult r = DamageModel::Evaluate(c, k.pathDepthM, {}, k.held, anatomy, cfg, *k.weapon);
         EXPECT_EQ(r.impactType, ImpactType::Slash) << k.name;
         EXPECT_NEAR(r.incidence, 1.0f, k_Tol) << k.name;
@@ -174,7 +177,8 @@ TEST_F(DamageModelTest, EnergyDepthAndCaps) {
         EXPECT_NEAR(r.depthCm, k.depthCm, 1e-3f) << k.name;
         EXPECT_NEAR(r.penetrationDamage, k.depthCm, 1e-3f) << k.name;
         EXPECT_NEAR(r.regionDamage, k.regionDamage, 1e-3f) << k.name;
-        EXPECT_EQ(r.damage, r.regionDamage) << k.name;
+        EXPECT_EQ(r.severed, k.severs) << k.name;
+        EXPECT_FLOAT_EQ(r.damage, r.regionDamage + (k.severs ? 20.0f : 0.0f)) << k.name;
         EXPECT_EQ(r.time, 3.25) << k.name;
         EXPECT_EQ(r.OrganCount(), 0) << k.name;
         EXPECT_TRUE(r.organs.has_value()) << k.name;
@@ -198,7 +202,8 @@ TEST_F(DamageModelTest, MassIsCappedAndGlancingOrStillContactsDoNothing) {
     EXPECT_EQ(slide.effectiveEnergy, 0.0f);
     EXPECT_EQ(slide.damage, 0.0f);
 
-    const HitResult still = DamageModel::Evaluate(ForearmCut(5e-5f), 0.1f, OrgansOf(Bone::ForearmL), true, anatomy, cfg);
+    const HitResult still =
+        DamageModel::Evaluate(ForearmCut(5e-5f), 0.1f, OrgansOf(Bone::ForearmL), true, anatomy, cfg);
     EXPECT_FALSE(still.organs.has_value());
     EXPECT_EQ(still.OrganCount(), 0);
     EXPECT_EQ(still.damage, 0.0f);
@@ -209,8 +214,8 @@ TEST_F(DamageModelTest, MassIsCappedAndGlancingOrStillContactsDoNothing) {
 
 TEST_F(DamageModelTest, FlatBlowsAreCappedButOrgansAddToThem) {
     // A pommel into the front of the head, below the energy that crushes a skull.
-    ContactInfo c = Contact(Bone::Head, {0.0f, 0.02f, 0.105f}, eng::k_Forward, {0.0f, 0.0f, -9.0f}, eng::k_Up,
-                            eng::k_Right, -1.0f);
+    ContactInfo c =
+        Contact(Bone::Head, {0.0f, 0.02f, 0.105f}, eng::k_Forward, {0.0f, 0.0f, -9.0f}, eng::k_Up, eng::k_Right, -1.0f);
     c.effectiveMass = 1.0f;
     const std::vector<WorldShape> organs = OrgansOf(Bone::Head);
     const HitResult r = DamageModel::Evaluate(c, 0.0f, organs, true, anatomy, cfg);
@@ -226,8 +231,7 @@ TEST_F(DamageModelTest, FlatBlowsAreCappedButOrgansAddToThem) {
     EXPECT_GE(brain.penetrationCm, anatomy.Organ(OrganType::Brain).lethalPenetrationCm);
     EXPECT_FALSE(brain.lethal);  // deep enough to kill, but a blow this weak never does
     EXPECT_FALSE(r.instantKill);
-    EXPECT_NEAR(brain.damage,
-                std::min(150.0f, 60.0f + brain.penetrationCm * 15.0f) * cfg.bluntOrganDamageScale, 1e-3f);
+    EXPECT_NEAR(brain.damage, std::min(150.0f, 60.0f + brain.penetrationCm * 15.0f) * cfg.bluntOrganDamageScale, 1e-3f);
     EXPECT_NEAR(r.damage, std::min(cfg.globalMaxDamagePerHit, r.regionDamage + brain.damage), 1e-3f);
     EXPECT_GT(r.damage, 90.0f * cfg.bluntMaxDamageFraction);
 
@@ -271,8 +275,8 @@ TEST_F(DamageModelTest, ThrustToTheHeartKillsByBloodLoss) {
 }
 
 TEST_F(DamageModelTest, AnOrganStruckByTwoProbesCountsOnceAtItsDeepest) {
-    const std::vector<WorldShape> one{WorldShape::FromDef(ShapeDef::Sphere({0.0f, 0.0f, -0.05f}, 0.03f),
-                                                          eng::k_Zero3, eng::Quat::Identity())};
+    const std::vector<WorldShape> one{
+        WorldShape::FromDef(ShapeDef::Sphere({0.0f, 0.0f, -0.05f}, 0.03f), eng::k_Zero3, eng::Quat::Identity())};
     const eng::Vec3 in = -eng::k_Forward;
     DamageModel::ClearScratch();
     DamageModel::ProbeOrgans({0.02f, 0.0f, 0.0f}, in, 0.1f, 0.004f, one, anatomy, 1.0f, false);
@@ -299,13 +303,14 @@ TEST_F(DamageModelTest, AnOrganStruckByTwoProbesCountsOnceAtItsDeepest) {
     EXPECT_TRUE(DamageModel::Scratch().empty());
 
     // A wide slash probes along the blade and counts each organ once.
-    const ContactInfo c = Contact(Bone::Chest, {-0.17f, 0.045f, 0.0f}, -eng::k_Right, {9.0f, 0.0f, 0.0f}, eng::k_Up,
-                                  eng::k_Right);
+    const ContactInfo c =
+        Contact(Bone::Chest, {-0.17f, 0.045f, 0.0f}, -eng::k_Right, {9.0f, 0.0f, 0.0f}, eng::k_Up, eng::k_Right);
     const HitResult r = DamageModel::Evaluate(c, 0.3f, OrgansOf(Bone::Chest), true, anatomy, cfg);
     ASSERT_EQ(r.impactType, ImpactType::Slash);
     ASSERT_GT(r.OrganCount(), 0);
     for (size_t i = 0; i < r.organs->size(); ++i) {
-        for (size_t j = i + 1; j < r.organs->size(); ++j) EXPECT_NE((*r.organs)[i].organIndex, (*r.organs)[j].organIndex);
+        for (size_t j = i + 1; j < r.organs->size(); ++j)
+            EXPECT_NE((*r.organs)[i].organIndex, (*r.organs)[j].organIndex);
     }
 }
 
@@ -346,8 +351,8 @@ TEST_F(DamageModelTest, FasterForearmCutsWoundThenHangThenSever) {
 }
 
 TEST_F(DamageModelTest, HandsComeOffAtTheEndOfTheForearm) {
-    ContactInfo c = Contact(Bone::HandR, {-0.055f, -0.0256f, 0.0483f}, -eng::k_Right, {9.0f, 0.0f, 0.0f}, eng::k_Forward,
-                            eng::k_Right);
+    ContactInfo c = Contact(Bone::HandR, {-0.055f, -0.0256f, 0.0483f}, -eng::k_Right, {9.0f, 0.0f, 0.0f},
+                            eng::k_Forward, eng::k_Right);
     c.flatNormal = eng::Normalized(eng::Vec3(1.0f, 1.0f, 0.0f));  // a slanted blade makes no slanted cut here
     const HitResult r = DamageModel::Evaluate(c, 0.2f, {}, true, anatomy, cfg);
     ASSERT_TRUE(r.severed);
@@ -413,8 +418,8 @@ TEST_F(DamageModelTest, DeepAcrossCutsBisectTheTorsoButDownCutsDoNot) {
 
 TEST_F(DamageModelTest, CutPlanesLeanTowardTheBoneEndAtMostFiftyDegrees) {
     struct Case {
-        float tiltDeg;  // of the blade's flat from the bone's axis
-        float expected; // of the cut plane's normal
+        float tiltDeg;   // of the blade's flat from the bone's axis
+        float expected;  // of the cut plane's normal
     };
     const Case cases[] = {{0.0f, 0.0f}, {30.0f, 30.0f}, {80.0f, 50.0f}, {150.0f, 30.0f}, {180.0f, 0.0f}};
     ContactInfo c;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/config/AvatarConfig.h"
+#include "game/core/Geometry.h"
 
 namespace qm {
 namespace {

@@ -8,7 +8,7 @@
 namespace qm {
 namespace {
 
-constexpr uint8_t k_None = 255;
+constexpr uint8_t k_None = FatalWound::None;
 
 FatalWound Wound(DeathCause cause, int region = k_None, int organ = k_None, int impact = k_None,
                  WoundFlags flags = WoundFlags::None, int weapon = k_None) {
