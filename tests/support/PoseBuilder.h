@@ -12,6 +12,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/math/Scalar.h"
 #include "engine/math/Vector.h"
+#include "game/body/pose/BodySolver.h"
 #include "game/body/pose/BodyStateEstimator.h"
 #include "game/config/AvatarConfig.h"
 #include "game/core/Enums.h"
@@ -23,6 +24,8 @@ namespace qm::test {
 
 inline constexpr float k_DefaultEyeHeight = 1.7f;    // m above the floor, a player of the standard build
 inline constexpr double k_PhysicsStep = 1.0 / 90.0;  // s, one blade sample per physics step
+inline constexpr float k_SwingReach = 0.85f;         // share of the arm's length out to the grip
+inline constexpr float k_MinSwingRadius = 0.1f;      // m, for a swing far above or below the shoulder
 
 class PoseBuilder {
 public:
@@ -88,8 +91,9 @@ struct SwingArc {
     float SpeedAt(float reach) const;
 };
 
-// A level swing across a standing player's front at `height` above the floor, from `fromDeg` to
-// `toDeg` of heading relative to the facing (0 straight ahead, positive to the right).
+// A level swing across a standing player's front with the grip at world height `height`, circling
+// the point of that height under or over the shoulder, from `fromDeg` to `toDeg` of heading
+// relative to the facing (0 straight ahead, positive to the right).
 SwingArc LevelSwing(const PoseBuilder& player, Hand hand, float height, float fromDeg, float toDeg, double startTime,
                     double duration);
 
@@ -228,12 +232,17 @@ inline float SwingArc::SpeedAt(float reach) const {
 inline SwingArc LevelSwing(const PoseBuilder& player, Hand hand, float height, float fromDeg, float toDeg,
                            double startTime, double duration) {
     const AvatarConfig& cfg = player.Config();
-    const float side = hand == Hand::Left ? -1.0f : 1.0f;
+    // The grip circles above or below the real shoulder of the standing body, within the arm's reach.
+    Skeleton body;
+    BodySolver::Solve(player.Build(), cfg, body);
+    const eng::Vec3 shoulder = body[hand == Hand::Left ? Bone::UpperArmL : Bone::UpperArmR].position;
+    const float reach = k_SwingReach * (cfg.upperArmLength + cfg.forearmLength);
+    const float drop = shoulder.y - height;
     SwingArc arc;
-    arc.pivot = player.ToWorld({side * cfg.shoulderHalfWidth, height, 0.0f});
+    arc.pivot = {shoulder.x, height, shoulder.z};
     arc.startDir = player.Facing() * eng::Euler(0.0f, fromDeg, 0.0f) * eng::k_Forward;
     arc.sweepDegrees = toDeg - fromDeg;
-    arc.gripRadius = 0.8f * (cfg.upperArmLength + cfg.forearmLength);
+    arc.gripRadius = std::sqrt(std::max(reach * reach - drop * drop, k_MinSwingRadius * k_MinSwingRadius));
     arc.startTime = startTime;
     arc.duration = duration;
     arc.flags = BladeFlags::Held | BladeFlags::Trusted | (hand == Hand::Left ? BladeFlags::HeldLeft : BladeFlags::None);
