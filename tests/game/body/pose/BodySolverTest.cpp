@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/math/Scalar.h"
-#include "support/AllocationCounter.h"
+#include "game/support/AllocationCounter.h"
 #include "support/PoseBuilder.h"
 
 namespace qm {

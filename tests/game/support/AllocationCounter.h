@@ -1,6 +1,6 @@
 #pragma once
 // Counts the heap allocations made on the calling thread, to show that a hot path makes none.
-// The whole test program's operator new goes through the counter.
+// The game tests' operator new goes through the counter (the benchmarks have their own).
 
 #include <cstdint>
 

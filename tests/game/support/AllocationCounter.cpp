@@ -1,4 +1,4 @@
-#include "support/AllocationCounter.h"
+#include "game/support/AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
