@@ -337,6 +337,14 @@ TEST_F(DamageModelTest, FasterForearmCutsWoundThenHangThenSever) {
         EXPECT_EQ(r.woundClotHalfLife, arm.stumpClotHalfLife);
     }
 
+    // The pommel only bruises, however hard.
+    ContactInfo pommel = ForearmCut(12.0f);
+    pommel.bladeFraction = -1.0f;
+    const HitResult blow = DamageModel::Evaluate(pommel, 0.1f, {}, true, anatomy, cfg);
+    EXPECT_EQ(blow.impactType, ImpactType::Flat);
+    EXPECT_FALSE(blow.severed || blow.hanging);
+    EXPECT_EQ(blow.depthCm, 0.0f);
+
     // Without hanging limbs the middle cut only wounds.
     anatomy.allowHanging = false;
     EXPECT_FALSE(DamageModel::Evaluate(ForearmCut(5.5f), 0.1f, {}, true, anatomy, cfg).severed);

@@ -346,6 +346,8 @@ TEST_F(HealthModelTest, OpenBellySpillsUntilPushedBackAndDressed) {
     h.ApplyHit(gash);
     ASSERT_TRUE(h.BellyOpen());
     EXPECT_FLOAT_EQ(h.GutsOut(), 0.15f);
+    h.Tick(-1.0f);  // a step back in time pushes nothing back in
+    EXPECT_FLOAT_EQ(h.GutsOut(), 0.15f);
     h.Tick(0.7f);  // 0.1 more over the 7 s spill
     EXPECT_FLOAT_EQ(h.GutsOut(), 0.25f);
     EXPECT_FLOAT_EQ(h.BleedRate(), 1.0f + 0.25f * cfg.gutsBleed);
