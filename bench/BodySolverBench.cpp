@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "AllocationCount.h"
 #include "engine/math/Vector.h"
 #include "game/body/pose/BodySolver.h"
 #include "support/PoseBuilder.h"
@@ -21,12 +22,14 @@ void BM_BodySolve(benchmark::State& state) {
     const PoseSnapshot pose = player.Build();
 
     Skeleton skel;
+    const uint64_t before = bench::AllocationCount();
     for (auto _ : state) {
         BodySolver::Solve(pose, cfg, skel);
         benchmark::DoNotOptimize(skel);
         benchmark::ClobberMemory();
     }
 
+    if (bench::AllocationCount() != before) state.SkipWithError("solving allocated");
     // The result must be a real body: a thigh of the configured length.
     const float thigh = eng::Distance(skel[Bone::ThighL].position, skel[Bone::ShinL].position);
     if (std::abs(thigh - cfg.thighLength) > 1e-4f) state.SkipWithError("solved thigh has the wrong length");
