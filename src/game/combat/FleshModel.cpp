@@ -78,7 +78,6 @@ float FleshModel::StopDepth(const RegionProfile& region, ImpactType type, float 
     // Millimetre steps counted by an integer, so that the depth never stalls in float rounding.
     for (int step = 0;; ++step) {
         const float start = static_cast<float>(step) * k_StopStepM;
-        if (start >= maxDepthM) return maxDepthM;
         left -= ResistanceN(region, type, start, scale, stiffening) * k_StopStepM;
         const float reached = static_cast<float>(step + 1) * k_StopStepM;
         if (left <= 0.0f) return std::min(reached, maxDepthM);
