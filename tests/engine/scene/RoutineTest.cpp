@@ -142,6 +142,39 @@ TEST_F(RoutineTest, DiesMidNestWithItsOwnerAndIsNotResumed) {
     EXPECT_EQ(journal.size(), 3u);
 }
 
+// A routine whose local looks at its owner as it is freed.
+struct Watcher : Component {
+    int value = 42;
+    Routine Watch(int& seenAtEnd) {
+        struct LastLook {
+            Watcher* owner;
+            int* seen;
+            ~LastLook() { *seen = owner->value; }
+        } look{this, &seenAtEnd};
+        for (;;) co_await NextFrame();
+    }
+};
+
+// Destroys the watcher's object late in the frame, after the routines have been resumed.
+struct LateDestroyer : Component {
+    GameObject* target = nullptr;
+    void OnLateFrame() override {
+        if (target) Scene::Destroy(*target);
+        target = nullptr;
+    }
+};
+
+TEST_F(RoutineTest, FramesAreFreedWhileTheirOwnerStillExists) {
+    int seen = 0;
+    GameObject& watched = GameObject::Create("watched");
+    Watcher& watcher = watched.AddComponent<Watcher>();
+    watcher.StartRoutine(watcher.Watch(seen));
+    GameObject::Create("destroyer").AddComponent<LateDestroyer>().target = &watched;
+    Frame();
+    EXPECT_EQ(seen, 42);
+    EXPECT_EQ(Routines::Count(), 0);
+}
+
 // Stops its own routines from inside one of them.
 struct SelfStopper : Component {
     Journal* journal = nullptr;
