@@ -1,11 +1,13 @@
 // Start-up order, and nothing else.
 
 #include "engine/scene/Application.h"
+#include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
 
 int main(int argc, char** argv) {
     eng::SetProcessArguments(argc, argv);
+    eng::InstallStopSignals();
     eng::LogInfo("[Quillmarch] starting");
     const int exitCode = eng::Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
