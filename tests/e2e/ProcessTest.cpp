@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+
 #include "support/ChildProcess.h"
 
 namespace eng::test {
@@ -27,6 +29,17 @@ TEST_P(ProcessTest, AStopSignalShutsDownInOrderWithExitCodeZero) {
     // Whole lines, each on its own.
     EXPECT_THAT(program.Lines(), Contains("Stop requested by signal " + std::to_string(GetParam())));
     EXPECT_THAT(program.Lines(), Contains("[Quillmarch] stopped with exit code 0"));
+}
+
+TEST(DedicatedServerProcessTest, AServerSaysSoOnceAndStopsCleanly) {
+    ChildProcess program(QM_PROGRAM, {"-server", "-headless"});
+    ASSERT_TRUE(program.Started());
+    ASSERT_TRUE(program.WaitForLine("[Quillmarch] Dedicated server mode", k_StartTimeout));
+    program.Signal(SIGTERM);
+    const std::optional<int> exitCode = program.WaitForExit(k_StopTimeout);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(std::count(program.Lines().begin(), program.Lines().end(), "[Quillmarch] Dedicated server mode"), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(StopSignals, ProcessTest, ::testing::Values(SIGTERM, SIGINT));
