@@ -52,12 +52,12 @@ void CombatSimulation::SwordTrack::ResetStream() {
 }
 
 CombatSimulation::CombatSimulation(const GameConfig& cfg)
-    : m_Combat(cfg.combat != nullptr ? *cfg.combat : CombatConfig{}),
-      m_Anatomy(cfg.anatomy != nullptr ? *cfg.anatomy : AnatomyConfig{}),
-      m_Avatar(cfg.avatar != nullptr ? *cfg.avatar : AvatarConfig{}),
-      m_Sword(cfg.sword != nullptr ? *cfg.sword : SwordDefinition{}),
-      m_Shield(cfg.shield != nullptr ? *cfg.shield : ShieldDefinition{}),
-      m_Net(cfg.net != nullptr ? *cfg.net : NetConfig{}) {
+    : m_Combat(cfg.combat),
+      m_Anatomy(cfg.anatomy),
+      m_Avatar(cfg.avatar),
+      m_Sword(cfg.sword),
+      m_Shield(cfg.shield),
+      m_Net(cfg.net) {
     m_TargetScratch.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
     m_Entries.reserve(k_ScratchEntries);

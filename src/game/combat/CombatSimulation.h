@@ -34,7 +34,7 @@
 #include "game/net/records/BladeSample.h"
 #include "game/net/records/KnockState.h"
 #include "game/net/records/PoseSnapshot.h"
-#include "game/net/records/SnapshotBuffer.h"
+#include "game/net/SnapshotBuffer.h"
 
 namespace qm {
 

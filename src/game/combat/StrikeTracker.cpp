@@ -11,11 +11,7 @@ namespace {
 constexpr double k_Never = -std::numeric_limits<double>::infinity();
 
 eng::Vec3 PenetrationDir(const ContactInfo& contact, const CombatConfig& cfg) {
-    ImpactType type = ImpactType::Slash;
-    float alignment = 0.0f;
-    eng::Vec3 dir;
-    DamageModel::Classify(contact, cfg, type, alignment, dir);
-    return dir;
+    return DamageModel::Classify(contact, cfg).penetrationDir;
 }
 }  // namespace
 
