@@ -17,8 +17,8 @@
 
 namespace qm::test {
 
-inline constexpr double k_FrameStep = 1.0 / 90.0;   // s, one server frame
-inline constexpr double k_PoseStep = 1.0 / 60.0;    // s, one network tick of poses
+inline constexpr double k_FrameStep = 1.0 / 90.0;    // s, one server frame
+inline constexpr double k_PoseStep = 1.0 / 60.0;     // s, one network tick of poses
 inline constexpr float k_CutFraction = 5.0f / 9.0f;  // a swept blade point of the default ten
 
 // A blade moved in a straight line, without turning, so that its point at `fraction` passes through
@@ -26,13 +26,13 @@ inline constexpr float k_CutFraction = 5.0f / 9.0f;  // a swept blade point of t
 // and for a thrust the blade simply moves along its own axis.
 struct LinearStroke {
     eng::Vec3 through;
-    eng::Vec3 travelDir = eng::k_Right;  // unit
-    eng::Vec3 bladeDir = eng::k_Up;      // unit, the item's +y
+    eng::Vec3 travelDir = eng::k_Right;     // unit
+    eng::Vec3 bladeDir = eng::k_Up;         // unit, the item's +y
     eng::Vec3 flatNormal = eng::k_Forward;  // unit, the item's +z
-    float speed = 5.0f;  // m/s
-    double at = 1.0;     // s
-    float before = 0.25f;  // m travelled before the point
-    float after = 0.25f;   // m travelled after it
+    float speed = 5.0f;                     // m/s
+    double at = 1.0;                        // s
+    float before = 0.25f;                   // m travelled before the point
+    float after = 0.25f;                    // m travelled after it
     float fraction = k_CutFraction;
     uint16_t lifeId = 1;
     BladeFlags flags = BladeFlags::Held | BladeFlags::Trusted;
@@ -87,7 +87,8 @@ struct LinearStroke {
 
 // An item held still at a pose from `from` to `until`.
 inline std::vector<BladeSample> HeldStill(eng::Vec3 pos, const eng::Quat& rot, double from, double until,
-                                          uint16_t lifeId = 1, BladeFlags flags = BladeFlags::Held | BladeFlags::Trusted,
+                                          uint16_t lifeId = 1,
+                                          BladeFlags flags = BladeFlags::Held | BladeFlags::Trusted,
                                           double step = k_PhysicsStep) {
     std::vector<BladeSample> out;
     for (double t = from; t <= until + 1e-9; t += step) {

@@ -31,10 +31,10 @@
 #include "game/config/ShieldDefinition.h"
 #include "game/config/SwordDefinition.h"
 #include "game/core/DismemberState.h"
+#include "game/net/SnapshotBuffer.h"
 #include "game/net/records/BladeSample.h"
 #include "game/net/records/KnockState.h"
 #include "game/net/records/PoseSnapshot.h"
-#include "game/net/SnapshotBuffer.h"
 
 namespace qm {
 

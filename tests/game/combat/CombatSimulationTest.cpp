@@ -87,8 +87,8 @@ TEST_P(CombatRewindTest, SwingThroughWhereTheTargetStoodHitsOnlyWithTheMatchingV
     scene.AddPoses(k_Victim, VictimPose({3.0f, 0.0f, 1.2f}), 1.07, 2.5);
     scene.sim.AddSword(k_Sword, k_Attacker, ItemKind::Sword, nullptr);
     const eng::Vec3 chest = scene.VolumeCentre(VictimPose().Time(1.0).LifeId(1).Build(), k_ChestVolume);
-    scene.Push(k_Sword, StrokeSamples(LinearStroke::Cut(chest, eng::k_Right, eng::k_Forward, 6.0f, 1.2),
-                                      scene.config.sword));
+    scene.Push(k_Sword,
+               StrokeSamples(LinearStroke::Cut(chest, eng::k_Right, eng::k_Forward, 6.0f, 1.2), scene.config.sword));
 
     scene.Run(0.6, 2.5);
 
@@ -101,8 +101,7 @@ TEST_P(CombatRewindTest, SwingThroughWhereTheTargetStoodHitsOnlyWithTheMatchingV
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ViewDelays, CombatRewindTest,
-                         ::testing::Values(RewindCase{150, 1}, RewindCase{10, 0}));
+INSTANTIATE_TEST_SUITE_P(ViewDelays, CombatRewindTest, ::testing::Values(RewindCase{150, 1}, RewindCase{10, 0}));
 
 // Ever faster cuts across a forearm held out in front.
 struct ForearmCase {
