@@ -1,0 +1,89 @@
+#include "game/combat/BodyVolumes.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "game/body/pose/Skeleton.h"
+#include "game/config/AnatomyConfig.h"
+#include "game/config/AvatarConfig.h"
+#include "game/core/DismemberState.h"
+
+namespace qm {
+
+namespace {
+// m; a stump capsule shorter than this is no longer worth striking.
+constexpr float k_MinStumpHalfSegment = 0.005f;
+// A cut's position along its bone travels as a byte of 1..250.
+constexpr float k_CutPositionScale = 250.0f;
+}  // namespace
+
+BodyVolumes::BodyVolumes(const AnatomyConfig& anatomy)
+    : regions(anatomy.volumes.size()),
+      organs(anatomy.organVolumes.size()),
+      regionActive(anatomy.volumes.size(), true),
+      organActive(anatomy.organVolumes.size(), true) {}
+
+void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy) {
+    BuildImpl(skeleton, anatomy, nullptr, nullptr);
+}
+
+void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState& dismember,
+                        const AvatarConfig* avatar) {
+    BuildImpl(skeleton, anatomy, &dismember, avatar);
+}
+
+void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
+                            const AvatarConfig* avatar) {
+    const bool anyCut = dismember != nullptr && dismember->Any();
+    constexpr float k_Big = std::numeric_limits<float>::max();
+    eng::Vec3 lo(k_Big);
+    eng::Vec3 hi(-k_Big);
+
+    const size_t volumeCount = std::min(regions.size(), anatomy.volumes.size());
+    for (size_t i = 0; i < volumeCount; ++i) {
+        const auto& def = anatomy.volumes[i];
+        const BonePose& bone = skeleton[def.bone];
+        WorldShape& shape = regions[i];
+        shape = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        bool active = true;
+        LimbCut cut;
+        if (anyCut && dismember->IsBoneRemoved(def.bone)) {
+            active = false;
+        } else if (anyCut && dismember->TryGetCut(def.bone, cut)) {
+            if (shape.kind != ShapeKind::Capsule || avatar == nullptr) {
+                active = false;
+            } else {
+                const float along = avatar->BoneLength(def.bone) * static_cast<float>(cut.t) / k_CutPositionScale;
+                shape.TruncateCapsule(bone.position + bone.rotation * eng::Vec3(0.0f, along, 0.0f));
+                active = shape.halfSegment > k_MinStumpHalfSegment;
+            }
+        }
+        regionActive[i] = active;
+        if (active) {
+            const eng::Vec3 r(shape.boundRadius);
+            lo = glm::min(lo, shape.center - r);
+            hi = glm::max(hi, shape.center + r);
+        }
+    }
+
+    const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
+    for (size_t i = 0; i < organCount; ++i) {
+        const auto& def = anatomy.organVolumes[i];
+        const BonePose& bone = skeleton[def.bone];
+        organs[i] = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        organActive[i] = !(anyCut && dismember->IsBoneRemoved(def.bone));
+    }
+
+    if (lo.x > hi.x) {
+        lo = skeleton[Bone::Pelvis].position;
+        hi = lo;
+    }
+    boundCenter = (lo + hi) * 0.5f;
+    boundRadius = eng::Length(hi - lo) * 0.5f;
+}
+
+void BodyVolumes::CopyOrgansTo(std::vector<WorldShape>& dst) const {
+    std::copy(organs.begin(), organs.end(), dst.begin());
+}
+
+}  // namespace qm

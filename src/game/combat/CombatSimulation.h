@@ -1,0 +1,235 @@
+#pragma once
+// The server's lag-compensated melee simulation. The combat authority feeds it every accepted pose
+// and blade sample and tells it of lives, deaths, cuts, knock-downs and arm strength; once a frame
+// it calls Advance with the server time and reads Hits and Clashes. Blade segments are processed
+// once they are older than the effective combat delay, each target is rewound by the attacker's
+// view delay, the blade is swept through the target's hit volumes, and strike trackers gather the
+// contacts into strikes that the damage model resolves.
+//
+// Main thread only. The scratch buffers are shared by every call, so no call may run inside another.
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Rotation.h"
+#include "engine/math/Vector.h"
+#include "game/body/pose/Skeleton.h"
+#include "game/combat/BodyVolumes.h"
+#include "game/combat/ClashResult.h"
+#include "game/combat/EntryCandidate.h"
+#include "game/combat/HitResult.h"
+#include "game/combat/ProjectileContact.h"
+#include "game/combat/StrikeTracker.h"
+#include "game/config/AnatomyConfig.h"
+#include "game/config/AvatarConfig.h"
+#include "game/config/CombatConfig.h"
+#include "game/config/NetConfig.h"
+#include "game/config/ShieldDefinition.h"
+#include "game/config/SwordDefinition.h"
+#include "game/core/DismemberState.h"
+#include "game/net/SnapshotBuffer.h"
+#include "game/net/records/BladeSample.h"
+#include "game/net/records/KnockState.h"
+#include "game/net/records/PoseSnapshot.h"
+
+namespace qm {
+
+struct GameConfig;
+
+class CombatSimulation {
+public:
+    static constexpr double k_ClashStep = 1.0 / 90.0;  // s, step of the late-block look-ahead
+    static constexpr double k_StallTime = 0.3;         // s of silence after which a stream counts as stalled
+
+    // One blade sweep sub-step, recorded for the debug view.
+    struct DebugSweep {
+        eng::Vec3 bladeBase;  // blade start at the sub-step's end
+        eng::Vec3 bladeTip;
+        uint8_t kind = 0;  // 0 no contact, 1 body contact, 2 clash with an item or shield
+    };
+
+    // One simulated player.
+    class Combatant {
+    public:
+        Combatant(int id, const AnatomyConfig& anatomy);
+
+        int id = 0;
+        SnapshotBuffer<PoseSnapshot> body;
+        bool alive = true;
+        uint16_t lifeId = 0;
+        double stunStart = -std::numeric_limits<double>::infinity();  // s, parry stun window
+        double stunnedUntil = -std::numeric_limits<double>::infinity();
+        DismemberState dismember;
+        KnockState knock;
+        float viewRewind = 0.0f;  // s, the player's own view delay, capped
+        float strengthLeft = 1.0f;
+        float strengthRight = 1.0f;
+        Skeleton skeleton;
+        // Rewound volumes at three times, so the end of one sub-step serves as the next one's start.
+        std::array<BodyVolumes, 3> volCache;
+        std::array<double, 3> volTimes;
+        int volNext = 0;
+
+        void InvalidateVolumes();
+    };
+
+    // One simulated item.
+    class SwordTrack {
+    public:
+        SwordTrack(int id, int ownerId, ItemKind kind, const SwordDefinition& def);
+
+        int id = 0;
+        int ownerId = 0;
+        ItemKind kind = ItemKind::Sword;
+        SwordDefinition def;
+        SnapshotBuffer<BladeSample> history;
+        double processedUntil = -std::numeric_limits<double>::infinity();
+        bool hasPrev = false;
+        BladeSample prev;
+        std::map<int, StrikeTracker> trackers;   // by target combat id
+        std::map<int, double> lastClashByOwner;  // by the other player's combat id
+        float lateness = 0.0f;                   // s, smoothed arrival lateness of samples
+        float latenessJitter = 0.0f;             // s, its mean deviation
+
+        bool IsFist() const { return kind == ItemKind::Fist; }
+        bool IsShield() const { return kind == ItemKind::Shield; }
+        bool Strikes() const;
+        bool CanBlock() const;
+        void ResetStream();
+    };
+
+    explicit CombatSimulation(const GameConfig& cfg);
+
+    // Registry.
+    Combatant& AddCombatant(int id, uint16_t lifeId);
+    void RemoveCombatant(int id);
+    void BeginLife(int id, uint16_t lifeId);
+    void SetAlive(int id, bool alive);
+    void SetKnock(int id, const KnockState& knock);
+    void SetDismember(int id, const DismemberState& dismember);
+    void SetArmStrength(int id, float left, float right);
+    // Replaces any track of that id; without a definition the config's default item is used.
+    SwordTrack& AddSword(int swordId, int ownerId, ItemKind kind, const SwordDefinition* def);
+    void RemoveSword(int swordId);
+    const std::map<int, Combatant>& Combatants() const { return m_Combatants; }
+    const std::map<int, SwordTrack>& Swords() const { return m_Swords; }
+    bool IsAlive(int id) const;
+
+    // Inputs.
+    void PushPose(int id, const PoseSnapshot& s);
+    void PushFists(int id, const PoseSnapshot& s, bool leftFree, bool rightFree);
+    void PushBlade(int swordId, const BladeSample& s);
+    // Server time at arrival minus the sample's time.
+    void ObserveLateness(int swordId, double lateness);
+    bool TrySamplePose(int id, double t, PoseSnapshot& s) const;
+
+    // Time base.
+    float EffectiveCombatDelay() const;
+    float Rewind() const;
+    float RewindFor(const Combatant& attacker) const;
+
+    // Processes every blade segment that is old enough; Hits, Clashes and DebugSweeps hold the
+    // results until the next call.
+    void Advance(double now);
+
+    // One step of an arrow or bolt from a to b, ending at server time t.
+    bool SweepProjectile(int shooterId, eng::Vec3 a, eng::Vec3 b, double t, float radius, eng::Vec3 velocity,
+                         float mass, ProjectileContact& hit);
+
+    // Rewound queries.
+    const BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
+    GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
+    eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
+    eng::Vec3 BladePointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
+        return ItemPointVelocity(s, t, point, ok);
+    }
+    bool ShieldUsable(const BladeSample& s, const Combatant& holder) const;
+
+    // Fists: two virtual items per player with ids derived from its combat id.
+    static constexpr int FistId(int id, Hand hand) { return hand == Hand::Left ? -2 * id - 2 : -2 * id - 3; }
+    static constexpr bool IsFistId(int swordId) { return swordId < -1; }
+    static constexpr Hand FistHand(int swordId) {
+        if (swordId >= -1) return Hand::None;
+        return swordId % 2 == 0 ? Hand::Left : Hand::Right;
+    }
+
+    const CombatConfig& Combat() const { return m_Combat; }
+    const SwordDefinition& Fist() const { return m_Fist; }
+
+    std::vector<HitResult> Hits;
+    std::vector<ClashResult> Clashes;
+    std::vector<DebugSweep> DebugSweeps;
+    bool RecordDebug = false;
+
+private:
+    // The attacker's item over one sub-step of a segment.
+    struct SubStep {
+        eng::Vec3 posA;
+        eng::Quat rotA;
+        double ta = 0.0;
+        eng::Vec3 posB;
+        eng::Quat rotB;
+        double tb = 0.0;
+        float rewind = 0.0f;  // s the targets are judged earlier than the blade
+        eng::Vec3 linVel;     // m/s
+        eng::Vec3 angVel;     // rad/s
+        eng::Vec3 comB;       // centre of mass at the sub-step's end
+        float subDt = 0.0f;   // s
+        // Velocity of the attacker's item at a world point at the sub-step's end.
+        eng::Vec3 VelocityAt(eng::Vec3 p) const { return linVel + eng::Cross(angVel, p - comB); }
+    };
+
+    SwordDefinition MakeFist() const;
+    Combatant* FindCombatant(int id);
+    const Combatant* FindCombatant(int id) const;
+    SwordTrack* FindSword(int id);
+    void AppendTrack(int swordId, int ownerId, ItemKind kind, const SwordDefinition& def);
+
+    // Segment work.
+    void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
+    bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, const BodyVolumes& volsA,
+                     const BodyVolumes& volsB, int points, bool canStrike, bool held, double lastClash);
+    ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
+                             double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
+                             float& score) const;
+
+    // Clashes and shields.
+    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
+    bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
+    void RegisterClash(SwordTrack& sword, Combatant& owner, const SwordTrack& other, Combatant& otherOwner, double t,
+                       eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
+    // The other item's strict sample at t when it belongs to its owner's current life.
+    bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
+
+    // Strikes.
+    StrikeTracker& GetTracker(SwordTrack& sword, int targetId);
+    void AdvanceTrackers(SwordTrack& sword, Combatant& owner, double t);
+    void Resolve(SwordTrack& sword, Combatant& owner, int targetId, PendingStrike& ps);
+
+    static float Sqr(float x) { return x * x; }
+
+    CombatConfig m_Combat;
+    AnatomyConfig m_Anatomy;
+    AvatarConfig m_Avatar;
+    SwordDefinition m_Sword;
+    ShieldDefinition m_Shield;
+    NetConfig m_Net;
+    std::map<int, Combatant> m_Combatants;
+    std::map<int, SwordTrack> m_Swords;
+    std::vector<SwordTrack*> m_SwordList;  // registration order: the order of processing
+    std::vector<Combatant*> m_TargetScratch;
+    std::vector<SwordTrack*> m_ClashScratch;
+    std::map<uint64_t, double> m_LastPairClash;
+    std::vector<eng::Vec3> m_InsidePts;
+    std::vector<RegionType> m_InsideRegions;
+    std::vector<int> m_InsideVolumes;
+    std::vector<EntryCandidate> m_Entries;
+    PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
+    SwordDefinition m_Fist;
+};
+
+}  // namespace qm

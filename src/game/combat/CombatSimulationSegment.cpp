@@ -1,0 +1,261 @@
+// Sweeping one striking item's motion between two blade samples through nearby bodies.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/Scalar.h"
+#include "game/combat/BladeModel.h"
+#include "game/combat/CombatSimulation.h"
+#include "game/combat/ShieldModel.h"
+#include "game/core/BodyTables.h"
+#include "game/core/Geometry.h"
+
+namespace qm {
+
+namespace {
+constexpr double k_Never = -std::numeric_limits<double>::infinity();
+constexpr double k_MinSegment = 1e-5;           // s; samples closer than this are the same moment
+constexpr float k_TargetBoundSlack = 0.3f;      // m beyond the two bounds before a body is skipped
+constexpr float k_ClashReachSlack = 1.5f;       // m beyond blade and guard extents before a guard is skipped
+constexpr float k_MinSubstepDistance = 0.002f;  // m; finer sub-steps buy nothing
+constexpr float k_PommelClearance = 0.06f;      // m the pommel must sit below the blade to strike
+constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less casts no ray
+constexpr float k_MinSpeed = 1e-5f;             // m/s
+constexpr float k_MinDamageScale = 0.01f;
+constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
+}  // namespace
+
+void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
+    const double dt = b.time - a.time;
+    if (dt <= k_MinSegment || dt > static_cast<double>(m_Combat.maxSampleGap) || b.Teleported()) return;
+    if (a.lifeId != owner.lifeId || b.lifeId != owner.lifeId || !owner.alive) return;
+
+    const bool held = a.Held() && b.Held() && owner.dismember.HandUsable(b.HoldingHand());
+    const bool trusted = held && a.Trusted() && b.Trusted();
+    const bool thrown = !held && a.Thrown() && b.Thrown();
+    const bool canStrike = (trusted || thrown) && b.time >= owner.stunnedUntil;
+
+    const SwordDefinition& def = sword.def;
+    const eng::Vec3 baseA = BladeModel::Base(a.position, a.rotation, def);
+    const eng::Vec3 tipA = BladeModel::Tip(a.position, a.rotation, def);
+    const eng::Vec3 baseB = BladeModel::Base(b.position, b.rotation, def);
+    const eng::Vec3 tipB = BladeModel::Tip(b.position, b.rotation, def);
+    const eng::Vec3 centre = (baseA + tipA + baseB + tipB) * 0.25f;
+    const float spread = std::max({eng::Distance(baseA, centre), eng::Distance(tipA, centre),
+                                   eng::Distance(baseB, centre), eng::Distance(tipB, centre)});
+    const float reach = spread + def.ContactRadius(m_Combat.edgeRadius) + m_Combat.separationMargin;
+
+    const float rewind = RewindFor(owner);
+
+    m_TargetScratch.clear();
+    for (auto& entry : m_Combatants) {
+        Combatant& target = entry.second;
+        if (&target == &owner || !target.alive) continue;
+        const BodyVolumes* vols = VolumesAt(target, b.time - static_cast<double>(rewind), nullptr);
+        if (vols == nullptr) continue;
+        if (eng::Distance(vols->boundCenter, centre) <= reach + vols->boundRadius + k_TargetBoundSlack) {
+            m_TargetScratch.push_back(&target);
+        }
+    }
+
+    m_ClashScratch.clear();
+    if (held) {
+        for (SwordTrack* other : m_SwordList) {
+            if (other->ownerId == owner.id || !other->history.HasData() || !other->CanBlock()) continue;
+            if (!IsAlive(other->ownerId)) continue;
+            if (sword.IsFist() && !other->IsShield()) continue;  // bare hands only meet shields
+            const BladeSample& latest = other->history.Latest();
+            eng::Vec3 reachPoint;
+            float extent = 0.0f;
+            if (other->IsShield()) {
+                reachPoint = ShieldModel::Center(latest.position, latest.rotation, m_Shield);
+                extent = m_Shield.radius;
+            } else {
+                reachPoint = BladeModel::PointAt(latest.position, latest.rotation, other->def, 0.5f);
+                extent = other->def.TipY() - other->def.blockStartY;
+            }
+            if (eng::Distance(reachPoint, centre) <= reach + extent + k_ClashReachSlack) {
+                m_ClashScratch.push_back(other);
+            }
+        }
+    }
+
+    if (m_TargetScratch.empty() && m_ClashScratch.empty()) return;
+
+    const float travel = std::max(eng::Distance(baseB, baseA), eng::Distance(tipB, tipA));
+    const float stepLength = std::max(m_Combat.maxSubstepDistance, k_MinSubstepDistance);
+    const int maxSteps = std::max(m_Combat.maxSubsteps, 1);
+    const int n = std::clamp(static_cast<int>(std::ceil(travel / stepLength)), 1, maxSteps);
+    const float subDt = static_cast<float>(dt / n);
+    const int points = std::max(m_Combat.bladeSamplePoints, 2);
+
+    // Sub-step boundaries are computed by one expression, so that the end of one sub-step is
+    // bit-identical to the start of the next and the rewound volumes are found in the cache.
+    auto timeAt = [&](int i) { return i == n ? b.time : a.time + dt * (static_cast<double>(i) / n); };
+    auto fracAt = [&](int i) { return static_cast<float>(i) / static_cast<float>(n); };
+
+    SubStep step;
+    step.rewind = rewind;
+    step.subDt = subDt;
+    for (int i = 1; i <= n; ++i) {
+        const float u0 = fracAt(i - 1);
+        const float u1 = fracAt(i);
+        step.posA = eng::LerpUnclamped(a.position, b.position, u0);
+        step.posB = eng::LerpUnclamped(a.position, b.position, u1);
+        step.rotA = eng::Slerp(a.rotation, b.rotation, u0);
+        step.rotB = eng::Slerp(a.rotation, b.rotation, u1);
+        step.ta = timeAt(i - 1);
+        step.tb = timeAt(i);
+        step.angVel = Geometry::AngularVelocity(step.rotA, step.rotB, subDt);
+        step.linVel = (step.posB - step.posA) / subDt;
+        step.comB = BladeModel::Com(step.posB, step.rotB, def);
+
+        uint8_t kind = 0;
+        for (SwordTrack* other : m_ClashScratch) {
+            const bool met =
+                other->IsShield() ? TestShield(sword, owner, *other, step) : TestClash(sword, owner, *other, step);
+            if (met) kind = 2;
+        }
+
+        for (Combatant* target : m_TargetScratch) {
+            const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
+            const BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
+            if (volsA == nullptr || volsB == nullptr) continue;
+            StrikeTracker& tracker = GetTracker(sword, target->id);
+            if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
+            auto clash = sword.lastClashByOwner.find(target->id);
+            const double lastClash = clash != sword.lastClashByOwner.end() ? clash->second : k_Never;
+            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, points, canStrike, held, lastClash);
+            if (kind == 0 && touched) kind = 1;
+        }
+
+        if (RecordDebug) {
+            DebugSweeps.push_back(DebugSweep{BladeModel::Base(step.posB, step.rotB, def),
+                                             BladeModel::Tip(step.posB, step.rotB, def), kind});
+        }
+    }
+
+    AdvanceTrackers(sword, owner, b.time);
+}
+
+bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
+                                   const BodyVolumes& volsA, const BodyVolumes& volsB, int points, bool canStrike,
+                                   bool held, double lastClash) {
+    const float r0 = d.ContactRadius(m_Combat.edgeRadius);
+    const float margin = r0 + m_Combat.separationMargin;
+    m_Entries.clear();
+    bool touched = false;
+    size_t insideCount = 0;
+    const size_t insideRoom = m_InsidePts.size();
+
+    const bool pommel =
+        m_Combat.pommelStrikes && held && d.kind != ItemKind::Fist && d.pommelY < d.bladeStartY - k_PommelClearance;
+    const int total = points + (pommel ? 1 : 0);
+    const size_t volumeCount = std::min(volsB.regions.size(), m_Anatomy.volumes.size());
+
+    for (int k = 0; k < total; ++k) {
+        eng::Vec3 pA;
+        eng::Vec3 pB;
+        float radius = r0;
+        float fraction = 0.0f;
+        if (k < points) {
+            fraction = static_cast<float>(k) / static_cast<float>(points - 1);
+            pA = BladeModel::PointAt(step.posA, step.rotA, d, fraction);
+            pB = BladeModel::PointAt(step.posB, step.rotB, d, fraction);
+        } else {
+            pA = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            pB = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            radius = std::max(m_Combat.pommelRadius, r0);
+            fraction = -1.0f;
+        }
+        const eng::Vec3 move = pB - pA;
+        const float travel = eng::Length(move);
+        const eng::Vec3 dir = travel > k_MinTravel ? move / travel : eng::k_Zero3;
+
+        for (size_t v = 0; v < volumeCount; ++v) {
+            if (!volsB.regionActive[v]) continue;
+            const WorldShape& shape = volsB.regions[v];
+            if (eng::LengthSquared(pB - shape.center) > Sqr(margin + travel + shape.boundRadius)) continue;
+            const float depth = shape.Depth(pB);
+            if (depth >= -radius && insideCount < insideRoom) {
+                m_InsidePts[insideCount] = pB;
+                m_InsideRegions[insideCount] = m_Anatomy.volumes[v].region;
+                m_InsideVolumes[insideCount] = static_cast<int>(v);
+                ++insideCount;
+            }
+            if (depth >= -margin) touched = true;
+            float s = 0.0f;
+            eng::Vec3 n;
+            if (travel > k_MinTravel && shape.Raycast(pA, dir, travel, radius, s, n)) {
+                float score = 0.0f;
+                const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
+                const ContactInfo contact = BuildContact(d, static_cast<int>(v), fraction, pA + dir * s - n * radius, n,
+                                                         time, step, volsA, volsB, score);
+                touched = true;
+                auto same = std::find_if(m_Entries.begin(), m_Entries.end(),
+                                         [&](const EntryCandidate& e) { return e.volume == static_cast<int>(v); });
+                if (same == m_Entries.end()) {
+                    const bool severable = LimbChains::ChainOf(m_Anatomy.volumes[v].bone) != LimbChain::None;
+                    m_Entries.push_back(EntryCandidate{static_cast<int>(v), contact, score, severable});
+                } else if (score > same->score) {
+                    same->contact = contact;
+                    same->score = score;
+                }
+            }
+        }
+    }
+
+    const InsidePoints inside{std::span<const eng::Vec3>(m_InsidePts.data(), insideCount),
+                              std::span<const RegionType>(m_InsideRegions.data(), insideCount),
+                              std::span<const int>(m_InsideVolumes.data(), insideCount)};
+    tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
+    return touched;
+}
+
+ContactInfo CombatSimulation::BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point,
+                                           eng::Vec3 normal, double time, const SubStep& step, const BodyVolumes& volsA,
+                                           const BodyVolumes& volsB, float& score) const {
+    const auto& def = m_Anatomy.volumes[static_cast<size_t>(vol)];
+    const WorldShape& shapeA = volsA.regions[static_cast<size_t>(vol)];
+    const WorldShape& shapeB = volsB.regions[static_cast<size_t>(vol)];
+
+    const eng::Quat boneRotation = shapeB.rotation * eng::Inverse(eng::Euler(def.shape.euler));
+    const eng::Vec3 bonePosition = shapeB.center - boneRotation * def.shape.center;
+
+    // The same material point of the body at the sub-step's start gives the flesh's motion.
+    const eng::Vec3 earlier = shapeA.TransformPoint(shapeB.InverseTransformPoint(point));
+    const eng::Vec3 fleshVelocity = (point - earlier) / step.subDt;
+
+    const eng::Vec3 bladeVelocity = step.linVel + eng::Cross(step.angVel, point - step.comB);
+    const eng::Vec3 relative = bladeVelocity - fleshVelocity;
+    const float speed = eng::Length(relative);
+    const eng::Vec3 dir = speed > k_MinSpeed ? relative / speed : -normal;
+
+    ContactInfo c;
+    c.time = time;
+    c.point = point;
+    c.normal = normal;
+    c.volumeIndex = vol;
+    c.region = def.region;
+    c.damageScale = def.damageScale;
+    c.bladeFraction = bladeFrac;
+    c.bladeAxis = step.rotB * eng::k_Up;
+    c.edgeDir = step.rotB * eng::k_Right;
+    c.flatNormal = step.rotB * eng::k_Forward;
+    c.bladeVelocity = bladeVelocity;
+    c.relativeVelocity = relative;
+    c.effectiveMass = BladeModel::EffectiveMass(step.rotB, step.comB, point, dir, d);
+    c.volume = shapeB;
+    c.bone = def.bone;
+    c.boneLocalPoint = eng::Inverse(boneRotation) * (point - bonePosition);
+    c.boneRotation = boneRotation;
+    c.boneLength = m_Avatar.BoneLength(def.bone);
+
+    const float approach =
+        speed > k_MinSpeed ? std::max(0.0f, -eng::Dot(normal, dir)) + k_ApproachFloor : k_ApproachFloor;
+    score = std::max(def.damageScale, k_MinDamageScale) * 0.5f * c.effectiveMass * speed * speed * approach *
+            m_Anatomy.Region(def.region).slashMultiplier;
+    return c;
+}
+
+}  // namespace qm

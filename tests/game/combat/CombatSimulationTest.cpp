@@ -1,0 +1,278 @@
+// The combat simulation end to end: fighters with pose streams, items driven through their bodies,
+// and the hits, clashes and parries that come out of Advance with the code defaults.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "game/combat/CombatSimulation.h"
+#include "support/CombatScene.h"
+
+namespace qm {
+namespace {
+
+using test::CombatScene;
+using test::LinearStroke;
+
+constexpr int k_Attacker = 1;
+constexpr int k_Victim = 2;
+constexpr int k_Sword = 10;
+constexpr int k_Shield = 20;
+constexpr int k_Guard = 21;
+constexpr int k_ChestVolume = 2;
+constexpr int k_NeckVolume = 1;
+constexpr int k_ForearmRVolume = 8;
+const eng::Vec3 k_VictimFloor{0.0f, 0.0f, 1.2f};
+
+test::PoseBuilder VictimPose(eng::Vec3 floor = k_VictimFloor) {
+    test::PoseBuilder pose;
+    pose.Standing(floor, 0.0f);
+    return pose;
+}
+
+// A stroke's samples, the first marked as a jump so that nothing is swept from the last stroke.
+std::vector<BladeSample> StrokeSamples(const LinearStroke& stroke, const SwordDefinition& d) {
+    std::vector<BladeSample> samples = stroke.Samples(d);
+    samples.front().flags = samples.front().flags | BladeFlags::Teleported;
+    return samples;
+}
+
+class CombatSimulationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::PoseBuilder attacker;
+        attacker.Standing({0.0f, 0.0f, 0.0f}, 0.0f);
+        scene.AddFighter(k_Attacker, attacker, 0.5, 3.0);
+        scene.AddFighter(k_Victim, VictimPose(), 0.5, 3.0);
+        scene.sim.AddSword(k_Sword, k_Attacker, ItemKind::Sword, nullptr);
+        victimPose = VictimPose().Time(1.0).LifeId(1).Build();
+        chest = scene.VolumeCentre(victimPose, k_ChestVolume);
+    }
+    const SwordDefinition& Sword() const { return scene.config.sword; }
+    // A level cut across the victim's chest from its left to its right.
+    LinearStroke ChestCut(float speed, double at) const {
+        LinearStroke cut = LinearStroke::Cut(chest, eng::k_Right, eng::k_Forward, speed, at);
+        cut.before = 0.7f;  // from well clear of the body, so a guard in its way is met first
+        return cut;
+    }
+    void Strike(const LinearStroke& stroke) { scene.Push(k_Sword, StrokeSamples(stroke, Sword())); }
+    double Rewind() const { return scene.sim.RewindFor(scene.sim.Combatants().at(k_Attacker)); }
+    // A shield held still with its plate centred on `centre`, facing `facing`.
+    void HoldShield(eng::Vec3 centre, eng::Vec3 facing, BladeFlags flags) {
+        scene.sim.AddSword(k_Shield, k_Victim, ItemKind::Shield, nullptr);
+        const eng::Quat rot = eng::LookRotation(facing, eng::k_Up);
+        const eng::Vec3 pos = centre - rot * scene.config.shield.PlateCenterLocal();
+        scene.Push(k_Shield, test::HeldStill(pos, rot, 0.5, 3.0, 1, flags));
+    }
+
+    CombatScene scene;
+    PoseSnapshot victimPose;
+    eng::Vec3 chest;
+};
+
+// The attacker saw the victim 150 ms late; the victim has since stepped away.
+struct RewindCase {
+    uint16_t viewDelayMs;
+    size_t hits;
+};
+
+class CombatRewindTest : public ::testing::TestWithParam<RewindCase> {};
+
+TEST_P(CombatRewindTest, SwingThroughWhereTheTargetStoodHitsOnlyWithTheMatchingViewDelay) {
+    CombatScene scene;
+    test::PoseBuilder attacker;
+    attacker.Standing({0.0f, 0.0f, 0.0f}, 0.0f).ViewDelay(GetParam().viewDelayMs);
+    scene.AddFighter(k_Attacker, attacker, 0.5, 2.5);
+    scene.AddFighter(k_Victim, VictimPose(), 0.5, 1.05);
+    scene.AddPoses(k_Victim, VictimPose({3.0f, 0.0f, 1.2f}), 1.07, 2.5);
+    scene.sim.AddSword(k_Sword, k_Attacker, ItemKind::Sword, nullptr);
+    const eng::Vec3 chest = scene.VolumeCentre(VictimPose().Time(1.0).LifeId(1).Build(), k_ChestVolume);
+    scene.Push(k_Sword,
+               StrokeSamples(LinearStroke::Cut(chest, eng::k_Right, eng::k_Forward, 6.0f, 1.2), scene.config.sword));
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.hits.size(), GetParam().hits);
+    if (!scene.hits.empty()) {
+        EXPECT_EQ(scene.hits[0].victimId, k_Victim);
+        EXPECT_EQ(scene.hits[0].attackerId, k_Attacker);
+        EXPECT_EQ(scene.hits[0].swordId, k_Sword);
+        EXPECT_GT(scene.hits[0].damage, 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ViewDelays, CombatRewindTest, ::testing::Values(RewindCase{150, 1}, RewindCase{10, 0}));
+
+// Ever faster cuts across a forearm held out in front.
+struct ForearmCase {
+    float speed;
+    bool severed;
+    bool hanging;
+};
+
+class ForearmCutTest : public ::testing::TestWithParam<ForearmCase> {};
+
+TEST_P(ForearmCutTest, FasterCutsWoundThenLeaveHangingThenSever) {
+    CombatScene scene;
+    test::PoseBuilder attacker;
+    attacker.Standing({0.0f, 0.0f, -1.5f}, 0.0f);
+    scene.AddFighter(k_Attacker, attacker, 0.5, 2.5);
+    test::PoseBuilder victim = VictimPose();
+    victim.HandLocal(Hand::Right, {0.25f, 1.35f, 0.55f});
+    scene.AddFighter(k_Victim, victim, 0.5, 2.5);
+    scene.sim.AddSword(k_Sword, k_Attacker, ItemKind::Sword, nullptr);
+
+    const PoseSnapshot pose = victim.Time(1.0).LifeId(1).Build();
+    const eng::Vec3 centre = scene.VolumeCentre(pose, k_ForearmRVolume);
+    const eng::Vec3 axis = scene.BoneAxis(pose, Bone::ForearmR);
+    const eng::Vec3 blade = eng::Normalized(eng::Cross(eng::k_Up, axis));
+    LinearStroke cut = LinearStroke::Cut(centre, -eng::k_Up, blade, GetParam().speed, 1.2);
+    cut.before = 0.15f;
+    cut.after = 0.15f;
+    scene.Push(k_Sword, StrokeSamples(cut, scene.config.sword));
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.hits.size(), 1u);
+    const HitResult& hit = scene.hits[0];
+    EXPECT_EQ(hit.contact.volumeIndex, k_ForearmRVolume);
+    EXPECT_GT(hit.damage, 0.0f);
+    EXPECT_EQ(hit.severed, GetParam().severed);
+    EXPECT_EQ(hit.hanging, GetParam().hanging);
+    if (hit.severed) {
+        EXPECT_EQ(hit.severBone, Bone::ForearmR);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, ForearmCutTest,
+                         ::testing::Values(ForearmCase{4.0f, false, false}, ForearmCase{7.3f, true, true},
+                                           ForearmCase{11.0f, true, false}));
+
+TEST_F(CombatSimulationTest, FastNeckCutDecapitates) {
+    const eng::Vec3 neck = scene.VolumeCentre(victimPose, k_NeckVolume);
+    LinearStroke cut = LinearStroke::Cut(neck, eng::k_Right, eng::k_Forward, 12.0f, 1.2);
+    cut.before = 0.15f;
+    cut.after = 0.15f;
+    Strike(cut);
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.hits.size(), 1u);
+    EXPECT_TRUE(scene.hits[0].severed);
+    EXPECT_TRUE(scene.hits[0].decapitated);
+    EXPECT_TRUE(scene.hits[0].instantKill);
+    EXPECT_FALSE(scene.hits[0].hanging);
+}
+
+TEST_F(CombatSimulationTest, HeldShieldBlocksWithOneClashPerCooldown) {
+    HoldShield(chest - eng::Vec3(0.45f, 0.0f, 0.0f), -eng::k_Right, BladeFlags::Held | BladeFlags::HeldLeft);
+    Strike(ChestCut(6.0f, 1.0));
+    Strike(ChestCut(6.0f, 1.17));  // within the cool-down of the first meeting
+    Strike(ChestCut(6.0f, 1.34));
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.clashes.size(), 2u);
+    for (const ClashResult& clash : scene.clashes) {
+        EXPECT_TRUE(clash.shield);
+        EXPECT_EQ(clash.swordA, k_Sword);
+        EXPECT_EQ(clash.swordB, k_Shield);
+        EXPECT_EQ(clash.ownerB, k_Victim);
+    }
+    EXPECT_GE(scene.clashes[1].time - scene.clashes[0].time, scene.config.combat.clashCooldown);
+    ASSERT_FALSE(scene.hits.empty());
+    for (const HitResult& hit : scene.hits) {
+        EXPECT_TRUE(hit.blocked);
+        EXPECT_EQ(hit.damage, 0.0f);
+    }
+}
+
+TEST_F(CombatSimulationTest, DroppedShieldBlocksNothing) {
+    HoldShield(chest - eng::Vec3(0.45f, 0.0f, 0.0f), -eng::k_Right, BladeFlags::None);
+    Strike(ChestCut(6.0f, 1.0));
+
+    scene.Run(0.6, 2.5);
+
+    EXPECT_TRUE(scene.clashes.empty());
+    ASSERT_EQ(scene.hits.size(), 1u);
+    EXPECT_FALSE(scene.hits[0].blocked);
+    EXPECT_GT(scene.hits[0].damage, 0.0f);
+}
+
+TEST_F(CombatSimulationTest, StillGuardBlocks) {
+    scene.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, nullptr);
+    const eng::Vec3 guardPos = chest - eng::Vec3(0.45f, 0.5f, 0.0f);  // blade upright across the cut's path
+    scene.Push(k_Guard, test::HeldStill(guardPos, eng::Quat::Identity(), 0.5, 3.0));
+    Strike(ChestCut(6.0f, 1.0));
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.clashes.size(), 1u);
+    EXPECT_FALSE(scene.clashes[0].shield);
+    EXPECT_EQ(scene.clashes[0].swordB, k_Guard);
+    EXPECT_FALSE(scene.clashes[0].parry);  // a still guard drives nothing back
+    ASSERT_EQ(scene.hits.size(), 1u);
+    EXPECT_TRUE(scene.hits[0].blocked);
+    EXPECT_EQ(scene.hits[0].damage, 0.0f);
+}
+
+TEST_F(CombatSimulationTest, FastDefenderParriesAndTheAttackerStrikesNothingWhileStunned) {
+    // The two blades meet well in front of the victim's body.
+    const eng::Vec3 meet = chest - eng::Vec3(0.9f, 0.0f, 0.0f);
+    LinearStroke attack = LinearStroke::Cut(meet, eng::k_Right, eng::k_Forward, 2.5f, 1.0);
+    Strike(attack);
+    scene.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, nullptr);
+    LinearStroke parry = LinearStroke::Cut(meet, -eng::k_Right, eng::k_Up, 5.0f, 1.0 - Rewind());
+    parry.fraction = 0.5f;
+    std::vector<BladeSample> guard = parry.Samples(scene.config.sword);
+    const BladeSample rest = guard.back();
+    for (const BladeSample& s : test::HeldStill(rest.position, rest.rotation, rest.time + test::k_PhysicsStep, 3.0)) {
+        guard.push_back(s);
+    }
+    scene.Push(k_Guard, guard);
+    Strike(ChestCut(6.0f, 1.4));  // inside the stun
+    Strike(ChestCut(6.0f, 2.0));  // after it
+
+    scene.Run(0.6, 2.8);
+
+    ASSERT_EQ(scene.clashes.size(), 1u);
+    EXPECT_TRUE(scene.clashes[0].parry);
+    EXPECT_EQ(scene.clashes[0].parrierOwner, k_Victim);
+    EXPECT_EQ(scene.clashes[0].stunnedOwner, k_Attacker);
+    ASSERT_EQ(scene.hits.size(), 1u);
+    EXPECT_GT(scene.hits[0].time, scene.clashes[0].time + scene.config.combat.parryStunDuration);
+    EXPECT_GT(scene.hits[0].damage, 0.0f);
+}
+
+struct ArrowCase {
+    float shieldOffset;  // m along the arrow's path from the chest; negative is in front
+    bool hitShield;
+};
+
+class ArrowStepTest : public CombatSimulationTest, public ::testing::WithParamInterface<ArrowCase> {};
+
+TEST_P(ArrowStepTest, MeetsTheNearerOfShieldAndBody) {
+    HoldShield(chest + eng::Vec3(0.0f, 0.0f, GetParam().shieldOffset), -eng::k_Forward,
+               BladeFlags::Held | BladeFlags::HeldLeft);
+    const eng::Vec3 from = chest - eng::Vec3(0.0f, 0.0f, 1.0f);
+    const eng::Vec3 to = chest + eng::Vec3(0.0f, 0.0f, 1.0f);
+    ProjectileContact hit;
+
+    ASSERT_TRUE(scene.sim.SweepProjectile(k_Attacker, from, to, 1.5, 0.005f, {0.0f, 0.0f, 50.0f}, 0.045f, hit));
+
+    EXPECT_EQ(hit.hitShield, GetParam().hitShield);
+    EXPECT_EQ(hit.hitBody, !GetParam().hitShield);
+    EXPECT_EQ(hit.victimId, k_Victim);
+    EXPECT_EQ(hit.shieldId, GetParam().hitShield ? k_Shield : 0);
+    EXPECT_LT(hit.distance, 1.0f);
+    if (hit.hitBody) {
+        EXPECT_EQ(hit.contact.region, RegionType::Torso);
+        EXPECT_EQ(hit.organs.size(), scene.config.anatomy.organVolumes.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShieldPlaces, ArrowStepTest,
+                         ::testing::Values(ArrowCase{-0.35f, true}, ArrowCase{0.35f, false}));
+
+}  // namespace
+}  // namespace qm
