@@ -77,10 +77,13 @@ SettingsStore::SettingsStore(std::filesystem::path file) : m_File(std::move(file
 }
 
 std::filesystem::path SettingsStore::DefaultFolder() {
+    // A relative folder would follow the working directory, so a start from elsewhere would find
+    // no settings and lose the device credential: such a value names no folder.
+    const auto absolute = [](const char* value) { return value && std::filesystem::path(value).is_absolute(); };
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config && *config) return std::filesystem::path(config) / "quillmarch";
+    if (absolute(config)) return std::filesystem::path(config) / "quillmarch";
     const char* home = std::getenv("HOME");
-    if (home && *home) return std::filesystem::path(home) / ".config" / "quillmarch";
+    if (absolute(home)) return std::filesystem::path(home) / ".config" / "quillmarch";
     return {};
 }
 

@@ -21,8 +21,8 @@ public:
     // Reads the file if there is one; a missing file or folder is an empty store.
     explicit SettingsStore(std::filesystem::path file);
 
-    // $XDG_CONFIG_HOME/quillmarch, or $HOME/.config/quillmarch when the former is unset or empty.
-    // Empty when neither variable gives a folder.
+    // $XDG_CONFIG_HOME/quillmarch, or $HOME/.config/quillmarch when the former is unset, empty or
+    // relative. Empty when neither variable gives an absolute folder.
     static std::filesystem::path DefaultFolder();
     static std::filesystem::path DefaultFile();
 

@@ -211,11 +211,9 @@ float Geometry::Smooth01(float edge0, float edge1, float x) {
     return t * t * (3.0f - 2.0f * t);
 }
 
-bool Geometry::IsFinite(eng::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Geometry::IsFinite(eng::Vec3 v) { return eng::IsFinite(v); }
 
-bool Geometry::IsFinite(const eng::Quat& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
+bool Geometry::IsFinite(const eng::Quat& q) { return eng::IsFinite(q); }
 
 bool Geometry::TryNormalize(eng::Quat& q) {
     if (!IsFinite(q)) return false;

@@ -231,6 +231,12 @@ TEST_F(SettingsStoreTest, TheFolderFallsBackToHome) {
     EXPECT_EQ(SettingsStore::DefaultFile(), m_Root / "home" / ".config" / "quillmarch" / "settings.json");
     ::unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(SettingsStore::DefaultFolder(), m_Root / "home" / ".config" / "quillmarch");
+    // A relative folder depends on where the game was started from, so it is passed over.
+    ::setenv("XDG_CONFIG_HOME", "config", 1);
+    EXPECT_EQ(SettingsStore::DefaultFolder(), m_Root / "home" / ".config" / "quillmarch");
+    ::setenv("HOME", "home", 1);
+    EXPECT_TRUE(SettingsStore::DefaultFile().empty());
+    ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("HOME");
     EXPECT_TRUE(SettingsStore::DefaultFile().empty());
     LogCapture log;
