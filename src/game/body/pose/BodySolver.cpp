@@ -24,14 +24,6 @@ eng::Quat MakeUpperArmRest(float side) {
 const eng::Quat k_UpperArmRestL = MakeUpperArmRest(-1.0f);
 const eng::Quat k_UpperArmRestR = MakeUpperArmRest(1.0f);
 
-// The direction half-way along the great circle from a to b (both unit): the sum of two unit
-// vectors bisects them, which spares the trigonometry; opposite ones take the general path.
-eng::Vec3 HalfwayDirection(const eng::Vec3& a, const eng::Vec3& b) {
-    const eng::Vec3 sum = a + b;
-    if (eng::LengthSquared(sum) < 1e-6f) return eng::SlerpUnclamped(a, b, 0.5f);
-    return eng::Normalized(sum);
-}
-
 // A turn about +y alone, the same rotation as Euler(0, yaw, 0) without the two empty turns.
 eng::Quat YawRotation(float yawDeg) { return eng::AngleAxis(yawDeg, eng::k_Up); }
 
@@ -73,7 +65,7 @@ void BodySolver::Solve(const PoseSnapshot& s, const AvatarConfig& cfg, Skeleton&
 
     const eng::Quat chestRot = AxisRotation(spineAxis, fwd);
     // The pelvis leans half as far as the spine.
-    const eng::Quat pelvisRot = AxisRotation(HalfwayDirection(eng::k_Up, spineAxis), fwd);
+    const eng::Quat pelvisRot = AxisRotation(eng::Slerp(eng::k_Up, spineAxis, 0.5f), fwd);
 
     skel[Bone::Pelvis] = BonePose(s.pelvisPos, pelvisRot);
     skel[Bone::Chest] = BonePose(s.pelvisPos + spine * eng::Clamp01(cfg.chestFraction), chestRot);

@@ -58,10 +58,10 @@ TEST(BodySolverTest, HeadAndHandsGiveTheConfiguredBodyWithKneesForward) {
             EXPECT_NEAR(eng::Distance(upper.position, lower.position), l.l1, k_Tol);
             // Each bone's +y runs toward the next joint.
             EXPECT_GT(AlignedWith(AxisY(upper), lower.position - upper.position), 0.9999f);
-            const float reach = eng::Distance(lower.position, skel[l.end].position);
+            // These hands are within reach, so each limb ends exactly at its last joint.
+            EXPECT_NEAR(eng::Distance(lower.position, skel[l.end].position), l.l2, k_Tol);
+            EXPECT_GT(AlignedWith(AxisY(lower), skel[l.end].position - lower.position), 0.9999f);
             if (l.end == Bone::FootL || l.end == Bone::FootR) {
-                EXPECT_NEAR(reach, l.l2, k_Tol);
-                EXPECT_GT(AlignedWith(AxisY(lower), skel[l.end].position - lower.position), 0.9999f);
                 // The knee stands in front of the line from hip to ankle.
                 const Vec3 middle = (upper.position + skel[l.end].position) * 0.5f;
                 EXPECT_GT(eng::Dot(lower.position - middle, fwd), 0.02f) << "yaw " << c.yaw;

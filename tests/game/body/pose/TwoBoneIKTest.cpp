@@ -51,10 +51,15 @@ TEST(TwoBoneIKTest, PoleAlongTheLimbFallsBackToForwardThenRight) {
 }
 
 TEST(TwoBoneIKTest, ZeroFirstBoneStaysFinite) {
-    const TwoBoneSolution s = TwoBoneIK::Solve({0.0f, 1.0f, 0.0f}, {0.0f, 0.5f, 0.0f}, 0.0f, 0.3f, {0, 0, 1});
-    EXPECT_TRUE(eng::IsFinite(s.mid));
-    EXPECT_TRUE(eng::IsFinite(s.end));
-    EXPECT_NEAR(eng::Distance(s.mid, Vec3(0.0f, 1.0f, 0.0f)), 0.0f, k_Tol);
+    // With a long second bone the reach margin vanishes in rounding and the law of cosines reads
+    // 0 / 0; the middle joint must still sit on the root.
+    const Vec3 root{0.0f, 1.0f, 0.0f};
+    for (float l2 : {0.3f, 1e4f}) {
+        const TwoBoneSolution s = TwoBoneIK::Solve(root, {0.0f, 0.5f, 0.0f}, 0.0f, l2, {0, 0, 1});
+        EXPECT_TRUE(eng::IsFinite(s.mid)) << l2;
+        EXPECT_TRUE(eng::IsFinite(s.end)) << l2;
+        EXPECT_NEAR(eng::Distance(s.mid, root), 0.0f, k_Tol) << l2;
+    }
 }
 
 }  // namespace
