@@ -118,7 +118,7 @@ TEST_F(NetClockTest, TheDelayAdaptsToLagJitterAndTickWithinItsBounds) {
     }
 }
 
-TEST_F(NetClockTest, TheDelayMovesAtMostAFiftiethOfASecondPerSecond) {
+TEST_F(NetClockTest, TheDelayMovesAtMostATwentiethOfASecondPerSecond) {
     eng::Time::SetScale(0.25f);  // slowed game time does not slow the delay's change
     Frame(1.0 / 72.0, 1.0);
     NetClock::ObserveRemoteSample(NetClock::Now() - 0.5);
