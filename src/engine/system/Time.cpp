@@ -45,6 +45,7 @@ void Time::BeginFrame(double realDelta) {
     const float capped = static_cast<float>(std::clamp(realDelta, 0.0, static_cast<double>(s_MaxFrameStep)));
     s_UnscaledDelta = capped;
     s_FrameRealNow += realDelta;
+    s_RealDelta = static_cast<float>(realDelta);
     s_UnscaledNow += capped;
     s_FrameDelta = capped * s_Scale;
     s_FrameNow += s_FrameDelta;
@@ -74,6 +75,7 @@ void Time::Reset() {
     s_UnscaledNow = 0;
     s_UnscaledDelta = 0;
     s_FrameRealNow = 0;
+    s_RealDelta = 0;
     s_FrameCount = 0;
     s_InPhysicsStep = false;
 }

@@ -26,6 +26,8 @@ public:
     // Real seconds the loop has measured up to this frame's start, uncapped and unscaled. Timed waits
     // on real time read this, so that a test's simulated clock drives them too.
     static double FrameRealNow() { return s_FrameRealNow; }
+    // Real seconds since the previous frame, uncapped and unscaled.
+    static float RealDelta() { return s_RealDelta; }
     static int64_t FrameCount() { return s_FrameCount; }
     static bool InPhysicsStep() { return s_InPhysicsStep; }
 
@@ -54,6 +56,7 @@ private:
     static inline double s_UnscaledNow = 0;
     static inline float s_UnscaledDelta = 0;
     static inline double s_FrameRealNow = 0;
+    static inline float s_RealDelta = 0;
     static inline int64_t s_FrameCount = 0;
     static inline bool s_InPhysicsStep = false;
 };

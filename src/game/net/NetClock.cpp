@@ -94,7 +94,7 @@ void NetClock::AdaptDelay() {
         target = net.maxInterpolationDelay;
     }
     // Slowly, in real time: a jump of the delay would show as a jerk of every remote body.
-    const float step = k_DelayRate * eng::Time::UnscaledDelta();
+    const float step = k_DelayRate * eng::Time::RealDelta();
     const float remaining = target - s_InterpDelay;
     if (std::abs(remaining) <= step) {
         s_InterpDelay = target;

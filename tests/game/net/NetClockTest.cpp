@@ -130,5 +130,14 @@ TEST_F(NetClockTest, TheDelayMovesAtMostATwentiethOfASecondPerSecond) {
     }
 }
 
+TEST_F(NetClockTest, AHitchMovesTheDelayByTheRealTimeItTook) {
+    eng::Time::SetMaxFrameStep(0.1f);  // game time hands on at most 0.1 s; the delay's pace is real time
+    Frame(0.01, 1.0);
+    NetClock::ObserveRemoteSample(NetClock::Now() - 0.5);
+    const float before = NetClock::InterpolationDelay();
+    Frame(0.4, 1.0);
+    EXPECT_NEAR(NetClock::InterpolationDelay() - before, 0.05f * 0.4f, 1e-6f);
+}
+
 }  // namespace
 }  // namespace qm
