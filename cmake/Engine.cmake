@@ -3,7 +3,8 @@
 qm_library(qm_math DIRS engine/math DEPS glm::glm fmt::fmt)
 target_compile_definitions(qm_math PUBLIC GLM_FORCE_CTOR_INIT GLM_ENABLE_EXPERIMENTAL GLM_FORCE_SILENT_WARNINGS)
 
-qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads)
+qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
+  PRIVATE_DEPS nlohmann_json::nlohmann_json)
 # Where the source tree keeps its assets, the last place the program looks for them.
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
