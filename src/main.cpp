@@ -1,8 +1,13 @@
 // Start-up order, and nothing else.
 
+#include "engine/scene/Application.h"
 #include "engine/system/Log.h"
+#include "engine/system/ProcessState.h"
 
-int main() {
+int main(int argc, char** argv) {
+    eng::SetProcessArguments(argc, argv);
     eng::LogInfo("[Quillmarch] starting");
-    return 0;
+    const int exitCode = eng::Application::Run();
+    eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
+    return exitCode;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "engine/system/ProcessState.h"
 
@@ -38,8 +39,12 @@ void Time::SetMaxFrameStep(float seconds) {
 void Time::SetScale(float scale) { s_Scale = std::max(0.0f, scale); }
 
 void Time::BeginFrame(double realDelta) {
+    // A clock that ran backwards or reported nothing usable adds nothing, so one bad
+    // reading (NaN or infinity) cannot poison every clock for the rest of the run.
+    if (!(realDelta > 0) || !std::isfinite(realDelta)) realDelta = 0;
     const float capped = static_cast<float>(std::clamp(realDelta, 0.0, static_cast<double>(s_MaxFrameStep)));
     s_UnscaledDelta = capped;
+    s_FrameRealNow += realDelta;
     s_UnscaledNow += capped;
     s_FrameDelta = capped * s_Scale;
     s_FrameNow += s_FrameDelta;
@@ -68,6 +73,7 @@ void Time::Reset() {
     s_Scale = 1;
     s_UnscaledNow = 0;
     s_UnscaledDelta = 0;
+    s_FrameRealNow = 0;
     s_FrameCount = 0;
     s_InPhysicsStep = false;
 }

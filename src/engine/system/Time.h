@@ -23,6 +23,9 @@ public:
     static float UnscaledDelta() { return s_UnscaledDelta; }
     // Seconds on the wall clock since the process started (read now, not at the frame's start).
     static double RealNow();
+    // Real seconds the loop has measured up to this frame's start, uncapped and unscaled. Timed waits
+    // on real time read this, so that a test's simulated clock drives them too.
+    static double FrameRealNow() { return s_FrameRealNow; }
     static int64_t FrameCount() { return s_FrameCount; }
     static bool InPhysicsStep() { return s_InPhysicsStep; }
 
@@ -50,6 +53,7 @@ private:
     static inline float s_Scale = 1;
     static inline double s_UnscaledNow = 0;
     static inline float s_UnscaledDelta = 0;
+    static inline double s_FrameRealNow = 0;
     static inline int64_t s_FrameCount = 0;
     static inline bool s_InPhysicsStep = false;
 };

@@ -177,6 +177,23 @@ TEST_F(SettingsStoreTest, ACorruptFileIsSetAsideAndNeverOverwritten) {
     EXPECT_EQ(log.Count("token-5d1c"), 0);
 }
 
+TEST_F(SettingsStoreTest, ABadFileThatCannotBeMovedIsNeverWrittenOver) {
+    // A name so long that no longer name can stand beside it: the file cannot be set aside.
+    fs::create_directories(Folder());
+    const fs::path file = Folder() / std::string(240, 's');
+    const std::string corrupt = "{\"quillmarch.device.main\": ";
+    WriteText(file, corrupt);
+    LogCapture log;
+    SettingsStore store(file);
+    EXPECT_EQ(log.Count("nor moved aside"), 1);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Error);
+    store.SetString("quillmarch.device.main", "token-3a7f");
+    EXPECT_FALSE(store.Save());
+    EXPECT_TRUE(store.HasUnsavedChanges());
+    EXPECT_EQ(ReadText(file), corrupt);
+    EXPECT_EQ(log.Count("token-3a7f"), 0);
+}
+
 TEST_F(SettingsStoreTest, AnUnreadableFileIsSetAsideToo) {
     // A folder where the file belongs cannot be read as a file, even by the superuser.
     fs::create_directories(File());
