@@ -9,6 +9,7 @@
 #include "engine/math/Scalar.h"
 #include "game/server/validation/CheatMonitor.h"
 #include "game/server/validation/PoseValidator.h"
+#include "support/PoseBuilder.h"
 
 namespace {
 
@@ -61,34 +62,35 @@ BENCHMARK(BM_PoseIntake);
 void BM_BladeValidation(benchmark::State& state) {
     const qm::NetConfig cfg;
     const qm::PoseValidator validator(cfg);
-    constexpr int k_Samples = 900;
+    // The shared scripted fighter cutting back and forth across its front, a cut every 0.3 s.
+    qm::test::PoseBuilder player;
+    player.Standing(eng::Vec3(), 0.0f).LifeId(1);
     std::vector<qm::BladeSample> samples;
     std::vector<eng::Vec3> hands;
-    for (int i = 0; i < k_Samples; ++i) {
-        const float angle = 15.0f * static_cast<float>(i * k_Step);  // rad: a strike at 15 rad/s
-        const eng::Vec3 hand(0.2f + 0.6f * std::sin(angle), 1.3f, 0.6f * std::cos(angle));
-        qm::BladeSample b;
-        b.time = 100.0 + i * k_Step;
-        b.lifeId = 1;
-        b.flags = qm::BladeFlags::Held | qm::BladeFlags::Trusted;
-        b.position = hand + eng::Vec3(0.0f, 0.05f, 0.0f);
-        b.rotation = eng::AngleAxis(angle * eng::k_RadToDeg, eng::k_Up);
-        samples.push_back(b);
-        hands.push_back(hand);
+    for (int cut = 0; cut < 30; ++cut) {
+        const float from = cut % 2 == 0 ? -70.0f : 80.0f;
+        const qm::test::SwingArc arc =
+            qm::test::LevelSwing(player, qm::Hand::Right, 1.3f, from, -10.0f - from, 100.0 + 0.3 * cut, 0.25);
+        for (qm::BladeSample b : arc.Samples()) {
+            if (!samples.empty() && b.time <= samples.back().time) continue;
+            b.lifeId = 1;
+            samples.push_back(b);
+            hands.push_back(player.Time(b.time).HandHolding(qm::Hand::Right, b).Build().rightPos);
+        }
     }
     int refused = 0;
     for (auto _ : state) {
         qm::PoseValidator::BladeStream stream;
         qm::PoseValidator::BeginLife(stream, 1);
-        for (int i = 0; i < k_Samples; ++i) {
-            qm::BladeSample b = samples[static_cast<size_t>(i)];
+        for (size_t i = 0; i < samples.size(); ++i) {
+            qm::BladeSample b = samples[i];
             const char* reason = nullptr;
-            if (!validator.ValidateBlade(stream, b, b.time, true, hands[static_cast<size_t>(i)], reason)) ++refused;
+            if (!validator.ValidateBlade(stream, b, b.time, true, hands[i], reason)) ++refused;
         }
         benchmark::DoNotOptimize(stream.accepted);
     }
     if (refused != 0) state.SkipWithError("a plausible blade sample was refused");
-    state.SetItemsProcessed(state.iterations() * k_Samples);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(samples.size()));
 }
 BENCHMARK(BM_BladeValidation);
 

@@ -11,6 +11,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/math/Scalar.h"
 #include "game/server/validation/CheatMonitor.h"
+#include "support/PoseBuilder.h"
 
 namespace qm {
 namespace {
@@ -319,25 +320,45 @@ TEST_F(PoseValidatorTest, EachImplausibleBladeSampleIsRefusedWithItsOwnReason) {
     }
 }
 
-TEST_F(PoseValidatorTest, BladeSwingAtSpeedIsAcceptedAndLodgePoseNormalised) {
+TEST_F(PoseValidatorTest, ScriptedSwingPassesAndLodgePoseIsNormalised) {
+    // The shared scripted fighter: a fast level cut across the front, the right hand on the grip.
+    test::PoseBuilder player;
+    player.Standing(k_Spawn, 30.0f).LifeId(2);
+    const test::SwingArc arc = test::LevelSwing(player, Hand::Right, 1.3f, -70.0f, 80.0f, m_Now, 0.2);
+    PoseValidator::BeginLife(m_Body, 2, k_Spawn, m_Now);
     PoseValidator::BeginLife(m_Blade, 2);
-    const eng::Vec3 shoulder(0.2f, 1.4f, 0.0f);
-    // A strike at 20 rad/s on a 0.6 m arc: 12 m/s and well inside both limits.
-    for (int i = 0; i < 90; ++i) {
-        const double t = m_Now + i * k_Step;
-        const float angle = 20.0f * static_cast<float>(i * k_Step);
-        const eng::Vec3 hand = shoulder + eng::Vec3(0.6f * std::sin(angle), 0.0f, 0.6f * std::cos(angle));
-        BladeSample s = HeldBlade(t, 2, hand + eng::Vec3(0.0f, 0.05f, 0.0f));
-        s.rotation = eng::AngleAxis(angle * eng::k_RadToDeg, eng::k_Up);
-        ASSERT_TRUE(m_Validator.ValidateBlade(m_Blade, s, t, true, hand, m_Reason)) << i << ": " << m_Reason;
+    const std::vector<BladeSample> samples = arc.Samples();
+    for (BladeSample blade : samples) {
+        blade.lifeId = 2;
+        PoseSnapshot pose = player.Time(blade.time).HandHolding(Hand::Right, blade).Build();
+        ASSERT_TRUE(m_Validator.ValidateBody(m_Body, pose, blade.time, m_Reason)) << blade.time << ": " << m_Reason;
+        ASSERT_TRUE(m_Validator.ValidateBlade(m_Blade, blade, blade.time, true, pose.rightPos, m_Reason))
+            << blade.time << ": " << m_Reason;
     }
+    EXPECT_EQ(m_Blade.accepted, static_cast<int32_t>(samples.size()));
+    EXPECT_EQ(m_Body.accepted, static_cast<int32_t>(samples.size()));
+
     BladeSample lodged = m_Blade.last;
     lodged.time += k_Step;
     lodged.flags = BladeFlags::Lodged;
     lodged.lodgeRot = eng::Quat(0.0f, 0.0f, 0.0f, 3.0f);
     ASSERT_TRUE(m_Validator.ValidateBlade(m_Blade, lodged, lodged.time, false, {}, m_Reason)) << m_Reason;
     EXPECT_FLOAT_EQ(m_Blade.last.lodgeRot.w, 1.0f);
-    EXPECT_EQ(m_Blade.accepted, 91);
+
+    // The same cut ten times faster is beyond any arm.
+    test::SwingArc tooFast = arc;
+    tooFast.startTime = lodged.time + k_Step;
+    tooFast.duration = 0.02;
+    PoseValidator::BeginLife(m_Blade, 2);
+    bool refused = false;
+    for (BladeSample blade : tooFast.Samples(0.005)) {
+        blade.lifeId = 2;
+        if (!m_Validator.ValidateBlade(m_Blade, blade, blade.time, false, {}, m_Reason)) {
+            refused = true;
+            EXPECT_STREQ(m_Reason, "sword speed");
+        }
+    }
+    EXPECT_TRUE(refused);
 }
 
 TEST(PoseValidatorAngle, MatchesTheTurnBetweenRotations) {
