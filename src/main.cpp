@@ -1,13 +1,25 @@
 // Start-up order, and nothing else.
 
 #include "engine/scene/Application.h"
+#include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
+#include "game/core/CaptureHook.h"
+#include "game/core/startup/AppBootstrap.h"
+#include "game/session/DedicatedServer.h"
 
 int main(int argc, char** argv) {
     eng::SetProcessArguments(argc, argv);
+    eng::InstallStopSignals();
     eng::LogInfo("[Quillmarch] starting");
-    const int exitCode = eng::Application::Run();
+
+    using eng::Application;
+    using eng::StartupMoment;
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
+    Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
+    Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
+
+    const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
     return exitCode;
 }

@@ -176,7 +176,6 @@ void Application::ShutDown() {
 
 int Application::Run() {
     using Clock = std::chrono::steady_clock;
-    InstallStopSignals();
     StartUp();
     Clock::time_point last = Clock::now();
     Clock::time_point deadline = last;

@@ -50,10 +50,14 @@ public:
     static int ExitCode();
 
     // The whole life: start-up, frames on the real clock until a quit or a stop signal, shutdown.
+    // The program installs the stop signals (InstallStopSignals) before it calls this.
     static int Run();
 
     // The loop's parts, for tests on a simulated clock.
     static void StartUp();
+    // One frame: the clocks advance by `realDelta` (s); systems' frame start; start callbacks; each
+    // physics step that is due (components, then systems); the frame; routines whose wait is over;
+    // late frame and end of frame (components, then systems each); then destruction.
     static void StepFrame(double realDelta);
     static void ShutDown();
     static bool Running();

@@ -114,6 +114,7 @@ private:
     bool m_ActiveInHierarchy = true;
     bool m_Holding = false;  // the templates' holding place: never active
     bool m_Destroying = false;
+    bool m_Retired = false;  // its destroy callbacks have run; it is freed at the end of this flush
     uint64_t m_Sequence = 0;
     Transform m_Transform;
     std::vector<std::unique_ptr<Component>> m_Components;

@@ -191,6 +191,8 @@ void Scene::Reparent(Transform& transform, Transform* parent) {
         state.roots.erase(std::remove(state.roots.begin(), state.roots.end(), &transform.Object()), state.roots.end());
     }
     transform.m_Parent = parent;
+    // Moved out from under an object that is going: it was doomed with it and still goes.
+    if (transform.Object().m_Destroying) state.doomedObjects.push_back(&transform.Object());
     if (parent) {
         parent->m_Children.push_back(&transform);
     } else {
@@ -302,11 +304,13 @@ void Scene::FlushDestroyed() {
             deadComponents.push_back(component);
         }
         for (GameObject* root : objects) {
+            if (root->m_Retired) continue;  // already went with a parent
             // Collected again: children may have been added since the destroy was asked for.
             std::vector<GameObject*> subtree;
             CollectSubtree(*root, subtree);
             for (GameObject* object : subtree) {
                 object->m_Destroying = true;
+                object->m_Retired = true;
                 for (const auto& component : object->m_Components) component->m_Destroying = true;
             }
             for (GameObject* object : subtree) {

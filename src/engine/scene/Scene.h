@@ -18,8 +18,9 @@ class Scene {
 public:
     static GameObject& CreateObject(std::string name, Transform* parent = nullptr);
 
-    // Destruction happens at the end of the frame and takes the object's children along. From then
-    // on every Ref to them reads as none. Asking twice is harmless.
+    // Destruction happens at the end of the frame and takes the object's children along, those
+    // added meanwhile included (and those moved away meanwhile too). From then on every Ref to them
+    // reads as none. Asking twice is harmless.
     static void Destroy(GameObject& object);
     static void Destroy(Component& component);
 
@@ -40,7 +41,8 @@ public:
     // Root objects in creation order (the templates' holding place is not among them).
     static std::vector<GameObject*> Roots();
     static int ObjectCount();
-    // Every component of a type on live objects, in object creation order.
+    // Every component of a type on objects not being destroyed: roots in creation order, each with
+    // everything below it, depth first.
     template <class T>
     static std::vector<T*> FindAll(bool includeInactive = false) {
         std::vector<T*> found;

@@ -35,7 +35,8 @@ struct GameConfig {
     std::optional<WeaponCatalog> catalog;  // none unless the asset lists the items
     int physicsRate = 90;                  // physics steps per s
     bool debugViewOnStart = false;         // the combat debug view starts switched on
-    bool logHitsToConsole = true;          // the server logs every hit, clash, parry, grapple and treatment
+    bool logHitsToConsole = true;          // the server logs every hit, clash, parry, grapple, treatment,
+                                           // pull-out and projectile event
 
     // The loaded root. The first call loads the asset; without one it warns once and keeps the
     // defaults. A broken asset is logged and ends the process with exit code 1, since this is

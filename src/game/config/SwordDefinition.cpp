@@ -44,8 +44,9 @@ float SwordDefinition::LaunchSpeed(float draw) const {
         energy = crossbowEnergyJ;
     } else {
         // The draw comes from the holder's peer; one that is not a number shoots nothing rather
-        // than sending a projectile off at a speed that is not a number either.
-        if (!std::isfinite(draw)) return 0.0f;
+        // than sending a projectile off at a speed that is not a number either. An endless draw
+        // is only an overdrawn bow and clamps like any other.
+        if (std::isnan(draw)) return 0.0f;
         const float clamped = std::min(std::max(draw, 0.0f), maxDraw);
         if (clamped < minDraw) return 0.0f;
         // A linear spring that pulls with drawForceN at full draw.

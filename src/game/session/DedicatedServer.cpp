@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
 #include "game/core/CommandLine.h"
 
@@ -20,6 +21,11 @@ const bool k_ResetRegistered = [] {
 bool DedicatedServer::Active() {
     if (!s_Active) s_Active = CommandLine::Has("-server");
     return *s_Active;
+}
+
+void DedicatedServer::ShutdownXR() {
+    if (!Active()) return;
+    eng::LogInfo("[Quillmarch] Dedicated server mode");
 }
 
 }  // namespace qm

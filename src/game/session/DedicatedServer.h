@@ -8,6 +8,8 @@ class DedicatedServer {
 public:
     // Decided from the process arguments on first use and never changed afterwards.
     static bool Active();
+    // Once the first scene has loaded: a server lets go of what only a player needs.
+    static void ShutdownXR();
 };
 
 }  // namespace qm

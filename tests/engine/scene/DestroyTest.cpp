@@ -79,6 +79,22 @@ TEST_F(DestroyTest, DeadReferencesStayUsableAsKeysAndIdsAreNotReused) {
     EXPECT_EQ(Ref<GameObject>(nullptr).Get(), nullptr);
 }
 
+TEST_F(DestroyTest, ChildrenAddedOrMovedAwayBeforeTheEndOfTheFrameGoToo) {
+    GameObject& doomed = GameObject::Create("doomed");
+    GameObject& movedAway = GameObject::Create("movedAway", &doomed.GetTransform());
+    GameObject& keeper = GameObject::Create("keeper");
+    Ref<GameObject> movedRef(movedAway);
+    Scene::Destroy(doomed);
+    Ref<GameObject> lateChild(GameObject::Create("lateChild", &doomed.GetTransform()));
+    movedAway.GetTransform().SetParent(&keeper.GetTransform());
+    Scene::Destroy(movedAway);  // asked again after the move: still only once
+    Application::StepFrame(0.02);
+    EXPECT_EQ(lateChild.Get(), nullptr);
+    EXPECT_EQ(movedRef.Get(), nullptr);
+    EXPECT_EQ(keeper.GetTransform().ChildCount(), 0);
+    EXPECT_EQ(Scene::ObjectCount(), 1);
+}
+
 // Destroys the next component in line during its own frame, and itself with it.
 class Destroyer : public Recorder {
 public:

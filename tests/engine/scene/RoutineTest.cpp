@@ -104,12 +104,21 @@ TEST_F(RoutineTest, ARealWaitIgnoresTheFrameCapAndPausedTime) {
     EXPECT_THAT(journal, ElementsAre("game 1", "real 3"));
 }
 
-Routine Forever(Journal& journal, int& alive, int depth) {
+Routine Tick(Journal& journal, int& alive) {
     Alive guard(alive);
-    if (depth > 0) co_await Forever(journal, alive, depth - 1);
     for (;;) {
         co_await NextFrame();
         journal.push_back("tick");
+    }
+}
+
+// Depth levels of nesting around one endless ticker.
+Routine Nest(Journal& journal, int& alive, int depth) {
+    Alive guard(alive);
+    if (depth == 0) {
+        co_await Tick(journal, alive);
+    } else {
+        co_await Nest(journal, alive, depth - 1);
     }
 }
 
@@ -117,8 +126,8 @@ TEST_F(RoutineTest, DiesMidNestWithItsOwnerAndIsNotResumed) {
     Journal journal;
     int alive = 0;
     GameObject& owner = GameObject::Create("owner");
-    owner.AddComponent<Host>().StartRoutine(Forever(journal, alive, 3));
-    m_Host->StartRoutine(Forever(journal, alive, 0));
+    owner.AddComponent<Host>().StartRoutine(Nest(journal, alive, 2));
+    m_Host->StartRoutine(Tick(journal, alive));
     EXPECT_EQ(alive, 5);
     Frame();
     EXPECT_THAT(journal, ElementsAre("tick", "tick"));
@@ -131,6 +140,39 @@ TEST_F(RoutineTest, DiesMidNestWithItsOwnerAndIsNotResumed) {
     EXPECT_EQ(alive, 0);
     Frame();
     EXPECT_EQ(journal.size(), 3u);
+}
+
+// A routine whose local looks at its owner as it is freed.
+struct Watcher : Component {
+    int value = 42;
+    Routine Watch(int& seenAtEnd) {
+        struct LastLook {
+            Watcher* owner;
+            int* seen;
+            ~LastLook() { *seen = owner->value; }
+        } look{this, &seenAtEnd};
+        for (;;) co_await NextFrame();
+    }
+};
+
+// Destroys the watcher's object late in the frame, after the routines have been resumed.
+struct LateDestroyer : Component {
+    GameObject* target = nullptr;
+    void OnLateFrame() override {
+        if (target) Scene::Destroy(*target);
+        target = nullptr;
+    }
+};
+
+TEST_F(RoutineTest, FramesAreFreedWhileTheirOwnerStillExists) {
+    int seen = 0;
+    GameObject& watched = GameObject::Create("watched");
+    Watcher& watcher = watched.AddComponent<Watcher>();
+    watcher.StartRoutine(watcher.Watch(seen));
+    GameObject::Create("destroyer").AddComponent<LateDestroyer>().target = &watched;
+    Frame();
+    EXPECT_EQ(seen, 42);
+    EXPECT_EQ(Routines::Count(), 0);
 }
 
 // Stops its own routines from inside one of them.

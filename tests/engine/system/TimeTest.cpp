@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace eng {
 namespace {
 
@@ -41,6 +44,19 @@ TEST_F(TimeTest, PhysicsStepsCatchUpWithFrameTime) {
     }
     EXPECT_EQ(steps, 90);
     EXPECT_LE(Time::FixedNow(), Time::Now() + 1e-6);
+}
+
+TEST_F(TimeTest, AnUnusableClockReadingAddsNothing) {
+    Time::BeginFrame(0.05);
+    for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(), -1.0}) {
+        Time::BeginFrame(bad);
+        EXPECT_EQ(Time::Delta(), 0.0f) << bad;
+    }
+    EXPECT_DOUBLE_EQ(Time::FrameRealNow(), 0.05);
+    EXPECT_NEAR(Time::Now(), 0.05, 1e-6);
+    EXPECT_EQ(Time::FrameCount(), 4);
+    Time::BeginFrame(0.5);  // the real clock is not capped like game time
+    EXPECT_DOUBLE_EQ(Time::FrameRealNow(), 0.55);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(SwordDefinitionTest, LaunchSpeedOfBowAndCrossbow) {
     EXPECT_NEAR(bow.LaunchSpeed(0.31f), bow.LaunchSpeed(0.62f) / 2.0f, 1e-3f);  // speed grows with the draw
     // A draw that is not a number shoots nothing.
     EXPECT_FLOAT_EQ(bow.LaunchSpeed(std::numeric_limits<float>::quiet_NaN()), 0.0f);
-    EXPECT_FLOAT_EQ(bow.LaunchSpeed(std::numeric_limits<float>::infinity()), 0.0f);
+    EXPECT_FLOAT_EQ(bow.LaunchSpeed(std::numeric_limits<float>::infinity()), bow.LaunchSpeed(0.62f));
+    EXPECT_FLOAT_EQ(bow.LaunchSpeed(-std::numeric_limits<float>::infinity()), 0.0f);
 
     SwordDefinition crossbow;
     crossbow.kind = ItemKind::Crossbow;
