@@ -1,7 +1,8 @@
 # The rules: configuration, wire records, geometry, the pose solver and later the combat model.
 # They link no scene, physics, graphics or network, and take the time as an argument.
 qm_library(qm_rules
-  DIRS game/core game/config game/net game/net/records game/body/pose game/combat
+  DIRS game/core game/config game/net game/net/records game/body/pose game/combat game/server/validation
+       game/net/tracking
   DEPS qm_system
   PRIVATE_DEPS nlohmann_json::nlohmann_json)
 
