@@ -239,6 +239,9 @@ TEST_F(DamageModelTest, FlatBlowsAreCappedButOrgansAddToThem) {
     c.relativeVelocity = {0.0f, 0.0f, -13.0f};
     const HitResult crush = DamageModel::Evaluate(c, 0.0f, organs, true, anatomy, cfg);
     EXPECT_GE(crush.effectiveEnergy, cfg.skullCrushEnergyJ);
+    // Its energy alone is worth more than a blow may take from the head.
+    EXPECT_GT(crush.baseDamage, 90.0f * cfg.bluntMaxDamageFraction);
+    EXPECT_FLOAT_EQ(crush.regionDamage, 90.0f * cfg.bluntMaxDamageFraction);
     EXPECT_TRUE(crush.instantKill);
     EXPECT_EQ(crush.damage, cfg.globalMaxDamagePerHit);
     EXPECT_FALSE(crush.severed);
