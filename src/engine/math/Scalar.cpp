@@ -40,8 +40,9 @@ float ExpBlend(float rate, float dt) { return 1.0f - std::exp(-rate * dt); }
 int64_t RoundHalfEven(double v) {
     if (std::isnan(v)) return 0;
     constexpr double kLimit = 9.2233720368547748e18;  // the largest double below 2^63
-    if (v >= kLimit) return std::numeric_limits<int64_t>::max();
-    if (v <= -kLimit) return std::numeric_limits<int64_t>::min();
+    // Beyond the limit the next double is 2^63 itself, which no int64_t holds; the limit fits.
+    if (v > kLimit) return std::numeric_limits<int64_t>::max();
+    if (v < -kLimit) return std::numeric_limits<int64_t>::min();
     // nearbyint follows the current rounding mode, which is round-to-nearest-even by default;
     // do it by hand so that no caller's mode can change a wire byte.
     const double floor = std::floor(v);
@@ -57,8 +58,8 @@ int64_t RoundHalfEven(double v) {
 
 int32_t RoundHalfEvenToInt(double v) {
     const int64_t wide = RoundHalfEven(v);
-    return static_cast<int32_t>(std::clamp<int64_t>(wide, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(wide, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 bool IsFinite(float v) { return std::isfinite(v); }

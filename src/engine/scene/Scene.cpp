@@ -74,6 +74,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
         state.roots.push_back(&object);
     }
     RefreshActive(object);
+    FollowRetiredParent(object);
     return object;
 }
 
@@ -198,8 +199,16 @@ void Scene::Reparent(Transform& transform, Transform* parent) {
     } else {
         state.roots.push_back(&transform.Object());
     }
+    FollowRetiredParent(transform.Object());
     RefreshActive(transform.Object());
     Sync(transform.Object());
+}
+
+void Scene::FollowRetiredParent(GameObject& object) {
+    // Put under an object whose destroy callbacks have already run (from one of those callbacks):
+    // it goes in the next round of this flush, or it would be left under a freed parent.
+    const Transform* parent = object.m_Transform.m_Parent;
+    if (parent && parent->Object().m_Retired) Destroy(object);
 }
 
 void Scene::Touch(GameObject& object) { State().touched.push_back(&object); }
@@ -306,8 +315,11 @@ void Scene::FlushDestroyed() {
         for (GameObject* root : objects) {
             if (root->m_Retired) continue;  // already went with a parent
             // Collected again: children may have been added since the destroy was asked for.
+            // Members that already went in this flush (a child destroyed on its own before its
+            // parent) are left out: their callbacks have run and they are freed only once.
             std::vector<GameObject*> subtree;
             CollectSubtree(*root, subtree);
+            std::erase_if(subtree, [](const GameObject* object) { return object->m_Retired; });
             for (GameObject* object : subtree) {
                 object->m_Destroying = true;
                 object->m_Retired = true;

@@ -77,6 +77,7 @@ private:
     static void SetActive(GameObject& object, bool active);
     static void SetEnabled(Component& component, bool enabled);
     static void Reparent(Transform& transform, Transform* parent);
+    static void FollowRetiredParent(GameObject& object);
     static void Touch(GameObject& object);
     static void Sync(GameObject& root);
     static void SyncEnable(Component& component);

@@ -36,7 +36,10 @@ void Time::SetMaxFrameStep(float seconds) {
     if (seconds > 0) s_MaxFrameStep = seconds;
 }
 
-void Time::SetScale(float scale) { s_Scale = std::max(0.0f, scale); }
+void Time::SetScale(float scale) {
+    // An endless or undefined scale would poison game time; it is ignored.
+    if (std::isfinite(scale)) s_Scale = std::max(0.0f, scale);
+}
 
 void Time::BeginFrame(double realDelta) {
     // A clock that ran backwards or reported nothing usable adds nothing, so one bad
@@ -47,7 +50,8 @@ void Time::BeginFrame(double realDelta) {
     s_FrameRealNow += realDelta;
     s_RealDelta = static_cast<float>(realDelta);
     s_UnscaledNow += capped;
-    s_FrameDelta = capped * s_Scale;
+    // A fast-forward may not hand one frame more game time than the cap either.
+    s_FrameDelta = std::min(capped * s_Scale, s_MaxFrameStep);
     s_FrameNow += s_FrameDelta;
     ++s_FrameCount;
 }

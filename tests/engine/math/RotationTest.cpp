@@ -70,6 +70,11 @@ TEST(Scalar, RoundHalfEvenIsGuarded) {
     EXPECT_EQ(RoundHalfEven(-1.5), -2);
     EXPECT_EQ(RoundHalfEven(0.51), 1);
     EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
+    // The largest double below 2^63 still fits; 2^63 and beyond saturate.
+    EXPECT_EQ(RoundHalfEven(9223372036854774784.0), INT64_C(9223372036854774784));
+    EXPECT_EQ(RoundHalfEven(-9223372036854774784.0), -INT64_C(9223372036854774784));
+    EXPECT_EQ(RoundHalfEven(9223372036854775808.0), INT64_MAX);
+    EXPECT_EQ(RoundHalfEven(INFINITY), INT64_MAX);
     EXPECT_EQ(RoundHalfEvenToInt(1e30), INT32_MAX);
     EXPECT_EQ(RoundHalfEvenToInt(-INFINITY), INT32_MIN);
 }

@@ -95,6 +95,52 @@ TEST_F(DestroyTest, ChildrenAddedOrMovedAwayBeforeTheEndOfTheFrameGoToo) {
     EXPECT_EQ(Scene::ObjectCount(), 1);
 }
 
+TEST_F(DestroyTest, AChildDestroyedBeforeItsParentGoesOnce) {
+    Journal journal;
+    GameObject& parent = GameObject::Create("parent");
+    GameObject& child = GameObject::Create("child", &parent.GetTransform());
+    GameObject& bystander = GameObject::Create("bystander");
+    parent.AddComponent<Recorder>(journal, "p");
+    child.AddComponent<Recorder>(journal, "c");
+    Application::StepFrame(0.02);
+    journal.clear();
+    Scene::Destroy(child);
+    Scene::Destroy(parent);
+    Application::StepFrame(0.02);
+    EXPECT_THAT(journal, ElementsAre("c:disable", "c:destroy", "p:disable", "p:destroy"));
+    EXPECT_THAT(Scene::Roots(), ElementsAre(&bystander));
+    EXPECT_EQ(Scene::ObjectCount(), 1);
+}
+
+// From its destroy callback, puts a new object and an old one under its own going object.
+struct Adopter : Component {
+    GameObject* orphan = nullptr;
+    Ref<GameObject> made;
+    void OnDestroy() override {
+        made = GameObject::Create("made late", &GetTransform());
+        orphan->GetTransform().SetParent(&GetTransform());
+    }
+};
+
+TEST_F(DestroyTest, ObjectsPutUnderAGoingObjectByItsDestroyCallbacksGoWithIt) {
+    Journal journal;
+    GameObject& doomed = GameObject::Create("doomed");
+    GameObject& orphan = GameObject::Create("orphan");
+    GameObject& bystander = GameObject::Create("bystander");
+    orphan.AddComponent<Recorder>(journal, "o");
+    Adopter& adopter = doomed.AddComponent<Adopter>();
+    adopter.orphan = &orphan;
+    Ref<GameObject> orphanRef(orphan);
+    Application::StepFrame(0.02);
+    journal.clear();
+    Scene::Destroy(doomed);
+    Application::StepFrame(0.02);
+    EXPECT_THAT(journal, ElementsAre("o:physics", "o:frame", "o:late", "o:end", "o:disable", "o:destroy"));
+    EXPECT_EQ(orphanRef.Get(), nullptr);
+    EXPECT_THAT(Scene::Roots(), ElementsAre(&bystander));
+    EXPECT_EQ(Scene::ObjectCount(), 1);
+}
+
 // Destroys the next component in line during its own frame, and itself with it.
 class Destroyer : public Recorder {
 public:

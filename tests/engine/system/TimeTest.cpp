@@ -28,6 +28,19 @@ TEST_F(TimeTest, AFrameIsCappedAndScaled) {
     EXPECT_EQ(Time::FrameCount(), 2);
 }
 
+TEST_F(TimeTest, AFastForwardStaysWithinTheCap) {
+    Time::SetFixedStep(0.01f);
+    Time::SetScale(50.0f);
+    Time::BeginFrame(0.05);
+    EXPECT_FLOAT_EQ(Time::Delta(), 0.1f);
+    EXPECT_EQ(Time::PhysicsStepsDue(), 10);
+    // A scale that is no number is ignored rather than poisoning every later frame.
+    for (const float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        Time::SetScale(bad);
+        EXPECT_EQ(Time::Scale(), 50.0f);
+    }
+}
+
 TEST_F(TimeTest, PhysicsStepsCatchUpWithFrameTime) {
     Time::SetFixedStep(1.0f / 90.0f);
     int steps = 0;
