@@ -190,7 +190,9 @@ CheatVerdict CheatMonitor::Moved(eng::Vec3 head, double time, double now) {
     const float dx = head.x - from.x;
     const float dz = head.z - from.z;
     const float speed = std::sqrt(dx * dx + dz * dz) / elapsed;
-    if (speed <= m_Cfg.maxSustainedSpeed) return {};
+    // Only a speed known to be too high counts: with a span of no time at all (possible when the
+    // span setting is 0) the speed is not a number, and that is no evidence of running.
+    if (!(speed > m_Cfg.maxSustainedSpeed)) return {};
     return Refused(CheatKind::SustainedSpeed, now, fmt::format("{:.1f} m/s over {:.1f} s", speed, elapsed));
 }
 

@@ -62,9 +62,6 @@ public:
     bool Message(double now, CheatVerdict& verdict);
     std::string Summary() const;
 
-    // Refusals of each kind in the monitor's lifetime, never reset.
-    std::array<int32_t, Kinds> counts{};
-
 private:
     static constexpr int32_t k_Never = INT32_MIN;
 
@@ -83,6 +80,10 @@ private:
     double m_TrailTime = std::numeric_limits<double>::quiet_NaN();  // NaN: no trail in this life
     int32_t m_MsgSecond = k_Never;
     int32_t m_MsgCount = 0;
+
+public:
+    // Refusals of each kind in the monitor's lifetime, never reset.
+    std::array<int32_t, Kinds> counts{};
 };
 
 }  // namespace qm

@@ -227,6 +227,14 @@ TEST(CheatMonitorSustained, AHeadRunningTooFastForTooLongIsRefused) {
     EXPECT_EQ(monitor.Moved({10, 1.7f, 10}, 26.0, 28.0).kind, CheatKind::None);
     EXPECT_EQ(monitor.Moved({10, 1.7f, 10}, 29.5, 31.0).kind, CheatKind::None);
     EXPECT_EQ(monitor.counts[static_cast<size_t>(CheatKind::SustainedSpeed)], 1);
+
+    // With no span required, two poses at one instant give a speed that is not a number: no run.
+    NetConfig instant;
+    instant.sustainedSpeedSeconds = 0.0f;
+    CheatMonitor strict(instant);
+    EXPECT_EQ(strict.Moved({0, 1.7f, 0}, 40.0, 40.0).kind, CheatKind::None);
+    EXPECT_EQ(strict.Moved({0, 1.7f, 0}, 40.0, 40.0).kind, CheatKind::None);
+    EXPECT_EQ(strict.Summary(), "nothing refused");
 }
 
 TEST(CheatMonitorSummary, ListsTheRefusedKindsInOrder) {
