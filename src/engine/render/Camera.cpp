@@ -25,7 +25,7 @@ Camera::Camera() = default;
 
 Camera::~Camera() { OnDisable(); }
 
-const std::vector<Camera*>& Camera::Enabled() { return Listed(); }
+const std::vector<Camera*>& Camera::AllEnabled() { return Listed(); }
 
 void Camera::OnEnable() {
     if (m_Listed) return;
@@ -47,6 +47,24 @@ void Camera::SetClipPlanes(float nearClip, float farClip) {
     }
     m_Near = nearClip;
     m_Far = farClip;
+}
+
+void Camera::SetFieldOfView(float degrees) {
+    if (!(degrees > 0.0f && degrees < 180.0f)) {
+        LogWarning("Camera field of view {} refused", degrees);
+        return;
+    }
+    m_FieldOfView = degrees;
+}
+
+void Camera::SetOffAxis(const FovAngles& a) {
+    const auto within = [](float degrees) { return degrees > -90.0f && degrees < 90.0f; };
+    if (!within(a.left) || !within(a.right) || !within(a.up) || !within(a.down) || !(a.right > a.left) ||
+        !(a.up > a.down)) {
+        LogWarning("Camera off-axis angles {}, {}, {}, {} refused", a.left, a.right, a.up, a.down);
+        return;
+    }
+    m_OffAxis = a;
 }
 
 float Camera::Aspect() const {
@@ -72,7 +90,17 @@ Mat4 Camera::ProjectionMatrix() const {
         const float r = m_Near * std::tan(m_OffAxis->right * k_DegToRad);
         const float u = m_Near * std::tan(m_OffAxis->up * k_DegToRad);
         const float d = m_Near * std::tan(m_OffAxis->down * k_DegToRad);
-        return glm::frustumLH_NO(l, r, d, u, m_Near, m_Far);
+        // Built here rather than by glm, whose left-handed frustum puts the off-centre shift on the
+        // wrong side: the left edge (x = l z / n) must land on -1.
+        Mat4 m(0.0f);
+        m[0][0] = 2.0f * m_Near / (r - l);
+        m[1][1] = 2.0f * m_Near / (u - d);
+        m[2][0] = -(r + l) / (r - l);
+        m[2][1] = -(u + d) / (u - d);
+        m[2][2] = (m_Far + m_Near) / (m_Far - m_Near);
+        m[2][3] = 1.0f;
+        m[3][2] = -2.0f * m_Far * m_Near / (m_Far - m_Near);
+        return m;
     }
     return glm::perspectiveLH_NO(m_FieldOfView * k_DegToRad, Aspect(), m_Near, m_Far);
 }

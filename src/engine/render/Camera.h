@@ -39,7 +39,8 @@ public:
     ~Camera() override;
 
     float FieldOfView() const { return m_FieldOfView; }  // degrees, vertical
-    void SetFieldOfView(float degrees) { m_FieldOfView = degrees; }
+    // Between 0 and 180 degrees, exclusive; anything else is refused with a warning.
+    void SetFieldOfView(float degrees);
     float NearClip() const { return m_Near; }  // m
     float FarClip() const { return m_Far; }    // m
     void SetClipPlanes(float nearClip, float farClip);
@@ -61,8 +62,9 @@ public:
     // nullptr draws to the screen.
     void SetTarget(std::shared_ptr<RenderTarget> target) { m_Target = std::move(target); }
 
-    // An off-axis projection replaces the field of view until cleared.
-    void SetOffAxis(const FovAngles& angles) { m_OffAxis = angles; }
+    // An off-axis projection replaces the field of view until cleared. Angles within +-90 degrees
+    // with right beyond left and up beyond down; anything else is refused with a warning.
+    void SetOffAxis(const FovAngles& angles);
     void ClearOffAxis() { m_OffAxis.reset(); }
     const std::optional<FovAngles>& OffAxis() const { return m_OffAxis; }
 
@@ -78,7 +80,7 @@ public:
     const FrameStats& LastStats() const { return m_Stats; }
     void SetLastStats(const FrameStats& stats) { m_Stats = stats; }
 
-    static const std::vector<Camera*>& Enabled();
+    static const std::vector<Camera*>& AllEnabled();
 
 protected:
     void OnEnable() override;

@@ -180,7 +180,7 @@ struct Batch {
 
 std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats) {
     std::vector<Candidate> candidates;
-    const std::vector<Renderer*>& renderers = Renderer::Enabled();
+    const std::vector<Renderer*>& renderers = Renderer::AllEnabled();
     candidates.reserve(renderers.size());
     for (Renderer* renderer : renderers) {
         if (!renderer->IsShown()) continue;

@@ -11,7 +11,7 @@ std::vector<Light*>& Listed() {
 }
 }  // namespace
 
-const std::vector<Light*>& Light::Enabled() { return Listed(); }
+const std::vector<Light*>& Light::AllEnabled() { return Listed(); }
 
 Light::~Light() { OnDisable(); }
 

@@ -33,7 +33,7 @@ public:
     float ShadowStrength() const { return m_ShadowStrength; }
     void SetShadowStrength(float strength) { m_ShadowStrength = strength; }
 
-    static const std::vector<Light*>& Enabled();
+    static const std::vector<Light*>& AllEnabled();
 
 protected:
     void OnEnable() override;

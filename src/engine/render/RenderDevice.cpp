@@ -180,7 +180,7 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
     // The sun: the brightest directional light.
     const Light* sun = nullptr;
     std::vector<const Light*> points;
-    for (const Light* light : Light::Enabled()) {
+    for (const Light* light : Light::AllEnabled()) {
         if (!light->IsActiveAndEnabled() || !(light->Intensity() > 0.0f)) continue;
         if (light->Type() == LightType::Point) {
             points.push_back(light);

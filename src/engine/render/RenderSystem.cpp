@@ -73,7 +73,7 @@ void RenderSystem::OnEndOfFrame() {
 void RenderSystem::DrawFrame() {
     if (!m_Device) return;
     detail::NextDrawEpoch();
-    std::vector<Camera*> cameras = Camera::Enabled();
+    std::vector<Camera*> cameras = Camera::AllEnabled();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     FrameStats frame;

@@ -18,7 +18,7 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() { Unlist(); }
 
-const std::vector<Renderer*>& Renderer::Enabled() { return Listed(); }
+const std::vector<Renderer*>& Renderer::AllEnabled() { return Listed(); }
 
 void Renderer::OnEnable() {
     if (m_Listed) return;

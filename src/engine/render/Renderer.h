@@ -61,7 +61,7 @@ public:
     virtual Mat4 DrawMatrix() const = 0;
 
     // Every renderer that is enabled on an active object, in the order they were enabled.
-    static const std::vector<Renderer*>& Enabled();
+    static const std::vector<Renderer*>& AllEnabled();
 
 protected:
     void OnEnable() override;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
