@@ -9,3 +9,7 @@ qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
+
+# Meshes, materials, cameras, lights and the window (OpenGL through epoxy; SDL or surfaceless EGL).
+pkg_check_modules(QM_PICTURE REQUIRED IMPORTED_TARGET sdl2 epoxy egl freetype2 stb)
+qm_library(qm_render DIRS engine/render DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_PICTURE)

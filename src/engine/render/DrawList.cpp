@@ -1,0 +1,338 @@
+#include "engine/render/DrawList.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng::detail {
+
+namespace {
+
+constexpr size_t k_MaxBatch = 4096;  // objects per instanced call
+
+bool OnMask(uint32_t mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0; }
+
+// Whether the renderer's blocks leave the item free to share a call: every value they set must
+// travel per instance.
+bool BlocksInstanceable(const Shader& shader, const PropertySet* slot, const PropertySet& renderer) {
+    auto perInstance = [&shader](const PropertySet& set) {
+        return std::all_of(set.Values().begin(), set.Values().end(),
+                           [&shader](const PropertyValue& v) { return shader.IsInstanced(v.id); });
+    };
+    return perInstance(renderer) && (!slot || perInstance(*slot));
+}
+
+const PropertyValue* Resolve(int id, const DrawItem& item) {
+    if (item.slotBlock) {
+        if (const PropertyValue* v = item.slotBlock->Find(id)) return v;
+    }
+    if (item.rendererBlock) {
+        if (const PropertyValue* v = item.rendererBlock->Find(id)) return v;
+    }
+    if (const PropertyValue* v = item.material->Find(id)) return v;
+    if (const PropertyValue* v = Shader::Globals().Find(id)) return v;
+    return item.shader->Defaults().Find(id);
+}
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+    if (!a.instanceable || !b.instanceable) return false;
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material &&
+           a.receiveShadows == b.receiveShadows;
+}
+
+bool SameShadowBatch(const DrawItem& a, const DrawItem& b) { return a.mesh == b.mesh && a.subMesh == b.subMesh; }
+
+void SetUniform(const ProgramUniform& uniform, const PropertyValue* value, RenderDevice& device) {
+    if (uniform.textureUnit >= 0) {
+        GLuint name = 0;
+        if (value && value->type == PropertyType::Texture && value->texture) name = value->texture->BindName();
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(uniform.textureUnit));
+        glBindTexture(GL_TEXTURE_2D, name ? name : device.WhiteTexture());
+        return;
+    }
+    const Vec4 v = value ? value->ShaderVector() : Vec4(0.0f);
+    switch (uniform.type) {
+        case GL_FLOAT:
+            glUniform1f(uniform.location, v.x);
+            break;
+        case GL_FLOAT_VEC2:
+            glUniform2f(uniform.location, v.x, v.y);
+            break;
+        case GL_FLOAT_VEC3:
+            glUniform3f(uniform.location, v.x, v.y, v.z);
+            break;
+        case GL_FLOAT_VEC4:
+            glUniform4f(uniform.location, v.x, v.y, v.z, v.w);
+            break;
+        case GL_INT:
+        case GL_BOOL:
+            glUniform1i(uniform.location, static_cast<GLint>(v.x));
+            break;
+        case GL_FLOAT_MAT4: {
+            const Mat4 m = value && value->type == PropertyType::Matrix ? value->matrix : Mat4(1.0f);
+            glUniformMatrix4fv(uniform.location, 1, GL_FALSE, &m[0][0]);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void SetPassUniforms(GpuProgram& program, const PassLighting& lighting) {
+    if (program.frameStamp == lighting.stamp) return;
+    program.frameStamp = lighting.stamp;
+    const EngineUniforms& e = program.engine;
+    glUniformMatrix4fv(e.viewProjection, 1, GL_FALSE, &lighting.viewProjection[0][0]);
+    glUniform3fv(e.cameraPosition, 1, &lighting.cameraPosition[0]);
+    glUniform3fv(e.sunDirection, 1, &lighting.sunDirection[0]);
+    glUniform3fv(e.sunColor, 1, &lighting.sunColor[0]);
+    glUniformMatrix4fv(e.shadowMatrix, 1, GL_FALSE, &lighting.shadowMatrix[0][0]);
+    glUniform3fv(e.ambientSky, 1, &lighting.ambientSky[0]);
+    glUniform3fv(e.ambientGround, 1, &lighting.ambientGround[0]);
+    const auto points = static_cast<GLsizei>(lighting.pointPositions.size());
+    glUniform1i(e.pointCount, points);
+    if (points > 0) {
+        glUniform4fv(e.pointPosition, points, &lighting.pointPositions[0][0]);
+        glUniform4fv(e.pointColor, points, &lighting.pointColors[0][0]);
+    }
+}
+
+void ApplyMaterialState(const Material& material) {
+    if (material.DepthTest()) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(material.DepthWrite() ? GL_TRUE : GL_FALSE);
+    switch (material.Cull()) {
+        case CullMode::Off:
+            glDisable(GL_CULL_FACE);
+            break;
+        case CullMode::Back:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            break;
+        case CullMode::Front:
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            break;
+    }
+    switch (material.Blend()) {
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            break;
+        case BlendMode::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Premultiplied:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Additive:
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            break;
+    }
+}
+
+// Points the mesh's instance inputs at one batch's stretch of the instance buffer.
+void BindInstances(const GpuMesh& mesh, GLuint buffer, size_t offsetBytes, int values) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto stride = static_cast<GLsizei>(sizeof(float) * (16 + 4 * static_cast<size_t>(values)));
+    for (GLuint c = 0; c < 4; ++c) {
+        const GLuint slot = k_AttrInstanceModel + c;
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetBytes + sizeof(float) * 4 * c));
+        glVertexAttribDivisor(slot, 1);
+    }
+    for (GLuint k = 0; k < static_cast<GLuint>(k_MaxInstancedValues); ++k) {
+        const GLuint slot = k_AttrInstanceValue + k;
+        if (k >= static_cast<GLuint>(values)) {
+            glDisableVertexAttribArray(slot);
+            continue;
+        }
+        glEnableVertexAttribArray(slot);
+        glVertexAttribPointer(slot, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offsetBytes + sizeof(float) * (16 + 4 * k)));
+        glVertexAttribDivisor(slot, 1);
+    }
+    // Constant inputs for arrays the mesh lacks: an up normal and white.
+    if (!mesh.hasNormals) glVertexAttrib3f(k_AttrNormal, 0.0f, 1.0f, 0.0f);
+    if (!mesh.hasColors) glVertexAttrib4f(k_AttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+struct Batch {
+    size_t first = 0;
+    size_t count = 0;
+    size_t offsetBytes = 0;
+};
+
+}  // namespace
+
+std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats) {
+    std::vector<Candidate> candidates;
+    const std::vector<Renderer*>& renderers = Renderer::AllEnabled();
+    candidates.reserve(renderers.size());
+    for (Renderer* renderer : renderers) {
+        if (!renderer->IsShown()) continue;
+        if (!OnMask(cullingMask, renderer->Object().Layer())) {
+            ++stats.culled;
+            continue;
+        }
+        candidates.push_back({renderer, renderer->WorldBounds()});
+    }
+    return candidates;
+}
+
+std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
+                                bool shadowPass, FrameStats& stats) {
+    std::vector<DrawItem> items;
+    items.reserve(candidates.size());
+    for (const Candidate& candidate : candidates) {
+        Renderer& renderer = *candidate.renderer;
+        const ShadowCasting casting = renderer.CastShadows();
+        if (shadowPass ? casting == ShadowCasting::Off : casting == ShadowCasting::ShadowsOnly) continue;
+        if (!frustum.Intersects(candidate.bounds)) {
+            if (!shadowPass) ++stats.culled;
+            continue;
+        }
+        const Mesh* mesh = renderer.DrawMesh();
+        GpuMesh* gpu = mesh ? Upload(*mesh) : nullptr;
+        if (!gpu) {
+            ++stats.skipped;
+            continue;
+        }
+        const Mat4 model = renderer.DrawMatrix();
+        const Vec3 toEye = candidate.bounds.center - eye;
+        const int slots = std::min(static_cast<int>(renderer.Materials().size()), mesh->SubMeshCount());
+        for (int s = 0; s < slots; ++s) {
+            Material* material = renderer.GetMaterial(s);
+            Shader* shader = material ? material->GetShader().get() : nullptr;
+            if (!shader) {
+                ++stats.skipped;
+                continue;
+            }
+            DrawItem item;
+            item.mesh = gpu;
+            item.subMesh = s;
+            const SubMesh& sub = mesh->GetSubMesh(s);
+            item.triangles = sub.topology == MeshTopology::Triangles ? static_cast<int>(sub.indices.size() / 3) : 0;
+            item.material = material;
+            item.shader = shader;
+            item.program = shadowPass ? nullptr : shader->Program();
+            if (!shadowPass && !item.program) {
+                ++stats.skipped;
+                continue;
+            }
+            item.slotBlock = renderer.SlotBlock(s);
+            item.rendererBlock = renderer.RendererBlock().Empty() ? nullptr : &renderer.RendererBlock();
+            item.model = model;
+            item.distance = glm::dot(toEye, toEye);
+            item.queue = material->RenderQueue();
+            item.sortingOrder = renderer.SortingOrder();
+            item.receiveShadows = renderer.ReceiveShadows();
+            item.instanceable =
+                material->Instancing() && BlocksInstanceable(*shader, item.slotBlock, renderer.RendererBlock());
+            items.push_back(item);
+        }
+    }
+    return items;
+}
+
+void SortItems(std::vector<DrawItem>& items) {
+    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.queue != b.queue) return a.queue < b.queue;
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.queue >= k_QueueTransparent) {
+            // Far first, so that nearer glass blends over it.
+            if (a.distance != b.distance) return a.distance > b.distance;
+        }
+        // Like with like, so that batches form; then near first to spare hidden pixels.
+        const auto key = [](const DrawItem& d) { return std::make_tuple(d.material, d.mesh, d.subMesh); };
+        if (key(a) != key(b)) return key(a) < key(b);
+        return a.distance < b.distance;
+    });
+}
+
+void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting, RenderDevice& device, bool shadowPass,
+               FrameStats& stats) {
+    if (items.empty()) return;
+    // Cut into batches and lay every instance's matrix and values into one buffer.
+    std::vector<Batch> batches;
+    std::vector<float> data;
+    data.reserve(items.size() * 20);
+    for (size_t i = 0; i < items.size();) {
+        Batch batch;
+        batch.first = i;
+        batch.offsetBytes = data.size() * sizeof(float);
+        const DrawItem& head = items[i];
+        const std::vector<int>& instanced = head.shader->InstancedProperties();
+        do {
+            const DrawItem& item = items[i];
+            data.insert(data.end(), &item.model[0][0], &item.model[0][0] + 16);
+            if (!shadowPass) {
+                for (int id : instanced) {
+                    const PropertyValue* value = Resolve(id, item);
+                    const Vec4 v = value ? value->ShaderVector() : Vec4(0.0f);
+                    data.insert(data.end(), &v[0], &v[0] + 4);
+                }
+            }
+            ++i;
+            ++batch.count;
+        } while (i < items.size() && batch.count < k_MaxBatch &&
+                 (shadowPass ? SameShadowBatch(head, items[i]) : SameBatch(head, items[i])));
+        batches.push_back(batch);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, device.InstanceBuffer());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+
+    GpuProgram* depth = device.DepthProgram();
+    if (shadowPass) {
+        glUseProgram(depth->program);
+        glUniformMatrix4fv(depth->engine.viewProjection, 1, GL_FALSE, &lighting.viewProjection[0][0]);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    }
+    for (const Batch& batch : batches) {
+        const DrawItem& head = items[batch.first];
+        const int values = shadowPass ? 0 : static_cast<int>(head.shader->InstancedProperties().size());
+        if (!shadowPass) {
+            GpuProgram& program = *head.program;
+            glUseProgram(program.program);
+            SetPassUniforms(program, lighting);
+            glUniform1f(program.engine.shadowStrength, head.receiveShadows ? lighting.shadowStrength : 0.0f);
+            for (const ProgramUniform& uniform : program.properties) {
+                if (head.shader->IsInstanced(uniform.propertyId)) continue;
+                SetUniform(uniform, Resolve(uniform.propertyId, head), device);
+            }
+            ApplyMaterialState(*head.material);
+        }
+        BindInstances(*head.mesh, device.InstanceBuffer(), batch.offsetBytes, values);
+        const GpuSubMesh& sub = head.mesh->subMeshes[static_cast<size_t>(head.subMesh)];
+        glDrawElementsInstanced(sub.mode, sub.count, head.mesh->indexType, reinterpret_cast<const void*>(sub.offset),
+                                static_cast<GLsizei>(batch.count));
+        const int triangles = head.triangles * static_cast<int>(batch.count);
+        if (shadowPass) {
+            ++stats.shadowDrawCalls;
+            stats.shadowTriangles += triangles;
+        } else {
+            ++stats.drawCalls;
+            stats.triangles += triangles;
+            stats.instances += static_cast<int>(batch.count);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace eng::detail

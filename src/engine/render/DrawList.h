@@ -1,0 +1,74 @@
+#pragma once
+// The draws of one camera: gathered from the enabled renderers, culled, sorted and sent in batches,
+// each batch one instanced call for like objects (same mesh, submesh and material, property blocks
+// differing only in the shader's per-instance values). Engine internal.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math/Vector.h"
+#include "engine/render/Bounds.h"
+#include "engine/render/FrameStats.h"
+#include "engine/render/GpuMesh.h"
+#include "engine/render/GpuProgram.h"
+
+namespace eng {
+class Material;
+class Renderer;
+class PropertySet;
+class Shader;
+}  // namespace eng
+
+namespace eng::detail {
+
+class RenderDevice;
+
+struct DrawItem {
+    GpuMesh* mesh = nullptr;
+    int subMesh = 0;
+    int triangles = 0;
+    Material* material = nullptr;
+    Shader* shader = nullptr;
+    GpuProgram* program = nullptr;
+    const PropertySet* slotBlock = nullptr;
+    const PropertySet* rendererBlock = nullptr;
+    Mat4 model{1.0f};
+    float distance = 0.0f;  // m from the camera, squared
+    int queue = 0;
+    int sortingOrder = 0;
+    bool receiveShadows = true;
+    bool instanceable = true;
+};
+
+// What every program of one camera's pass reads.
+struct PassLighting {
+    Mat4 viewProjection{1.0f};
+    Vec3 cameraPosition{0.0f};
+    Vec3 sunDirection{0.0f, -1.0f, 0.0f};  // the way the light travels
+    Vec3 sunColor{0.0f};                   // linear, times intensity
+    Mat4 shadowMatrix{1.0f};
+    float shadowStrength = 0.0f;
+    Vec3 ambientSky{0.0f};
+    Vec3 ambientGround{0.0f};
+    std::vector<Vec4> pointPositions;  // xyz position, w range
+    std::vector<Vec4> pointColors;     // linear, times intensity
+    uint64_t stamp = 0;                // one number per pass, so each program is set up once
+};
+
+struct Candidate {
+    Renderer* renderer = nullptr;
+    Bounds bounds;
+};
+
+// The shown renderers on the mask's layers; the others count as culled.
+std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats);
+// Draw items of the candidates inside the frustum; `shadowPass` takes the shadow casters instead of
+// what the camera shows.
+std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
+                                bool shadowPass, FrameStats& stats);
+void SortItems(std::vector<DrawItem>& items);
+// Sends the items (already sorted) in batches and counts them.
+void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting, RenderDevice& device, bool shadowPass,
+               FrameStats& stats);
+
+}  // namespace eng::detail

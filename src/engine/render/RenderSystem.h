@@ -1,0 +1,66 @@
+#pragma once
+// The renderer in the frame loop. At the start of each frame it reads the window (a close quits the
+// application with code 0; a resize changes the screen); at the end of each frame it draws every
+// enabled camera, lowest depth first, and shows the picture. Without a window it draws only the
+// frames something asks for (RequestFrame), since nobody would see the others.
+// Batch mode ("-headless") and a dedicated server have no graphics at all: Install adds nothing.
+
+#include <memory>
+
+#include "engine/render/FrameStats.h"
+#include "engine/render/GlContext.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/EngineSystem.h"
+#include "engine/scene/Event.h"
+
+namespace eng {
+
+namespace detail {
+class RenderDevice;
+}
+
+class RenderSystem final : public EngineSystem {
+public:
+    explicit RenderSystem(const WindowSettings& settings);
+    ~RenderSystem() override;
+
+    // Adds the render system to the application unless it runs in batch mode; the system, or
+    // nothing when there is to be no graphics or no context could be made.
+    static RenderSystem* Install(const WindowSettings& settings = {});
+    // The installed system, or nullptr.
+    static RenderSystem* Instance();
+
+    bool Ready() const { return m_Device != nullptr; }
+    bool HasWindow() const;
+    IVec2 ScreenSize() const;
+    // Without a window: sets the size of the off-screen screen.
+    void SetScreenSize(IVec2 size);
+    // Without a window: the next end of frame draws (screenshots ask this way).
+    void RequestFrame() { m_FrameRequested = true; }
+    // The screen as last drawn, rows from the top.
+    Image ReadScreen(int channels = 3) const;
+    // What the last drawn frame cost, summed over its cameras.
+    const FrameStats& LastFrame() const { return m_LastFrame; }
+    // Frames drawn so far.
+    int FramesDrawn() const { return m_FramesDrawn; }
+
+    // The window changed size (the new size in pixels).
+    Event<IVec2> Resized;
+
+    void OnFrameStart() override;
+    void OnEndOfFrame() override;
+    void OnShutdown() override;
+
+    // Draws every enabled camera now, as the end of a frame would.
+    void DrawFrame();
+
+private:
+    std::unique_ptr<GlContext> m_Context;
+    std::unique_ptr<detail::RenderDevice> m_Device;
+    FrameStats m_LastFrame;
+    int m_FramesDrawn = 0;
+    int m_SwapInterval = -1;
+    bool m_FrameRequested = false;
+};
+
+}  // namespace eng

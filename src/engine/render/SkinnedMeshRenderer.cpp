@@ -1,0 +1,125 @@
+#include "engine/render/SkinnedMeshRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/DrawEpoch.h"
+#include "engine/render/Mesh.h"
+#include "engine/scene/GameObject.h"
+
+namespace eng {
+
+void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+    m_Mesh = std::move(mesh);
+    m_PosedEpoch = 0;
+}
+
+void SkinnedMeshRenderer::SetBones(std::span<Transform* const> bones) {
+    m_Bones.clear();
+    m_Bones.reserve(bones.size());
+    for (Transform* bone : bones) m_Bones.emplace_back(bone ? &bone->Object() : nullptr);
+    m_PosedEpoch = 0;
+}
+
+std::vector<Transform*> SkinnedMeshRenderer::Bones() const {
+    std::vector<Transform*> bones;
+    bones.reserve(m_Bones.size());
+    for (const Ref<GameObject>& bone : m_Bones) {
+        GameObject* object = bone.Get();
+        bones.push_back(object ? &object->GetTransform() : nullptr);
+    }
+    return bones;
+}
+
+void SkinnedMeshRenderer::SetRootBone(Transform* root) { m_RootBone = root ? &root->Object() : nullptr; }
+
+Transform* SkinnedMeshRenderer::RootBone() const {
+    GameObject* object = m_RootBone.Get();
+    return object ? &object->GetTransform() : nullptr;
+}
+
+Bounds SkinnedMeshRenderer::LocalBounds() const {
+    if (m_HasLocalBounds || !m_Mesh) return m_LocalBounds;
+    return m_Mesh->GetBounds();
+}
+
+Bounds SkinnedMeshRenderer::WorldBounds() const {
+    const Transform* root = RootBone();
+    const Transform& at = root ? *root : GetTransform();
+    const Mat4 pose =
+        glm::translate(Mat4(1.0f), at.Position()) * glm::mat4_cast(static_cast<const glm::quat&>(at.Rotation()));
+    return LocalBounds().Transformed(pose);
+}
+
+void SkinnedMeshRenderer::Skin(const Mat4& space, Mesh& out) const {
+    const Mesh& mesh = *m_Mesh;
+    const Mat4 rest = GetTransform().LocalToWorld();
+    const std::vector<Mat4>& bind = mesh.BindPoses();
+    // One matrix per bone: mesh space to world through the bone's present pose.
+    std::vector<Mat4> skin(m_Bones.size(), rest);
+    for (size_t i = 0; i < m_Bones.size(); ++i) {
+        const GameObject* bone = m_Bones[i].Get();
+        if (bone && i < bind.size()) skin[i] = bone->GetTransform().LocalToWorld() * bind[i];
+        skin[i] = space * skin[i];
+    }
+    const Mat4 still = space * rest;
+
+    const std::vector<Vec3>& positions = mesh.Vertices();
+    const std::vector<Vec3>& normals = mesh.Normals();
+    const std::vector<BoneWeight>& weights = mesh.BoneWeights();
+    std::vector<Vec3> outPositions(positions.size());
+    std::vector<Vec3> outNormals(normals.size());
+    for (size_t v = 0; v < positions.size(); ++v) {
+        Mat4 m(0.0f);
+        float total = 0.0f;
+        if (v < weights.size()) {
+            for (int k = 0; k < 4; ++k) {
+                const float w = weights[v].weight[k];
+                const int index = weights[v].index[k];
+                if (!(w > 0.0f)) continue;  // also skips NaN
+                const Mat4& bone =
+                    index >= 0 && static_cast<size_t>(index) < skin.size() ? skin[static_cast<size_t>(index)] : still;
+                m += bone * w;
+                total += w;
+            }
+        }
+        m = total > 0.0f ? m * (1.0f / total) : still;
+        outPositions[v] = Vec3(m * Vec4(positions[v], 1.0f));
+        if (v < normals.size()) outNormals[v] = Normalized(Mat3(m) * normals[v]);
+    }
+    out.Clear();
+    out.SetIndexFormat(mesh.GetIndexFormat());
+    out.SetVertices(outPositions);
+    out.SetNormals(outNormals);
+    out.SetUVs(mesh.UVs());
+    out.SetColors(mesh.Colors());
+    for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+        const SubMesh& sub = mesh.GetSubMesh(s);
+        out.SetIndices(sub.indices, sub.topology, s);
+    }
+    out.SetSubMeshCount(mesh.SubMeshCount());
+    out.RecalculateBounds();
+}
+
+void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
+    if (!m_Mesh) {
+        out.Clear();
+        return;
+    }
+    Skin(glm::inverse(GetTransform().LocalToWorld()), out);
+}
+
+const Mesh* SkinnedMeshRenderer::DrawMesh() {
+    if (!m_Mesh) return nullptr;
+    const uint64_t epoch = detail::DrawEpoch();
+    if (m_Posed && m_PosedEpoch == epoch && m_PosedVersion == m_Mesh->Version()) return m_Posed.get();
+    if (!m_Posed) {
+        m_Posed = Mesh::Create(m_Mesh->Name());
+        m_Posed->MarkDynamic();
+    }
+    Skin(Mat4(1.0f), *m_Posed);
+    m_PosedEpoch = epoch;
+    m_PosedVersion = m_Mesh->Version();
+    return m_Posed.get();
+}
+
+}  // namespace eng
