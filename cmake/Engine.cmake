@@ -9,3 +9,7 @@ qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
+
+# Bodies, colliders, joints and queries: the only home of Bullet.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+qm_library(qm_physics DIRS engine/physics DEPS qm_scene PRIVATE_DEPS PkgConfig::BULLET)
