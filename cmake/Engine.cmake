@@ -13,3 +13,7 @@ qm_library(qm_scene DIRS engine/scene DEPS qm_system)
 # Meshes, materials, cameras, lights and the window (OpenGL through epoxy; SDL or surfaceless EGL).
 pkg_check_modules(QM_PICTURE REQUIRED IMPORTED_TARGET sdl2 epoxy egl freetype2 stb)
 qm_library(qm_render DIRS engine/render DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_PICTURE)
+
+# Bodies, colliders, joints and queries: the only home of Bullet.
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+qm_library(qm_physics DIRS engine/physics DEPS qm_scene PRIVATE_DEPS PkgConfig::BULLET)

@@ -38,6 +38,9 @@ struct Layers {
     static constexpr bool IsCustom(int layer) { return layer >= FirstCustom && layer <= LastCustom; }
     // Symmetric. A pair of two engine layers always answers true: the engine decides those.
     static bool ShouldCollide(int a, int b);
+    // Writes the rule into the engine's layer matrix for every pair that holds a game layer; pairs
+    // of two engine layers are left as the engine has them. (Built with the game, not the rules.)
+    static void ApplyCollisionMatrix();
 };
 
 }  // namespace qm

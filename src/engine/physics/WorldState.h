@@ -1,0 +1,125 @@
+#pragma once
+// Inside the physics only: Bullet's world as we run it. The dispatcher decides which pairs meet,
+// the dynamics world adds our predictive contacts and caps, and the scratch lists of the contact
+// report are kept here so that a steady step allocates nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/BulletBridge.h"
+#include "engine/physics/PhysicsTypes.h"
+
+namespace eng {
+
+class Joint;
+class PhysicsWorld;
+
+// The collider behind a world object and a compound child index (-1 for a plain object).
+Collider* ColliderOf(const btCollisionObject* object, int childIndex);
+// Whether two colliders' shapes meet by their layers and the ignored pairs.
+bool ChildPairMeetsShapes(const btCollisionShape* a, const btCollisionShape* b);
+// The body that owns a world object (its own, or the body of a trigger), or none.
+Rigidbody* OwnerOf(const btCollisionObject* object);
+bool IsTriggerObject(const btCollisionObject* object);
+
+class PhysicsDispatcher final : public btCollisionDispatcher {
+public:
+    PhysicsDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+        : btCollisionDispatcher(config), m_World(&world) {}
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+
+private:
+    const PhysicsWorld* m_World;
+};
+
+// Pairs that can never meet are kept out of the broadphase: the parts of one body, and two static
+// colliders. Every rule that can change (kinds, layers, ignoring) is applied by the dispatcher.
+class PhysicsPairFilter final : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+};
+
+class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                         btCollisionConfiguration* config, const PhysicsWorld& world)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Owner(&world) {}
+
+    float stepDt = 0;
+
+protected:
+    void createPredictiveContacts(btScalar timeStep) override;
+    void solveConstraints(btContactSolverInfo& solverInfo) override;
+    void integrateTransforms(btScalar timeStep) override;
+
+private:
+    void PredictBody(btRigidBody& body, btScalar timeStep);
+    void PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep);
+    void CapDepenetration(btScalar timeStep);
+
+    const PhysicsWorld* m_Owner;
+};
+
+// One pair of colliders in touch during a step.
+struct TouchPair {
+    uint64_t a = 0;  // collider ids, a < b
+    uint64_t b = 0;
+    bool trigger = false;
+    bool operator<(const TouchPair& other) const { return a != other.a ? a < other.a : b < other.b; }
+    bool operator==(const TouchPair& other) const { return a == other.a && b == other.b; }
+};
+
+// A touching point found in a manifold, kept until the events go out.
+struct TouchPoint {
+    TouchPair pair;
+    ContactPoint onA;  // seen from collider a
+    Vec3 pointOnB{0.0f};
+    Vec3 relativeVelocity{0.0f};  // a's point minus b's, before the solve
+    Vec3 impulseOnA{0.0f};
+};
+
+struct WorldState {
+    explicit WorldState(const PhysicsWorld& owner);
+
+    btDefaultCollisionConfiguration config;
+    PhysicsDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    PhysicsPairFilter filter;
+    PhysicsDynamicsWorld world;
+
+    std::vector<Rigidbody*> bodies;  // in the order they joined
+    std::vector<Collider*> objects;  // static colliders and triggers
+    std::vector<Joint*> joints;
+    uint64_t matrixVersion = 0;
+    int64_t steps = 0;
+
+    std::vector<TouchPoint> points;   // this step's touching points, sorted by pair
+    std::vector<TouchPair> touching;  // this step's pairs
+    std::vector<TouchPair> previous;  // the last step's pairs
+    std::vector<ContactPoint> sideA;  // the points of one pair from each side, for the events
+    std::vector<ContactPoint> sideB;
+    std::vector<Joint*> breaking;
+};
+
+}  // namespace eng
+
+namespace eng {
+
+// The built shape of a collider and its world frame; false when the collider is in no world.
+bool ShapeOf(const Collider& collider, const btCollisionShape*& shape, btTransform& frame);
+
+}  // namespace eng
+
+namespace eng {
+
+void BuildOwnObject(Collider& collider, WorldState& world);
+// The contact and trigger events of the step just taken.
+void ReportContacts(WorldState& world);
+// Joint drives before the step; breaking and projection after it.
+void DriveJoints(WorldState& world, float dt);
+void SettleJoints(WorldState& world, float dt);
+void FormJoint(Joint& joint, WorldState& world);
+void UnformJoint(Joint& joint, WorldState& world);
+
+}  // namespace eng
