@@ -9,3 +9,8 @@ qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
+
+# HTTPS requests, crypto and UDP sockets. curl's and OpenSSL's headers stay in this folder's sources.
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+qm_library(qm_net DIRS engine/net DEPS qm_system PRIVATE_DEPS CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
