@@ -27,9 +27,9 @@ constexpr size_t k_MaxNameCharacters = 24;
 constexpr size_t k_MaxDeviceIdBytes = 128;
 constexpr size_t k_MinSecretBytes = 32;  // a device secret is 32 random bytes in hexadecimal or more
 constexpr size_t k_MaxSecretBytes = 256;
-constexpr size_t k_MaxShortTextBytes = 64;   // platform, client version, kinds, categories
+constexpr size_t k_MaxShortTextBytes = 64;     // platform, client version, kinds, categories
 constexpr size_t k_MaxStoredTextBytes = 1000;  // details and notes; the rooms clip theirs to 300 characters
-constexpr int k_MaxTurnAngle = 180;  // degrees
+constexpr int k_MaxTurnAngle = 180;            // degrees
 
 // ---- JSON in and out -------------------------------------------------------------------------
 
@@ -154,8 +154,8 @@ size_t CharacterCount(std::string_view utf8) {
 bool ValidDeviceId(std::string_view id) {
     if (id.empty() || id.size() > k_MaxDeviceIdBytes) return false;
     for (const char c : id) {
-        const bool allowed = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-                             c == '_';
+        const bool allowed =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' || c == '_';
         if (!allowed) return false;
     }
     return true;
@@ -350,12 +350,16 @@ public:
             case BuyOutcome::Bought:
                 return AnswerProfile(res, profile->accountId,
                                      fmt::format("Bought the {} for {} coins", item->name, result.price));
-            case BuyOutcome::UnknownItem: return Refuse(res, 404, "unknown item " + ClipUtf8(weaponId, 64));
-            case BuyOutcome::AlreadyOwned: return Refuse(res, 409, fmt::format("you already own the {}", item->name));
+            case BuyOutcome::UnknownItem:
+                return Refuse(res, 404, "unknown item " + ClipUtf8(weaponId, 64));
+            case BuyOutcome::AlreadyOwned:
+                return Refuse(res, 409, fmt::format("you already own the {}", item->name));
             case BuyOutcome::NotEnoughCoins:
-                return Refuse(res, 402, fmt::format("not enough coins: the {} costs {}, you have {}", item->name,
-                                                    result.price, result.coins));
-            case BuyOutcome::Failed: break;
+                return Refuse(res, 402,
+                              fmt::format("not enough coins: the {} costs {}, you have {}", item->name, result.price,
+                                          result.coins));
+            case BuyOutcome::Failed:
+                break;
         }
         Refuse(res, 500, "storage failure");
     }
@@ -500,9 +504,8 @@ void RegisterAccountRoutes(httplib::Server& server, AccountStore& store, RouteSe
         Refuse(res, res.status, res.status == 404 ? "no such path" : fmt::format("HTTP {}", res.status));
         return httplib::Server::HandlerResponse::Handled;
     }));
-    server.set_exception_handler([](const Request&, Response& res, std::exception_ptr) {
-        Refuse(res, 500, "internal error");
-    });
+    server.set_exception_handler(
+        [](const Request&, Response& res, std::exception_ptr) { Refuse(res, 500, "internal error"); });
 }
 
 std::string LoggedRequest(const httplib::Request& req, const httplib::Response& res) {

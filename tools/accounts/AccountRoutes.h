@@ -10,14 +10,14 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 namespace qm::accounts {
 
 class AccountStore;
 
 struct RouteSettings {
-    std::string serverKey;  // empty: tickets and server posts are refused
+    std::string serverKey;           // empty: tickets and server posts are refused
     std::function<int64_t()> clock;  // Unix seconds
 };
 

@@ -373,8 +373,9 @@ ViolationResult AccountStore::RecordViolation(const ViolationRecord& violation, 
     result.banned = profile->banned;
     result.banUntil = profile->banUntil;
     if (!profile->banned && result.points24h >= k_BanPoints) {
-        Statement ban(m_Db.Handle(),
-                      "UPDATE accounts SET banned = 1, ban_reason = ?2, ban_until = ?3, ban_permanent = 0 WHERE id = ?1");
+        Statement ban(
+            m_Db.Handle(),
+            "UPDATE accounts SET banned = 1, ban_reason = ?2, ban_until = ?3, ban_permanent = 0 WHERE id = ?1");
         ban.Bind(1, violation.account).Bind(2, k_BanReason).Bind(3, now + k_BanLength);
         ban.Step();
         if (!ban.Done()) return result;

@@ -11,10 +11,10 @@ namespace qm::accounts {
 struct CatalogItem {
     std::string_view id;
     std::string_view name;
-    int32_t price = 0;  // coins
-    bool starter = false;  // every new account owns it
+    int32_t price = 0;      // coins
+    bool starter = false;   // every new account owns it
     std::string_view slot;  // "primary", "secondary" or "either"
-    bool shield = false;  // shields go only in the secondary slot
+    bool shield = false;    // shields go only in the secondary slot
 };
 
 constexpr int32_t k_KillReward = 20;  // coins per rewarded kill

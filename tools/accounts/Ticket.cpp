@@ -29,7 +29,8 @@ std::optional<MintedTicket> MintTicket(const Profile& profile, const std::string
     payload["beta"] = profile.beta;
     payload["exp"] = minted.expiresAt;
     payload["nonce"] = eng::Hex(*nonce);
-    const std::string part = eng::Base64Url(payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+    const std::string part =
+        eng::Base64Url(payload.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
     const eng::Digest256 mac = eng::HmacSha256(serverKey, part);
     minted.ticket = part + "." + eng::Base64Url(mac);
     return minted;

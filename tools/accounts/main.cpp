@@ -8,6 +8,7 @@
 #include <httplib.h>
 #include <signal.h>
 
+#include <unistd.h>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
@@ -15,7 +16,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <unistd.h>
 
 #include "AccountRoutes.h"
 #include "AccountStore.h"
@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
     }
     const std::string key = ServerKey();
     if (key.empty()) {
-        eng::LogWarning("[Quillmarch] Account service has no QUILLMARCH_SERVER_KEY: join tickets and room posts are refused");
+        eng::LogWarning(
+            "[Quillmarch] Account service has no QUILLMARCH_SERVER_KEY: join tickets and room posts are refused");
     }
 
     httplib::SSLServer server(certificate.certificateFile.c_str(), certificate.keyFile.c_str());
@@ -118,9 +119,8 @@ int main(int argc, char** argv) {
     }
     server.set_payload_max_length(k_MaxRequestBytes);
     server.set_read_timeout(k_ReadTimeout, 0);
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-        eng::LogInfo(LoggedRequest(req, res));
-    });
+    server.set_logger(
+        [](const httplib::Request& req, const httplib::Response& res) { eng::LogInfo(LoggedRequest(req, res)); });
     RegisterAccountRoutes(server, store, RouteSettings{key, [] { return static_cast<int64_t>(std::time(nullptr)); }});
 
     const int port = options.port == 0 ? server.bind_to_any_port(options.listen)

@@ -84,10 +84,17 @@ Base64Decoded FromBase64Url(std::string_view text) {
     // so "+" and "/" and a sender's own correct padding are read as well.
     std::string padded(text);
     switch (padded.size() % 4) {
-        case 1: result.error = "bad base64url"; return result;
-        case 2: padded += "=="; break;
-        case 3: padded += "="; break;
-        default: break;
+        case 1:
+            result.error = "bad base64url";
+            return result;
+        case 2:
+            padded += "==";
+            break;
+        case 3:
+            padded += "=";
+            break;
+        default:
+            break;
     }
     size_t end = padded.size();
     int padding = 0;

@@ -79,7 +79,8 @@ struct HttpsRequest::Transfer {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
             const size_t first = line.find(' ');
             const size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
-            transfer.response.reason = second == std::string_view::npos ? std::string() : std::string(line.substr(second + 1));
+            transfer.response.reason =
+                second == std::string_view::npos ? std::string() : std::string(line.substr(second + 1));
         }
         return bytes;
     }
@@ -178,7 +179,8 @@ struct HttpsRequest::Transfer {
         response.status = status;
         if (result == CURLE_OK) return;
         response.status = 0;
-        const std::string curlText = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
+        const std::string curlText =
+            errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(result));
         if (response.pinRejected) {
             response.error = "server certificate does not match the pin (" + curlText + ")";
         } else if (tooLong) {

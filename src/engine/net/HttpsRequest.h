@@ -25,15 +25,15 @@ struct HttpsRequestOptions {
     // 64 lower-case hexadecimal characters, or empty for the ordinary certificate validation.
     // Applies to TLS connections only.
     std::string pinSha256;
-    int timeoutSeconds = 10;  // s, for the whole request, connection included
+    int timeoutSeconds = 10;                  // s, for the whole request, connection included
     size_t maxAnswerBytes = size_t{4} << 20;  // bytes; a longer answer fails the request
 };
 
 struct HttpsResponse {
-    int64_t status = 0;  // the HTTP status code; 0 when no HTTP answer came
-    std::string reason;  // the status line's reason phrase, e.g. "Not Found"
-    std::string body;    // what was downloaded, also when the request failed part way
-    std::string error;   // why no answer came (connection, time-out, pin, ...); empty otherwise
+    int64_t status = 0;        // the HTTP status code; 0 when no HTTP answer came
+    std::string reason;        // the status line's reason phrase, e.g. "Not Found"
+    std::string body;          // what was downloaded, also when the request failed part way
+    std::string error;         // why no answer came (connection, time-out, pin, ...); empty otherwise
     bool pinRejected = false;  // the server's certificate did not match the pin
 
     bool Ok() const { return status >= 200 && status <= 299; }

@@ -90,8 +90,8 @@ bool UdpSocket::SendTo(const UdpEndpoint& to, std::span<const uint8_t> data) {
         m_Error = "not an IPv4 address: " + to.address;
         return false;
     }
-    const ssize_t sent = sendto(m_Fd, data.data(), data.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&*remote),
-                                sizeof *remote);
+    const ssize_t sent = sendto(m_Fd, data.data(), data.size(), MSG_NOSIGNAL,
+                                reinterpret_cast<const sockaddr*>(&*remote), sizeof *remote);
     if (sent < 0) {
         m_Error = SystemError("sendto");
         return false;

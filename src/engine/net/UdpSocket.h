@@ -15,7 +15,7 @@ struct UdpEndpoint {
 };
 
 struct UdpReceived {
-    size_t size = 0;  // bytes written into the caller's buffer
+    size_t size = 0;         // bytes written into the caller's buffer
     bool truncated = false;  // the datagram was longer than the buffer; the rest is lost
     UdpEndpoint from;
 };
