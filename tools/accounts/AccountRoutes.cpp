@@ -219,11 +219,11 @@ public:
         const int64_t now = Now();
         const std::optional<std::string> account = m_Store.AccountOfToken(header.substr(k_Bearer.size()), now);
         if (!account) {
-            Refuse(res, 401, "session expired");
+            Refuse(res, 401, "sign-in expired");
             return std::nullopt;
         }
         std::optional<Profile> profile = m_Store.Load(*account, now);
-        if (!profile) Refuse(res, 401, "session expired");
+        if (!profile) Refuse(res, 401, "sign-in expired");
         return profile;
     }
 

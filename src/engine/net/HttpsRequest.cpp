@@ -124,7 +124,7 @@ struct HttpsRequest::Transfer {
         const long timeoutMs = static_cast<long>(std::max(o.timeoutSeconds, 0) * k_MillisecondsPerSecond);
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, timeoutMs);
         curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-        // A reused connection or a resumed session would skip the certificate check.
+        // A reused connection or a resumed TLS handshake would skip the certificate check.
         curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);

@@ -137,7 +137,7 @@ TEST_F(AccountServiceTest, RequestsWithoutAValidTokenOrBodyAreRefusedWithAReason
     };
     const Case cases[] = {
         {"GET", "/v1/catalog", "", "", 401, "sign in first"},
-        {"GET", "/v1/profile", "", "not-a-token", 401, "session expired"},
+        {"GET", "/v1/profile", "", "not-a-token", 401, "sign-in expired"},
         {"POST", "/v1/match/ticket", "{}", "", 401, "sign in first"},
         {"POST", "/v1/shop/buy", "not json", device.token, 400, "bad request body"},
         {"POST", "/v1/shop/buy", R"({"weaponId":7})", device.token, 400, "bad request body"},
