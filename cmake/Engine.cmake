@@ -17,3 +17,8 @@ qm_library(qm_render DIRS engine/render DEPS qm_scene PRIVATE_DEPS PkgConfig::QM
 # Bodies, colliders, joints and queries: the only home of Bullet.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 qm_library(qm_physics DIRS engine/physics DEPS qm_scene PRIVATE_DEPS PkgConfig::BULLET)
+
+# HTTPS requests, crypto and UDP sockets. curl's and OpenSSL's headers stay in this folder's sources.
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+qm_library(qm_net DIRS engine/net DEPS qm_system PRIVATE_DEPS CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
