@@ -135,6 +135,8 @@ TEST_F(AccountServiceTest, RequestsWithoutAValidTokenOrBodyAreRefusedWithAReason
         int64_t status;
         const char* error;
     };
+    // A few seconds past the five-minute window, so that the clock ticking during the test cannot
+    // bring a case back inside it.
     const Case cases[] = {
         {"GET", "/v1/catalog", "", "", 401, "sign in first"},
         {"GET", "/v1/profile", "", "not-a-token", 401, "sign-in expired"},
@@ -254,11 +256,13 @@ TEST_F(AccountServiceTest, RoomPostsNeedAFreshSignatureOverTheExactBody) {
     unsigned_.url = m_Service->BaseUrl() + "/v1/server/kill";
     unsigned_.pinSha256 = m_Service->Pin();
     unsigned_.body = "{}";
+    // A few seconds past the five-minute window, so that the clock ticking during the test cannot
+    // bring a case back inside it.
     const Case cases[] = {
         {"unsigned", Read(test::RunRequest(unsigned_)), "missing signature"},
         {"other key", Signed("/v1/server/event", body, now, "guessed-key"), "bad signature"},
-        {"stale", Signed("/v1/server/event", body, now - 301), "timestamp out of range"},
-        {"future", Signed("/v1/server/event", body, now + 301), "timestamp out of range"},
+        {"stale", Signed("/v1/server/event", body, now - 310), "timestamp out of range"},
+        {"future", Signed("/v1/server/event", body, now + 310), "timestamp out of range"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.answer.status, 401) << c.name;
