@@ -9,3 +9,7 @@ qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
+
+# Sound: OpenAL Soft mixes through its loopback device, SDL plays the mix, Opus codes voice.
+pkg_check_modules(QM_SOUND REQUIRED IMPORTED_TARGET openal opus sdl2)
+qm_library(qm_audio DIRS engine/audio DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_SOUND)
