@@ -3,6 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioListener.h"
@@ -20,6 +23,14 @@ constexpr int k_DeviceFrames = 512;          // frames per request of the sound 
 constexpr float k_LongestPacedStep = 0.25f;  // s; a long hitch does not render seconds of silence at once
 
 AudioSystem* s_Current = nullptr;
+
+// Opening ALSA's default device on a machine without a sound card fills standard error with the
+// library's complaints; the missing card is plain beforehand.
+bool AlsaWithoutCard() {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    std::error_code error;
+    return driver && std::strcmp(driver, "alsa") == 0 && !std::filesystem::exists("/dev/snd", error);
+}
 
 void FillDevice(void* user, Uint8* stream, int length) {
     auto* backend = static_cast<AudioBackend*>(user);
@@ -51,6 +62,12 @@ AudioSystem::~AudioSystem() {
 void AudioSystem::OpenSpeakers() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         LogInfo("Sound: no sound device ({}); playing silently", SDL_GetError());
+        m_Paced = true;
+        return;
+    }
+    if (AlsaWithoutCard()) {
+        LogInfo("Sound: no sound device (no sound card); playing silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_Paced = true;
         return;
     }

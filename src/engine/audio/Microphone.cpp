@@ -34,6 +34,8 @@ struct MicrophoneState {
     std::vector<FedDevice> fed;
     std::optional<std::vector<std::string>> cards;  // asked for once: asking the sound system is slow and noisy
     std::vector<Capture> captures;
+    // Cards that would not open: asking again would only fill standard error each time.
+    std::vector<std::string> failed;
 };
 
 MicrophoneState& State() {
@@ -98,7 +100,10 @@ void Append(Capture& capture, std::span<const float> samples) {
 std::vector<std::string> Microphone::Devices() {
     std::vector<std::string> names;
     for (const FedDevice& device : State().fed) names.push_back(device.name);
-    for (const std::string& card : Cards()) names.push_back(card);
+    const auto& failed = State().failed;
+    for (const std::string& card : Cards()) {
+        if (std::find(failed.begin(), failed.end(), card) == failed.end()) names.push_back(card);
+    }
     return names;
 }
 
@@ -114,7 +119,9 @@ std::shared_ptr<AudioClip> Microphone::Start(std::string_view device, int second
         return nullptr;
     }
     const FedDevice* fed = FindFed(device);
-    const bool isCard = !fed && std::find(Cards().begin(), Cards().end(), device) != Cards().end();
+    const auto& failed = State().failed;
+    const bool isCard = !fed && std::find(Cards().begin(), Cards().end(), device) != Cards().end() &&
+                        std::find(failed.begin(), failed.end(), device) == failed.end();
     if (!fed && !isCard) {
         LogWarning("Microphone '{}' not started: no such device", device);
         return nullptr;
@@ -136,7 +143,8 @@ std::shared_ptr<AudioClip> Microphone::Start(std::string_view device, int second
         capture.card = alcCaptureOpenDevice(name.c_str(), static_cast<ALCuint>(rate), AL_FORMAT_MONO16,
                                             rate / k_CardBufferDivisor);
         if (!capture.card) {
-            LogWarning("Microphone '{}' could not be opened", device);
+            LogWarning("Microphone '{}' could not be opened; it is left out from now on", device);
+            State().failed.push_back(name);
             return nullptr;
         }
         alcCaptureStart(capture.card);

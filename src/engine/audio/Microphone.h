@@ -22,6 +22,7 @@ struct MicrophoneCaps {
 
 class Microphone {
 public:
+    // The fed microphones, then the sound card's capture devices less those that would not open.
     static std::vector<std::string> Devices();
     static MicrophoneCaps Caps(std::string_view device);
 

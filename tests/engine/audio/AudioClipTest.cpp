@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "AudioFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/WavFile.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
+#include "support/AudioFixture.h"
 
 namespace eng::test {
 namespace {

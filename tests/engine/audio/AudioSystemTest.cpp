@@ -6,12 +6,12 @@
 
 #include <cstdlib>
 
-#include "AudioFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
+#include "support/AudioFixture.h"
 
 namespace eng::test {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AudioFixture.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
+#include "support/AudioFixture.h"
 
 namespace eng::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cmath>
 
-#include "AudioFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "support/AudioFixture.h"
 
 namespace eng::test {
 namespace {
