@@ -22,3 +22,7 @@ qm_library(qm_physics DIRS engine/physics DEPS qm_scene PRIVATE_DEPS PkgConfig::
 find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 qm_library(qm_net DIRS engine/net DEPS qm_system PRIVATE_DEPS CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+
+# Sound: OpenAL Soft mixes through its loopback device, SDL plays the mix, Opus codes voice.
+pkg_check_modules(QM_SOUND REQUIRED IMPORTED_TARGET openal opus sdl2)
+qm_library(qm_audio DIRS engine/audio DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_SOUND)

@@ -1,5 +1,6 @@
 // Start-up order, and nothing else.
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
@@ -16,6 +17,9 @@ int main(int argc, char** argv) {
     using eng::Application;
     using eng::StartupMoment;
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
+        if (!qm::DedicatedServer::Active()) eng::AudioSystem::Install();
+    });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
 
