@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/body/pose/BodySolver.h"
+#include "game/body/pose/Knockdown.h"
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
 #include "game/combat/ShieldModel.h"
@@ -30,6 +31,8 @@ const BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const Bod
     c.volNext = (slot + 1) % 3;
 
     BodySolver::Solve(pose, m_Avatar, c.skeleton);
+    // A knocked-down target is struck where it lies, as every peer shows it.
+    Knockdown::Apply(c.skeleton, c.knock, pose.time);
     BodyVolumes& vols = c.volCache[static_cast<size_t>(slot)];
     vols.Build(c.skeleton, m_Anatomy, c.dismember, &m_Avatar);
     c.volTimes[static_cast<size_t>(slot)] = t;
