@@ -119,7 +119,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 
         for (Combatant* target : m_TargetScratch) {
             const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
-            const BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
+            BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
             if (volsA == nullptr || volsB == nullptr) continue;
             StrikeTracker& tracker = GetTracker(sword, target->id);
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
@@ -139,8 +139,8 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 }
 
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
-                                   const BodyVolumes& volsA, const BodyVolumes& volsB, int points, bool canStrike,
-                                   bool held, double lastClash) {
+                                   const BodyVolumes& volsA, BodyVolumes& volsB, int points, bool canStrike, bool held,
+                                   double lastClash) {
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
     m_Entries.clear();
@@ -208,6 +208,8 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     const InsidePoints inside{std::span<const eng::Vec3>(m_InsidePts.data(), insideCount),
                               std::span<const RegionType>(m_InsideRegions.data(), insideCount),
                               std::span<const int>(m_InsideVolumes.data(), insideCount)};
+    // A strike may take its primary contact here, and with it a copy of the organs.
+    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy);
     tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
     return touched;
 }
