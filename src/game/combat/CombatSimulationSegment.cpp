@@ -23,6 +23,7 @@ constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less ca
 constexpr float k_MinSpeed = 1e-5f;             // m/s
 constexpr float k_MinDamageScale = 0.01f;
 constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
+constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the body's bound only skips sure misses
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -171,6 +172,9 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
         const eng::Vec3 move = pB - pA;
         const float travel = eng::Length(move);
         const eng::Vec3 dir = travel > k_MinTravel ? move / travel : eng::k_Zero3;
+        // The bound holds every active volume's sphere, so a point clear of it passes no volume's
+        // coarse test below.
+        if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
         for (size_t v = 0; v < volumeCount; ++v) {
             if (!volsB.regionActive[v]) continue;
