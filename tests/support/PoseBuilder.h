@@ -209,7 +209,9 @@ inline BladeSample SwingArc::SampleAt(double t) const {
     s.lifeId = lifeId;
     s.flags = flags;
     s.position = pivot + out * gripRadius;
-    s.rotation = eng::LookRotation(along, out);  // +y along the blade, +z the way it cuts
+    // +y along the blade and +x, the edge, the way it travels, so the swing cuts rather than slaps
+    // with the flat; +z out of the flat follows from the two.
+    s.rotation = eng::LookRotation(eng::Cross(along, out), out);
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "game/combat/BodyVolumes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <limits>
 
 #include "game/body/pose/Skeleton.h"
@@ -32,8 +33,21 @@ void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy, 
     BuildImpl(skeleton, anatomy, &dismember, avatar);
 }
 
+void BodyVolumes::BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy,
+                                  const DismemberState& dismember, const AvatarConfig* avatar) {
+    BuildRegions(skeleton, anatomy, &dismember, avatar);
+}
+
 void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
                             const AvatarConfig* avatar) {
+    BuildRegions(skeleton, anatomy, dismember, avatar);
+    PoseOrgans(anatomy);
+}
+
+void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
+                               const AvatarConfig* avatar) {
+    m_Skeleton.CopyFrom(skeleton);
+    m_OrgansPosed = false;
     const bool anyCut = dismember != nullptr && dismember->Any();
     constexpr float k_Big = std::numeric_limits<float>::max();
     eng::Vec3 lo(k_Big);
@@ -68,10 +82,7 @@ void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anato
 
     const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
     for (size_t i = 0; i < organCount; ++i) {
-        const auto& def = anatomy.organVolumes[i];
-        const BonePose& bone = skeleton[def.bone];
-        organs[i] = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
-        organActive[i] = !(anyCut && dismember->IsBoneRemoved(def.bone));
+        organActive[i] = !(anyCut && dismember->IsBoneRemoved(anatomy.organVolumes[i].bone));
     }
 
     if (lo.x > hi.x) {
@@ -82,7 +93,19 @@ void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anato
     boundRadius = eng::Length(hi - lo) * 0.5f;
 }
 
+void BodyVolumes::PoseOrgans(const AnatomyConfig& anatomy) {
+    if (m_OrgansPosed) return;
+    const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
+    for (size_t i = 0; i < organCount; ++i) {
+        const auto& def = anatomy.organVolumes[i];
+        const BonePose& bone = m_Skeleton[def.bone];
+        organs[i] = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+    }
+    m_OrgansPosed = true;
+}
+
 void BodyVolumes::CopyOrgansTo(std::vector<WorldShape>& dst) const {
+    assert(m_OrgansPosed);
     std::copy(organs.begin(), organs.end(), dst.begin());
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "game/body/pose/Skeleton.h"
 #include "game/core/WorldShape.h"
 
 namespace qm {
@@ -14,7 +15,6 @@ namespace qm {
 struct AnatomyConfig;
 struct AvatarConfig;
 struct DismemberState;
-struct Skeleton;
 
 class BodyVolumes {
 public:
@@ -26,6 +26,13 @@ public:
     // A body with cuts; `avatar` (may be null) gives the bone lengths that place a stump.
     void Build(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState& dismember,
                const AvatarConfig* avatar);
+    // Poses the hit volumes and the bound, and which organs take part, but leaves the organ
+    // shapes until PoseOrgans: a rewound body is swept many times for each time an organ matters.
+    void BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState& dismember,
+                         const AvatarConfig* avatar);
+    // Poses the organ volumes on the skeleton of the last build, once per build.
+    void PoseOrgans(const AnatomyConfig& anatomy);
+    bool OrgansPosed() const { return m_OrgansPosed; }
     // Copies every organ volume into dst from index 0; dst holds at least as many.
     void CopyOrgansTo(std::vector<WorldShape>& dst) const;
 
@@ -40,6 +47,11 @@ public:
 private:
     void BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
                    const AvatarConfig* avatar);
+    void BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
+                      const AvatarConfig* avatar);
+
+    Skeleton m_Skeleton;  // the pose of the last build, for organs posed later
+    bool m_OrgansPosed = false;
 };
 
 }  // namespace qm

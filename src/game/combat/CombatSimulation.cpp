@@ -27,8 +27,8 @@ constexpr float k_FistMinMass = 0.1f;     // kg
 constexpr float k_FistExtent = -0.03f;    // m; a fist strikes from just below the grip point
 }  // namespace
 
-CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy)
-    : id(id_), body(k_HistoryHint), volCache{BodyVolumes(anatomy), BodyVolumes(anatomy), BodyVolumes(anatomy)} {
+CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy) : id(id_), body(k_HistoryHint) {
+    for (BodyVolumes& slot : volCache) slot = BodyVolumes(anatomy);
     InvalidateVolumes();
 }
 

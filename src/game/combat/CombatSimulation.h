@@ -44,6 +44,7 @@ class CombatSimulation {
 public:
     static constexpr double k_ClashStep = 1.0 / 90.0;  // s, step of the late-block look-ahead
     static constexpr double k_StallTime = 0.3;         // s of silence after which a stream counts as stalled
+    static constexpr int k_VolumeSlots = 16;           // rewound bodies cached per combatant
 
     // One blade sweep sub-step, recorded for the debug view.
     struct DebugSweep {
@@ -69,9 +70,11 @@ public:
         float strengthLeft = 1.0f;
         float strengthRight = 1.0f;
         Skeleton skeleton;
-        // Rewound volumes at three times, so the end of one sub-step serves as the next one's start.
-        std::array<BodyVolumes, 3> volCache;
-        std::array<double, 3> volTimes;
+        // Rewound volumes keyed by exact time. The end of one sub-step serves as the next one's
+        // start, and the attackers of a frame mostly share their sub-step times, so one slot for
+        // each time a frame asks for spares nearly every solve.
+        std::array<BodyVolumes, k_VolumeSlots> volCache;
+        std::array<double, k_VolumeSlots> volTimes;
         int volNext = 0;
 
         void InvalidateVolumes();
@@ -141,7 +144,9 @@ public:
                          float mass, ProjectileContact& hit);
 
     // Rewound queries.
-    const BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
+    // The organ volumes are posed only on request (BodyVolumes::PoseOrgans with the anatomy).
+    BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
+    const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
     eng::Vec3 BladePointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
@@ -192,7 +197,7 @@ private:
     // Segment work.
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
     bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, const BodyVolumes& volsA,
-                     const BodyVolumes& volsB, int points, bool canStrike, bool held, double lastClash);
+                     BodyVolumes& volsB, int points, bool canStrike, bool held, double lastClash);
     ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
                              double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
                              float& score) const;

@@ -44,7 +44,7 @@ bool CombatSimulation::SweepProjectile(int shooterId, eng::Vec3 a, eng::Vec3 b, 
     for (auto& entry : m_Combatants) {
         Combatant& victim = entry.second;
         if (victim.id == shooterId || !victim.alive) continue;
-        const BodyVolumes* vols = VolumesAt(victim, tr, nullptr);
+        BodyVolumes* vols = VolumesAt(victim, tr, nullptr);
         if (vols == nullptr) continue;
         const eng::Vec3 nearest = Geometry::ClosestPointOnSegment(vols->boundCenter, a, b);
         if (eng::Distance(nearest, vols->boundCenter) > vols->boundRadius + radius + k_BoundSlack) continue;
@@ -94,6 +94,7 @@ bool CombatSimulation::SweepProjectile(int shooterId, eng::Vec3 a, eng::Vec3 b, 
             hit.victimId = victim.id;
             hit.shieldId = 0;
             hit.distance = s;
+            vols->PoseOrgans(m_Anatomy);
             hit.organs = vols->organs;
         }
     }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/body/pose/BodySolver.h"
+#include "game/body/pose/Knockdown.h"
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
 #include "game/combat/ShieldModel.h"
@@ -18,7 +19,7 @@ constexpr float k_GripEndSlack = 0.08f;            // m beyond the pommel or the
 constexpr float k_HalfSwordAbove = 0.04f;          // m above the blade's start a hand holds the blade
 }  // namespace
 
-const BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolumes* avoid) {
+BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolumes* avoid) {
     for (size_t i = 0; i < c.volTimes.size(); ++i) {
         if (c.volTimes[i] == t) return &c.volCache[i];
     }
@@ -26,12 +27,14 @@ const BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const Bod
     if (!c.body.Sample(t, k_SampleExtrapolation, pose) || pose.lifeId != c.lifeId) return nullptr;
 
     int slot = c.volNext;
-    if (&c.volCache[static_cast<size_t>(slot)] == avoid) slot = (slot + 1) % 3;
-    c.volNext = (slot + 1) % 3;
+    if (&c.volCache[static_cast<size_t>(slot)] == avoid) slot = (slot + 1) % k_VolumeSlots;
+    c.volNext = (slot + 1) % k_VolumeSlots;
 
     BodySolver::Solve(pose, m_Avatar, c.skeleton);
+    // A knocked-down target is struck where it lies, as every peer shows it.
+    Knockdown::Apply(c.skeleton, c.knock, pose.time);
     BodyVolumes& vols = c.volCache[static_cast<size_t>(slot)];
-    vols.Build(c.skeleton, m_Anatomy, c.dismember, &m_Avatar);
+    vols.BuildHitVolumes(c.skeleton, m_Anatomy, c.dismember, &m_Avatar);
     c.volTimes[static_cast<size_t>(slot)] = t;
     return &vols;
 }

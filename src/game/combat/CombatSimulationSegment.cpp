@@ -23,6 +23,7 @@ constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less ca
 constexpr float k_MinSpeed = 1e-5f;             // m/s
 constexpr float k_MinDamageScale = 0.01f;
 constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
+constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the body's bound only skips sure misses
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -119,7 +120,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 
         for (Combatant* target : m_TargetScratch) {
             const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
-            const BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
+            BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
             if (volsA == nullptr || volsB == nullptr) continue;
             StrikeTracker& tracker = GetTracker(sword, target->id);
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
@@ -139,8 +140,8 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 }
 
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
-                                   const BodyVolumes& volsA, const BodyVolumes& volsB, int points, bool canStrike,
-                                   bool held, double lastClash) {
+                                   const BodyVolumes& volsA, BodyVolumes& volsB, int points, bool canStrike, bool held,
+                                   double lastClash) {
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
     m_Entries.clear();
@@ -171,6 +172,9 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
         const eng::Vec3 move = pB - pA;
         const float travel = eng::Length(move);
         const eng::Vec3 dir = travel > k_MinTravel ? move / travel : eng::k_Zero3;
+        // The bound holds every active volume's sphere, so a point clear of it passes no volume's
+        // coarse test below.
+        if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
         for (size_t v = 0; v < volumeCount; ++v) {
             if (!volsB.regionActive[v]) continue;
@@ -208,6 +212,8 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     const InsidePoints inside{std::span<const eng::Vec3>(m_InsidePts.data(), insideCount),
                               std::span<const RegionType>(m_InsideRegions.data(), insideCount),
                               std::span<const int>(m_InsideVolumes.data(), insideCount)};
+    // A strike may take its primary contact here, and with it a copy of the organs.
+    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy);
     tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
     return touched;
 }

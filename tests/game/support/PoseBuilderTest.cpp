@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/body/pose/BodySolver.h"
 
 namespace qm {
@@ -26,7 +28,10 @@ TEST(PoseBuilderTest, LevelSwingCirclesTheShoulderBladeOutwardAtSteadySpeed) {
         if (i > 0) {
             const float step = eng::Distance(s.position, samples[i - 1].position);
             EXPECT_NEAR(step / static_cast<float>(s.time - samples[i - 1].time), arc.SpeedAt(arc.gripRadius), 0.02f);
-            EXPECT_GT(eng::Dot(s.position - samples[i - 1].position, s.rotation * eng::k_Forward), 0.0f);
+            // The edge leads: the item's +x runs along the travel, the flat faces across it.
+            const Vec3 travel = eng::Normalized(s.position - samples[i - 1].position);
+            EXPECT_GT(eng::Dot(travel, s.rotation * eng::k_Right), 0.99f);
+            EXPECT_LT(std::fabs(eng::Dot(travel, s.rotation * eng::k_Forward)), 0.1f);
         }
     }
     // Facing +x, a swing from 60 degrees left to 60 right runs from +z toward -z across the front.
