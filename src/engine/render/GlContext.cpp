@@ -76,19 +76,35 @@ bool GlContext::OpenWindow(const WindowSettings& settings) {
     return true;
 }
 
-bool GlContext::OpenSurfaceless(const WindowSettings& settings) {
+namespace {
+
+// The surfaceless display is opened once and kept for the life of the process: ending it unloads
+// the driver, which then cannot free what it keeps per display, and a later context would load it
+// all again.
+EGLDisplay SurfacelessDisplay() {
+    static EGLDisplay s_Display = EGL_NO_DISPLAY;
+    if (s_Display != EGL_NO_DISPLAY) return s_Display;
     // Asked for by address: before a display exists the loader cannot tell which EGL it speaks.
     const auto getPlatformDisplay =
         reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!getPlatformDisplay) {
         LogWarning("No surfaceless display: the EGL platform extension is missing");
-        return false;
+        return EGL_NO_DISPLAY;
     }
     EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
         LogWarning("No surfaceless display");
-        return false;
+        return EGL_NO_DISPLAY;
     }
+    s_Display = display;
+    return s_Display;
+}
+
+}  // namespace
+
+bool GlContext::OpenSurfaceless(const WindowSettings& settings) {
+    EGLDisplay display = SurfacelessDisplay();
+    if (display == EGL_NO_DISPLAY) return false;
     m_EglDisplay = display;
     if (!eglBindAPI(EGL_OPENGL_API)) return false;
     const EGLint configAttributes[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
@@ -120,7 +136,6 @@ GlContext::~GlContext() {
         eglMakeCurrent(m_EglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(m_EglDisplay, m_EglContext);
     }
-    if (m_EglDisplay) eglTerminate(m_EglDisplay);
     s_Generation = 0;
 }
 

@@ -20,7 +20,7 @@
 namespace eng::test {
 
 class RenderTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         ResetProcessState();
         WindowSettings settings;
