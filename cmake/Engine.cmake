@@ -9,3 +9,7 @@ qm_library(qm_system DIRS engine/system DEPS qm_math fmt::fmt Threads::Threads
 target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_DIR}/assets")
 
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
+
+# Networked objects, variables and remote calls over UDP (the only home of ENet).
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+qm_library(qm_replication DIRS engine/replication DEPS qm_scene PRIVATE_DEPS PkgConfig::ENET)

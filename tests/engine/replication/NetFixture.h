@@ -1,0 +1,204 @@
+#pragma once
+// Real managers on loopback in one process: a server (or host) and clients, pumped together until a
+// condition holds. The "probe" template carries a behaviour with a variable of each kind and a call
+// of each target; everything it sees goes into one journal, each line marked with the peer.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/replication/NetworkBehaviour.h"
+#include "engine/replication/NetworkManager.h"
+#include "engine/replication/NetworkObject.h"
+#include "engine/replication/NetworkRpc.h"
+#include "engine/replication/NetworkVariable.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/system/ProcessState.h"
+#include "engine/system/Time.h"
+
+namespace eng::test {
+
+using Journal = std::vector<std::string>;
+
+// A small record with its own equality: only the rounded value counts, so a change below it is
+// "equal" and must be neither sent nor announced.
+struct Gauge {
+    float level = 0;
+    uint8_t flags = 0;
+    template <class Stream>
+    void NetworkSerialize(Stream& stream) {
+        stream(level, flags);
+    }
+    friend bool operator==(const Gauge& a, const Gauge& b) {
+        return static_cast<int>(a.level * 10) == static_cast<int>(b.level * 10) && a.flags == b.flags;
+    }
+};
+
+class Probe : public NetworkBehaviour {
+public:
+    static inline Journal* s_Journal = nullptr;
+    static inline std::map<const NetworkManager*, std::string>* s_Labels = nullptr;
+
+    NetworkVariable<int32_t> Health{this, NetWrite::Server};
+    NetworkVariable<Gauge> Meter{this, NetWrite::Server};
+    NetworkVariable<std::string> Label{this, NetWrite::Server};
+    NetworkVariable<Vec3> Aim{this, NetWrite::Owner};
+
+    // What the server's own spawn hook writes, so the test can see it arrive with the spawn.
+    static inline int32_t s_HealthAtSpawn = -1;
+    int32_t healthSeenAtSpawn = -1;
+    std::string labelSeenAtSpawn;
+
+    void OnToServer(int32_t value) { Note(fmt::format("server-call {} from {}", value, RpcSender())); }
+    NetworkRpc<&Probe::OnToServer> ToServer{this, RpcTarget::Server};
+    void OnFromAnyone(int32_t value) { Note(fmt::format("anyone-call {} from {}", value, RpcSender())); }
+    NetworkRpc<&Probe::OnFromAnyone> FromAnyone{this, RpcTarget::ServerFromAnyone};
+    void OnToOwner(const std::string& text) { Note("owner-call " + text); }
+    NetworkRpc<&Probe::OnToOwner> ToOwner{this, RpcTarget::Owner};
+    void OnToEveryone(int32_t value, Vec3 at) { Note(fmt::format("everyone-call {} {}", value, at.x)); }
+    NetworkRpc<&Probe::OnToEveryone> ToEveryone{this, RpcTarget::Everyone};
+    void OnToOthers(int32_t value) { Note(fmt::format("others-call {}", value)); }
+    NetworkRpc<&Probe::OnToOthers> ToOthers{this, RpcTarget::NotOwner};
+    void OnToList(int32_t value) { Note(fmt::format("list-call {}", value)); }
+    NetworkRpc<&Probe::OnToList> ToList{this, RpcTarget::List};
+    void OnStream(uint32_t sequence) { Note(fmt::format("stream {}", sequence)); }
+    NetworkRpc<&Probe::OnStream> Stream{this, RpcTarget::Everyone, Delivery::Unreliable};
+
+protected:
+    void OnCreate() override {
+        Health.SetChangeHandler(
+            [this](int32_t before, int32_t now) { Note(fmt::format("health {}->{}", before, now)); });
+        Meter.SetChangeHandler([this](const Gauge& before, const Gauge& now) {
+            Note(fmt::format("meter {}->{}", before.level, now.level));
+        });
+        Label.SetChangeHandler([this](const std::string& before, const std::string& now) {
+            Note(fmt::format("label {}->{}", before, now));
+        });
+        Aim.SetChangeHandler([this](Vec3 before, Vec3 now) { Note(fmt::format("aim {}->{}", before.x, now.x)); });
+    }
+    void OnNetworkSpawn() override {
+        if (IsServer() && s_HealthAtSpawn >= 0) Health.Set(s_HealthAtSpawn);
+        healthSeenAtSpawn = Health.Value();
+        labelSeenAtSpawn = Label.Value();
+        Note(fmt::format("spawn {} owner {}", NetworkObjectId(), OwnerClientId()));
+    }
+    void OnNetworkDespawn() override { Note(fmt::format("despawn {}", NetworkObjectId())); }
+    void OnGainedOwnership() override { Note("gained"); }
+    void OnLostOwnership() override { Note("lost"); }
+
+private:
+    void Note(const std::string& what) {
+        if (!s_Journal) return;
+        const NetworkManager* manager = Manager();
+        std::string peer = "?";
+        if (s_Labels && manager && s_Labels->count(manager)) peer = s_Labels->at(manager);
+        s_Journal->push_back(peer + ": " + what);
+    }
+};
+
+// A second networked behaviour on a child, so that objects with several are covered.
+class Tail : public NetworkBehaviour {
+public:
+    NetworkVariable<uint8_t> Wag{this, NetWrite::Server};
+};
+
+class NetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProcessState();
+        Probe::s_Journal = &m_Journal;
+        Probe::s_Labels = &m_Labels;
+        Probe::s_HealthAtSpawn = -1;
+        Templates::Register("probe", [](GameObject& root) {
+            root.AddComponent<NetworkObject>();
+            root.AddComponent<Probe>();
+            GameObject& tail = GameObject::Create("tail", &root.GetTransform());
+            tail.AddComponent<Tail>();
+        });
+    }
+    void TearDown() override {
+        for (auto& manager : m_Managers) manager->Shutdown();
+        PumpUntil([this] {
+            for (auto& manager : m_Managers) {
+                if (manager->IsRunning()) return false;
+            }
+            return true;
+        });
+        m_Managers.clear();
+        Probe::s_Journal = nullptr;
+        Probe::s_Labels = nullptr;
+        ResetProcessState();
+    }
+
+    NetworkManager& Make(const std::string& label) {
+        m_Managers.push_back(std::make_unique<NetworkManager>());
+        NetworkManager& manager = *m_Managers.back();
+        m_Labels[&manager] = label;
+        manager.Settings().shutdownLinger = 0.5;
+        return manager;
+    }
+
+    NetworkManager& Server() {
+        NetworkManager& server = Make("server");
+        EXPECT_TRUE(server.StartServer("127.0.0.1", 0));
+        return server;
+    }
+
+    NetworkManager& Client(const std::string& label, uint16_t port, bool waitForApproval = true) {
+        NetworkManager& client = Make(label);
+        EXPECT_TRUE(client.StartClient("127.0.0.1", port));
+        if (waitForApproval) {
+            EXPECT_TRUE(PumpUntil([&client] { return client.IsConnectedClient(); }));
+        }
+        return client;
+    }
+
+    // Every manager receives, the frame's scene work runs, every manager sends; again until the
+    // condition holds or the time is up.
+    bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 5.0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (true) {
+            Pump();
+            if (condition()) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    void Pump() {
+        for (auto& manager : m_Managers) manager->Update();
+        Scene::StartPending();
+        for (auto& manager : m_Managers) manager->Flush();
+        Scene::FlushDestroyed();
+    }
+    // Pumps for a while regardless, to show that something does not happen.
+    void PumpFor(double seconds) {
+        PumpUntil([] { return false; }, seconds);
+    }
+
+    static Probe* ProbeOf(NetworkManager& manager, NetObjectId id) {
+        NetworkObject* object = manager.FindObject(id);
+        return object ? object->GetComponent<Probe>() : nullptr;
+    }
+    int Count(const std::string& line) const {
+        return static_cast<int>(std::count(m_Journal.begin(), m_Journal.end(), line));
+    }
+    bool Has(const std::string& line) const { return Count(line) > 0; }
+
+    Journal m_Journal;
+    std::map<const NetworkManager*, std::string> m_Labels;
+    std::vector<std::unique_ptr<NetworkManager>> m_Managers;
+};
+
+}  // namespace eng::test
