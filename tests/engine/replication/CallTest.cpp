@@ -1,0 +1,111 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "NetFixture.h"
+#include "engine/system/Log.h"
+
+namespace eng::test {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+class CallTest : public NetTest {
+protected:
+    std::vector<std::string> LinesWith(const std::string& text) const {
+        std::vector<std::string> found;
+        for (const std::string& line : m_Journal) {
+            if (line.find(text) != std::string::npos) found.push_back(line);
+        }
+        return found;
+    }
+};
+
+TEST_F(CallTest, EveryTargetReachesExactlyItsPeersOnAHost) {
+    NetworkManager& host = Make("host");
+    ASSERT_TRUE(host.StartHost("127.0.0.1", 0));
+    NetworkManager& a = Client("a", host.Port());
+    NetworkManager& b = Client("b", host.Port());
+    NetworkObject* object = host.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    const NetObjectId id = object->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
+    Probe& onHost = *ProbeOf(host, id);
+
+    onHost.ToOwner("hi");
+    onHost.ToEveryone(7, {1, 0, 0});
+    onHost.ToOthers(8);
+    const std::vector<ClientId> list{b.LocalClientId(), k_ServerClientId, b.LocalClientId(), 99};
+    onHost.ToList.SendTo(list, 9);
+    ProbeOf(a, id)->ToServer(10);
+    ProbeOf(b, id)->FromAnyone(11);
+    ASSERT_TRUE(PumpUntil([&] { return m_Journal.size() >= 10; }));
+    PumpFor(0.1);
+
+    EXPECT_THAT(LinesWith("owner-call"), UnorderedElementsAre("a: owner-call hi"));
+    EXPECT_THAT(LinesWith("everyone-call"),
+                UnorderedElementsAre("host: everyone-call 7 1", "a: everyone-call 7 1", "b: everyone-call 7 1"));
+    EXPECT_THAT(LinesWith("others-call"), UnorderedElementsAre("host: others-call 8", "b: others-call 8"));
+    EXPECT_THAT(LinesWith("list-call"), UnorderedElementsAre("host: list-call 9", "b: list-call 9"))
+        << "each listed client once; unknown ones are skipped";
+    EXPECT_THAT(LinesWith("server-call"),
+                UnorderedElementsAre(fmt::format("host: server-call 10 from {}", a.LocalClientId())));
+    EXPECT_THAT(LinesWith("anyone-call"),
+                UnorderedElementsAre(fmt::format("host: anyone-call 11 from {}", b.LocalClientId())));
+}
+
+TEST_F(CallTest, AnOwnerOnlyCallFromAnotherClientIsDroppedOnArrival) {
+    NetworkManager& server = Server();
+    NetworkManager& a = Client("a", server.Port());
+    NetworkManager& b = Client("b", server.Port());
+    const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
+
+    ProbeOf(b, id)->ToServer(1);
+    ASSERT_TRUE(PumpUntil([&] { return server.Stats().droppedNotAllowed == 1; }));
+    ProbeOf(a, id)->ToServer(2);
+    ASSERT_TRUE(PumpUntil([&] { return !LinesWith("server-call").empty(); }));
+    EXPECT_THAT(LinesWith("server-call"),
+                UnorderedElementsAre(fmt::format("server: server-call 2 from {}", a.LocalClientId())));
+}
+
+TEST_F(CallTest, AClientCannotMakeACallMeantForClients) {
+    NetworkManager& host = Make("host");
+    ASSERT_TRUE(host.StartHost("127.0.0.1", 0));
+    NetworkManager& a = Client("a", host.Port());
+    const NetObjectId id = host.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
+    m_Journal.clear();
+    LogCapture capture;
+    ProbeOf(a, id)->ToEveryone(1, {});
+    ProbeOf(a, id)->ToOwner("x");
+    PumpFor(0.1);
+    EXPECT_TRUE(m_Journal.empty()) << "not even the host's own client runs it";
+    EXPECT_EQ(a.Stats().refusedLocally, 2u);
+    EXPECT_TRUE(capture.Contains("Only the server makes calls meant for clients"));
+}
+
+TEST_F(CallTest, ACallToOneselfIsQueuedUntilTheNextReceive) {
+    NetworkManager& server = Server();
+    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity());
+    Probe& probe = *object->GetComponent<Probe>();
+    m_Journal.clear();
+    probe.ToServer(3);
+    probe.FromAnyone(4);
+    EXPECT_TRUE(m_Journal.empty()) << "the caller is never re-entered";
+    server.Update();
+    EXPECT_EQ(m_Journal, (Journal{"server: server-call 3 from 0", "server: anyone-call 4 from 0"}));
+}
+
+TEST_F(CallTest, ArgumentsAreWrittenAtTheCall) {
+    NetworkManager& server = Server();
+    NetworkManager& a = Client("a", server.Port());
+    const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
+    std::string text = "before";
+    ProbeOf(server, id)->ToOwner(text);
+    text = "after";
+    ASSERT_TRUE(PumpUntil([&] { return !LinesWith("owner-call").empty(); }));
+    EXPECT_THAT(LinesWith("owner-call"), UnorderedElementsAre("a: owner-call before"));
+}
+
+}  // namespace
+}  // namespace eng::test
