@@ -137,6 +137,7 @@ protected:
             return true;
         });
         m_Managers.clear();
+        m_AlsoPump = nullptr;
         Probe::s_Journal = nullptr;
         Probe::s_Labels = nullptr;
         ResetProcessState();
@@ -177,6 +178,7 @@ protected:
         }
     }
     void Pump() {
+        if (m_AlsoPump) m_AlsoPump();
         for (auto& manager : m_Managers) manager->Update();
         Scene::StartPending();
         for (auto& manager : m_Managers) manager->Flush();
@@ -197,6 +199,7 @@ protected:
     bool Has(const std::string& line) const { return Count(line) > 0; }
 
     Journal m_Journal;
+    std::function<void()> m_AlsoPump;  // a relay between the peers, moved along with them
     std::map<const NetworkManager*, std::string> m_Labels;
     std::vector<std::unique_ptr<NetworkManager>> m_Managers;
 };
