@@ -70,8 +70,8 @@ void UdpRelay::Schedule(int socket, const sockaddr_in& to, std::vector<uint8_t> 
     if (copies == 2) ++m_Duplicated;
     for (int i = 0; i < copies; ++i) {
         std::uniform_real_distribution<double> delay(m_Faults.minDelay, std::max(m_Faults.minDelay, m_Faults.maxDelay));
-        const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                            std::chrono::duration<double>(delay(m_Random)));
+        const auto due =
+            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay(m_Random)));
         m_Pending.push_back({due, socket, to, data});
     }
 }

@@ -109,3 +109,36 @@ TEST_F(CallTest, ArgumentsAreWrittenAtTheCall) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(CallTest, ReliableCallsKeepTheirPlaceAmongSpawnOwnershipAndDespawn) {
+    NetworkManager& server = Server();
+    NetworkManager& a = Client("a", server.Port());
+    NetworkManager& b = Client("b", server.Port());
+    std::vector<std::string> seen;  // what b's copy knew as each call ran
+    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    const NetObjectId id = object->Id();
+    Probe& onServer = *object->GetComponent<Probe>();
+    // All in one frame: the calls must find the object spawned, owned by b, and not yet gone.
+    onServer.ToEveryone(1, {});
+    server.ChangeOwnership(*object, b.LocalClientId());
+    onServer.ToOwner("new owner");
+    onServer.ToEveryone(2, {});
+    server.Despawn(*object);
+    ASSERT_TRUE(PumpUntil([&] { return Has(fmt::format("b: despawn {}", id)); }));
+    const auto at = [&](const std::string& line) {
+        return std::find(m_Journal.begin(), m_Journal.end(), line) - m_Journal.begin();
+    };
+    EXPECT_LT(at(fmt::format("b: spawn {} owner {}", id, a.LocalClientId())), at("b: everyone-call 1 0"));
+    EXPECT_LT(at("b: everyone-call 1 0"), at("b: gained"));
+    EXPECT_LT(at("b: gained"), at("b: owner-call new owner"));
+    EXPECT_LT(at("b: owner-call new owner"), at("b: everyone-call 2 0"));
+    EXPECT_LT(at("b: everyone-call 2 0"), at(fmt::format("b: despawn {}", id)));
+    EXPECT_FALSE(Has("a: owner-call new owner"));
+    EXPECT_EQ(a.Stats().droppedUnknownObject + b.Stats().droppedUnknownObject, 0u);
+}
+
+}  // namespace
+}  // namespace eng::test

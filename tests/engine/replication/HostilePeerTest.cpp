@@ -136,18 +136,20 @@ TEST_F(HostilePeerTest, ForgedShortAndUnknownMessagesAreDroppedAndCounted) {
         Packet(MessageKind::Call, CallBody(id, 0, 3, Args(int32_t{1}, Vec3{0, 0, 0}))),  // everyone
         Packet(MessageKind::Call, CallBody(id, 0, 2, Args(uint16_t{0}))),                // to the owner
         Packet(MessageKind::Call, CallBody(id, 0, 0, Args(int32_t{2}))),                 // not its owner
-        Packet(MessageKind::Variables, [&] {
-            WriteStream stream;  // the server's own variable
-            stream.Value(static_cast<uint32_t>(id));
-            stream.Raw(Args(uint8_t{0}, uint8_t{0}, int32_t{1}));
-            return stream.Take();
-        }()),
-        Packet(MessageKind::Variables, [&] {
-            WriteStream stream;  // an owner's variable, but not this sender's object
-            stream.Value(static_cast<uint32_t>(id));
-            stream.Raw(Args(uint8_t{0}, uint8_t{3}, Vec3{9, 9, 9}));
-            return stream.Take();
-        }()),
+        Packet(MessageKind::Variables,
+               [&] {
+                   WriteStream stream;  // the server's own variable
+                   stream.Value(static_cast<uint32_t>(id));
+                   stream.Raw(Args(uint8_t{0}, uint8_t{0}, int32_t{1}));
+                   return stream.Take();
+               }()),
+        Packet(MessageKind::Variables,
+               [&] {
+                   WriteStream stream;  // an owner's variable, but not this sender's object
+                   stream.Value(static_cast<uint32_t>(id));
+                   stream.Raw(Args(uint8_t{0}, uint8_t{3}, Vec3{9, 9, 9}));
+                   return stream.Take();
+               }()),
     };
     for (const auto& packet : notAllowed) Send(rogue, k_ReliableChannel, packet);
     ASSERT_TRUE(PumpUntil([&] { return host.Stats().droppedNotAllowed == notAllowed.size(); }));
@@ -163,11 +165,11 @@ TEST_F(HostilePeerTest, ForgedShortAndUnknownMessagesAreDroppedAndCounted) {
     std::vector<uint8_t> brokenFrame = Packet(MessageKind::Call, CallBody(id, 0, 1, Args(int32_t{4})));
     brokenFrame.pop_back();  // the length now runs past the end
     const std::vector<std::vector<uint8_t>> malformed = {
-        Packet(MessageKind::Call, {1, 0}),                                              // header cut short
-        Packet(MessageKind::Call, CallBody(id, 0, 1, Args(uint16_t{4}))),               // argument cut short
-        Packet(MessageKind::Call, CallBody(id, 0, 1, Args(int32_t{4}, int32_t{5}))),    // bytes left over
-        Packet(MessageKind::Spawn, CallBody(id, 0, 0, {})),                             // not a client's to send
-        Packet(static_cast<MessageKind>(200), {}),                                      // no such kind
+        Packet(MessageKind::Call, {1, 0}),                                            // header cut short
+        Packet(MessageKind::Call, CallBody(id, 0, 1, Args(uint16_t{4}))),             // argument cut short
+        Packet(MessageKind::Call, CallBody(id, 0, 1, Args(int32_t{4}, int32_t{5}))),  // bytes left over
+        Packet(MessageKind::Spawn, CallBody(id, 0, 0, {})),                           // not a client's to send
+        Packet(static_cast<MessageKind>(200), {}),                                    // no such kind
         brokenFrame,
     };
     for (const auto& packet : malformed) Send(rogue, k_ReliableChannel, packet);
