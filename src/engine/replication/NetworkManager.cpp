@@ -200,6 +200,9 @@ void NetworkManager::FinishShutdown() {
     const bool wasClient = m_IsClient;
     const bool wasHost = wasServer && wasClient;
     DespawnAllLocal();
+    // Acknowledgements still queued (of a peer's own goodbye) leave before the socket closes, so
+    // that peer is not left waiting for them.
+    if (m_Link) m_Link->Flush();
     m_Link.reset();
     ResetSession();
     m_State = NetState::Offline;
@@ -245,10 +248,12 @@ void NetworkManager::Update() {
 void NetworkManager::SendOutboxes(PeerRecord& record) {
     // Unreliable first: a frame's streams then ride ahead of its reliable changes in the same datagram.
     for (const std::vector<uint8_t>& packet : record.unreliable.Take()) {
-        m_Link->Send(record.link, k_UnreliableChannel, packet, packet.size() > k_UnreliableDatagramBytes);
+        if (m_Link->Send(record.link, k_UnreliableChannel, packet, packet.size() > k_UnreliableDatagramBytes)) {
+            ++m_Stats.packetsSent;
+        }
     }
     for (const std::vector<uint8_t>& packet : record.reliable.Take()) {
-        m_Link->Send(record.link, k_ReliableChannel, packet);
+        if (m_Link->Send(record.link, k_ReliableChannel, packet)) ++m_Stats.packetsSent;
     }
 }
 

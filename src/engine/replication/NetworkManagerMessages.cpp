@@ -427,14 +427,17 @@ void NetworkManager::SendDirtyVariables() {
         const auto kind = static_cast<uint8_t>(MessageKind::Variables);
         if (!m_IsServer) {
             PostToServer(Delivery::Reliable, kind, all.Data());
+            ++m_Stats.variableUpdatesSent;
             continue;
         }
         for (ClientId client : m_Clients) {
             if (client == m_LocalId) continue;
             if (client != object->m_Owner) {
                 Post(client, Delivery::Reliable, kind, all.Data());
+                ++m_Stats.variableUpdatesSent;
             } else if (anyForOwner) {
                 Post(client, Delivery::Reliable, kind, withoutOwnerWrites.Data());
+                ++m_Stats.variableUpdatesSent;
             }
         }
     }

@@ -142,3 +142,30 @@ TEST_F(CallTest, ReliableCallsKeepTheirPlaceAmongSpawnOwnershipAndDespawn) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(CallTest, AFramesMessagesToOnePeerShareDatagrams) {
+    NetworkManager& server = Server();
+    NetworkManager& a = Client("a", server.Port());
+    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    const NetObjectId id = object->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
+    Probe& probe = *object->GetComponent<Probe>();
+    server.Flush();
+    const uint64_t packets = server.Stats().packetsSent;
+
+    constexpr int k_Calls = 40;  // 11 bytes each: well within one datagram of either kind
+    for (int i = 0; i < k_Calls; ++i) {
+        probe.Stream(static_cast<uint32_t>(i));
+        probe.ToOwner("x");
+    }
+    probe.Health.Set(1);
+    server.Flush();
+    EXPECT_EQ(server.Stats().packetsSent - packets, 2u) << "one unreliable and one reliable datagram";
+    ASSERT_TRUE(PumpUntil([&] { return Count("a: owner-call x") == k_Calls && Has("a: health 0->1"); }));
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -129,6 +129,16 @@ protected:
         });
     }
     void TearDown() override {
+        // Clients first: when both ends close at once, each waits out its linger for the other.
+        for (auto& manager : m_Managers) {
+            if (!manager->IsServer()) manager->Shutdown();
+        }
+        PumpUntil([this] {
+            for (auto& manager : m_Managers) {
+                if (!manager->IsServer() && manager->IsRunning()) return false;
+            }
+            return true;
+        });
         for (auto& manager : m_Managers) manager->Shutdown();
         PumpUntil([this] {
             for (auto& manager : m_Managers) {

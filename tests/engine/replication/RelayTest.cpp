@@ -13,6 +13,15 @@ constexpr RelayFaults k_Rough{0.2, 0.1, 0.0, 0.03};
 
 class RelayTest : public NetTest {
 protected:
+    // Held by the fixture: the peers still talk through it while they shut down after the test.
+    UdpRelay& Relay(uint16_t serverPort, uint32_t seed) {
+        m_Relay = std::make_unique<UdpRelay>(serverPort, k_Rough, seed);
+        m_AlsoPump = [this] { m_Relay->Pump(); };
+        return *m_Relay;
+    }
+
+    std::unique_ptr<UdpRelay> m_Relay;
+
     std::vector<int> Numbers(const std::string& prefix) const {
         std::vector<int> numbers;
         for (const std::string& line : m_Journal) {
@@ -24,9 +33,8 @@ protected:
 
 TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder) {
     NetworkManager& server = Server();
-    UdpRelay relay(server.Port(), k_Rough, 7);
+    UdpRelay& relay = Relay(server.Port(), 7);
     ASSERT_TRUE(relay.Ok());
-    m_AlsoPump = [&relay] { relay.Pump(); };
     NetworkManager& a = Client("a", relay.Port());
     NetworkManager& b = Client("b", relay.Port());
     NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
@@ -67,8 +75,8 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
 
 TEST_F(RelayTest, AForgedOwnerOnlyCallOverABadLineChangesNothing) {
     NetworkManager& server = Server();
-    UdpRelay relay(server.Port(), k_Rough, 11);
-    m_AlsoPump = [&relay] { relay.Pump(); };
+    UdpRelay& relay = Relay(server.Port(), 11);
+    ASSERT_TRUE(relay.Ok());
     NetworkManager& a = Client("a", relay.Port());
     NetworkManager& b = Client("b", relay.Port());
     const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();

@@ -58,7 +58,7 @@ TEST_F(VariableSession, AValueEqualByTheRecordsOwnEqualityIsNeitherSentNorAnnoun
     Probe& onServer = *ProbeOf(*s.server, s.id);
     onServer.Meter.Set({0.51f, 1});
     ASSERT_TRUE(PumpUntil([&] { return Has("b: meter 0->0.51"); }));
-    const uint64_t sent = s.server->Stats().messagesSent;
+    const uint64_t sent = s.server->Stats().variableUpdatesSent;
 
     onServer.Meter.Set({0.55f, 1});  // the same tenth: equal as far as the record is concerned
     onServer.Health.Set(0);          // equal to the current value
@@ -66,8 +66,7 @@ TEST_F(VariableSession, AValueEqualByTheRecordsOwnEqualityIsNeitherSentNorAnnoun
     EXPECT_EQ(ProbeOf(*s.b, s.id)->Meter.Value().level, 0.51f);
     EXPECT_EQ(Count("b: meter 0->0.51"), 1);
     EXPECT_EQ(m_Journal.size(), 3u) << "only the first change, on the server and both clients";
-    // Only clock answers left the server meanwhile, no variable message.
-    EXPECT_LE(s.server->Stats().messagesSent - sent, 2u * 2u);
+    EXPECT_EQ(s.server->Stats().variableUpdatesSent, sent) << "nothing was sent for the equal values";
 }
 
 TEST_F(VariableSession, OwnerWrittenVariablesAreCheckedAndPassedOnToTheOthers) {
