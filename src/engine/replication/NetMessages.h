@@ -24,6 +24,7 @@ enum class MessageKind : uint8_t {
 };
 
 constexpr size_t k_MessageHeaderBytes = 3;
+constexpr size_t k_MaxTemplateNameBytes = 255;  // a spawn names its template in at most this
 
 // Gathers one peer's messages of one delivery into packets no larger than a limit; a message too
 // large for the limit travels alone.

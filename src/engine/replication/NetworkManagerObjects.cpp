@@ -17,8 +17,7 @@
 namespace eng {
 
 namespace {
-constexpr size_t k_MaxTemplateName = 255;  // bytes of a template's name on the wire
-constexpr size_t k_MaxPerObject = 255;     // behaviours of an object, variables or calls of a behaviour
+constexpr size_t k_MaxPerObject = 255;  // behaviours of an object, variables or calls of a behaviour
 }  // namespace
 
 NetworkObject* NetworkManager::Instantiate(std::string_view templateName, Vec3 position, const Quat& rotation) {
@@ -49,7 +48,7 @@ NetworkObject* NetworkManager::Spawn(std::string_view templateName, Vec3 positio
 }
 
 bool NetworkManager::Bind(NetworkObject& object, const std::string& templateName) {
-    if (templateName.size() > k_MaxTemplateName) {
+    if (templateName.size() > k_MaxTemplateNameBytes) {
         LogError("Template name '{}' is too long to send", templateName);
         return false;
     }
@@ -133,7 +132,7 @@ std::vector<uint8_t> NetworkManager::SpawnMessage(NetworkObject& object) const {
     ClientId owner = object.m_Owner;
     std::string name = object.m_Template;
     stream(id);
-    stream.Text(name, k_MaxTemplateName);
+    stream.Text(name, k_MaxTemplateNameBytes);
     stream(position, rotation, owner);
     const std::vector<NetworkBehaviour*> behaviours = object.Behaviours();
     stream.Value(static_cast<uint8_t>(behaviours.size()));
