@@ -18,8 +18,8 @@ enum class MessageKind : uint8_t {
     Spawn,      // server: object id, template, pose, owner, every variable
     Despawn,    // server: object id
     Owner,      // server: object id, new owner
-    Variables,  // either way: object id, then changed variables as (behaviour, variable, value)
-    Call,       // either way: object id, behaviour, call, arguments
+    Variables,  // either way: object id, then changed variables as (component, variable, value)
+    Call,       // either way: object id, component, call, arguments
     Clock,      // server: its clock, for the client's estimate
 };
 

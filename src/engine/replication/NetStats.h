@@ -12,7 +12,7 @@ struct NetStats {
     uint64_t packetsSent = 0;            // datagrams handed to the link, several messages each
     uint64_t variableUpdatesSent = 0;    // messages carrying variable changes
     uint64_t droppedMalformed = 0;       // ran short, went on past their end, or of an unknown kind
-    uint64_t droppedUnknownObject = 0;   // named an object, behaviour or call this peer does not have
+    uint64_t droppedUnknownObject = 0;   // named an object, component or call this peer does not have
     uint64_t droppedNotAllowed = 0;      // a call or write the sender may not make
     uint64_t droppedBeforeApproval = 0;  // anything but the payload from a link not yet approved
     uint64_t refusedConnections = 0;     // refused by approval, or silent until the approval timeout

@@ -24,7 +24,7 @@ enum class NetWrite : uint8_t {
 };
 
 // Where a remote call goes.
-enum class RpcTarget : uint8_t {
+enum class CallTarget : uint8_t {
     Server,            // to the server, from the owner only (judged when the call arrives)
     ServerFromAnyone,  // to the server, from any client
     Owner,             // from the server to the owning client
@@ -34,8 +34,8 @@ enum class RpcTarget : uint8_t {
 };
 
 // True for the targets that only the server may call.
-constexpr bool IsClientTarget(RpcTarget target) {
-    return target != RpcTarget::Server && target != RpcTarget::ServerFromAnyone;
+constexpr bool IsClientTarget(CallTarget target) {
+    return target != CallTarget::Server && target != CallTarget::ServerFromAnyone;
 }
 
 // How a message travels. Reliable messages arrive once and in order with spawns, despawns,

@@ -2,24 +2,24 @@
 
 #include <vector>
 
-#include "engine/replication/NetworkManager.h"
+#include "engine/replication/NetSession.h"
 
 namespace eng {
 
 void ReplicationSystem::OnFrameStart() {
     // A copy: a handler may make or end a manager.
-    const std::vector<NetworkManager*> managers = NetworkManager::All();
-    for (NetworkManager* manager : managers) manager->Update();
+    const std::vector<NetSession*> managers = NetSession::All();
+    for (NetSession* manager : managers) manager->Update();
 }
 
 void ReplicationSystem::OnEndOfFrame() {
-    const std::vector<NetworkManager*> managers = NetworkManager::All();
-    for (NetworkManager* manager : managers) manager->Flush();
+    const std::vector<NetSession*> managers = NetSession::All();
+    for (NetSession* manager : managers) manager->Flush();
 }
 
 void ReplicationSystem::OnShutdown() {
-    const std::vector<NetworkManager*> managers = NetworkManager::All();
-    for (NetworkManager* manager : managers) {
+    const std::vector<NetSession*> managers = NetSession::All();
+    for (NetSession* manager : managers) {
         manager->Shutdown();
         manager->Flush();
     }

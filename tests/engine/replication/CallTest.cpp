@@ -21,11 +21,11 @@ protected:
 };
 
 TEST_F(CallTest, EveryTargetReachesExactlyItsPeersOnAHost) {
-    NetworkManager& host = Make("host");
+    NetSession& host = Make("host");
     ASSERT_TRUE(host.StartHost("127.0.0.1", 0));
-    NetworkManager& a = Client("a", host.Port());
-    NetworkManager& b = Client("b", host.Port());
-    NetworkObject* object = host.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetSession& a = Client("a", host.Port());
+    NetSession& b = Client("b", host.Port());
+    NetEntity* object = host.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
     const NetObjectId id = object->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
     Probe& onHost = *ProbeOf(host, id);
@@ -53,9 +53,9 @@ TEST_F(CallTest, EveryTargetReachesExactlyItsPeersOnAHost) {
 }
 
 TEST_F(CallTest, AnOwnerOnlyCallFromAnotherClientIsDroppedOnArrival) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
-    NetworkManager& b = Client("b", server.Port());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetSession& b = Client("b", server.Port());
     const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
 
@@ -68,9 +68,9 @@ TEST_F(CallTest, AnOwnerOnlyCallFromAnotherClientIsDroppedOnArrival) {
 }
 
 TEST_F(CallTest, AClientCannotMakeACallMeantForClients) {
-    NetworkManager& host = Make("host");
+    NetSession& host = Make("host");
     ASSERT_TRUE(host.StartHost("127.0.0.1", 0));
-    NetworkManager& a = Client("a", host.Port());
+    NetSession& a = Client("a", host.Port());
     const NetObjectId id = host.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
     m_Journal.clear();
@@ -84,8 +84,8 @@ TEST_F(CallTest, AClientCannotMakeACallMeantForClients) {
 }
 
 TEST_F(CallTest, ACallToOneselfIsQueuedUntilTheNextReceive) {
-    NetworkManager& server = Server();
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity());
+    NetSession& server = Server();
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity());
     Probe& probe = *object->GetComponent<Probe>();
     m_Journal.clear();
     probe.ToServer(3);
@@ -96,8 +96,8 @@ TEST_F(CallTest, ACallToOneselfIsQueuedUntilTheNextReceive) {
 }
 
 TEST_F(CallTest, ArgumentsAreWrittenAtTheCall) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
     const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
     std::string text = "before";
@@ -114,11 +114,11 @@ namespace eng::test {
 namespace {
 
 TEST_F(CallTest, ReliableCallsKeepTheirPlaceAmongSpawnOwnershipAndDespawn) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
-    NetworkManager& b = Client("b", server.Port());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetSession& b = Client("b", server.Port());
     std::vector<std::string> seen;  // what b's copy knew as each call ran
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
     const NetObjectId id = object->Id();
     Probe& onServer = *object->GetComponent<Probe>();
     // All in one frame: the calls must find the object spawned, owned by b, and not yet gone.
@@ -147,9 +147,9 @@ namespace eng::test {
 namespace {
 
 TEST_F(CallTest, AFramesMessagesToOnePeerShareDatagrams) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
     const NetObjectId id = object->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
     Probe& probe = *object->GetComponent<Probe>();

@@ -11,11 +11,11 @@ namespace {
 using ClockTest = NetTest;
 
 TEST_F(ClockTest, AClientKnowsTheServersClockTickAndRoundTrip) {
-    NetworkManager& server = Make("server");
+    NetSession& server = Make("server");
     server.Settings().tickRate = 30;
     ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
     PumpFor(0.2);  // so the server's clock is well away from the client's
-    NetworkManager& client = Client("a", server.Port());
+    NetSession& client = Client("a", server.Port());
     client.Settings().tickRate = 30;
     ASSERT_TRUE(PumpUntil([&] { return client.RoundTripTime() > 0; }));
     PumpFor(0.6);  // a ping or two more
@@ -32,7 +32,7 @@ TEST_F(ClockTest, AClientKnowsTheServersClockTickAndRoundTrip) {
 }
 
 TEST_F(ClockTest, OfflineThereIsNoServerClock) {
-    NetworkManager& idle = Make("idle");
+    NetSession& idle = Make("idle");
     EXPECT_FALSE(idle.IsListening());
     EXPECT_EQ(idle.ServerTime(), 0.0);
     EXPECT_EQ(idle.Tick(), 0);

@@ -14,8 +14,8 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 class ConnectionTest : public NetTest {
 protected:
     // A server that lets in only the payload "open sesame", and writes down what it is told.
-    NetworkManager& GuardedServer() {
-        NetworkManager& server = Make("server");
+    NetSession& GuardedServer() {
+        NetSession& server = Make("server");
         server.SetApprovalCheck([this](const ConnectionRequest& request, ConnectionResponse& response) {
             m_Payloads.emplace_back(request.payload.begin(), request.payload.end());
             response.approved = std::string(request.payload.begin(), request.payload.end()) == "open sesame";
@@ -30,8 +30,8 @@ protected:
         EXPECT_TRUE(server.StartServer("127.0.0.1", 0));
         return server;
     }
-    NetworkManager& Joining(const std::string& label, std::string_view payload, uint16_t port) {
-        NetworkManager& client = Make(label);
+    NetSession& Joining(const std::string& label, std::string_view payload, uint16_t port) {
+        NetSession& client = Make(label);
         client.SetConnectionPayload(Bytes(payload));
         m_Tokens.push_back(
             client.ClientStopped().Subscribe([this, label](bool) { m_Events.push_back(label + " stopped"); }));
@@ -47,9 +47,9 @@ protected:
 };
 
 TEST_F(ConnectionTest, ApprovalReadsThePayloadAndARefusalsReasonReachesTheClient) {
-    NetworkManager& server = GuardedServer();
-    NetworkManager& good = Joining("good", "open sesame", server.Port());
-    NetworkManager& bad = Joining("bad", "let me in", server.Port());
+    NetSession& server = GuardedServer();
+    NetSession& good = Joining("good", "open sesame", server.Port());
+    NetSession& bad = Joining("bad", "let me in", server.Port());
     EXPECT_EQ(good.State(), NetState::Connecting);
     ASSERT_TRUE(PumpUntil([&] { return good.IsConnectedClient() && !bad.IsRunning(); }));
 
@@ -66,28 +66,28 @@ TEST_F(ConnectionTest, ApprovalReadsThePayloadAndARefusalsReasonReachesTheClient
 }
 
 TEST_F(ConnectionTest, AnOversizedPayloadReachesApprovalAsNothing) {
-    NetworkManager& server = GuardedServer();
+    NetSession& server = GuardedServer();
     std::string huge(k_MaxPayloadBytes + 1, 'x');
-    NetworkManager& client = Joining("big", huge, server.Port());
+    NetSession& client = Joining("big", huge, server.Port());
     ASSERT_TRUE(PumpUntil([&] { return !client.IsRunning(); }));
     ASSERT_EQ(m_Payloads.size(), 1u);
     EXPECT_EQ(m_Payloads[0], "");
 
     std::string largest(k_MaxPayloadBytes, 'y');
-    NetworkManager& edge = Joining("edge", largest, server.Port());
+    NetSession& edge = Joining("edge", largest, server.Port());
     ASSERT_TRUE(PumpUntil([&] { return !edge.IsRunning(); }));
     ASSERT_EQ(m_Payloads.size(), 2u);
     EXPECT_EQ(m_Payloads[1].size(), k_MaxPayloadBytes);
 }
 
 TEST_F(ConnectionTest, AKickFromInsideAHandlerCompletesAfterItAndTheReasonArrives) {
-    NetworkManager& server = GuardedServer();
+    NetSession& server = GuardedServer();
     bool stillCountedAfterKick = false;
     Subscription kicker = server.ClientConnected().Subscribe([&](ClientId client) {
         server.DisconnectClient(client, "Arena full");
         stillCountedAfterKick = server.IsConnected(client);
     });
-    NetworkManager& client = Joining("a", "open sesame", server.Port());
+    NetSession& client = Joining("a", "open sesame", server.Port());
     ASSERT_TRUE(PumpUntil([&] { return !client.IsRunning(); }));
     EXPECT_TRUE(stillCountedAfterKick) << "the kick waits for the handler to return";
     EXPECT_EQ(client.DisconnectReason(), "Arena full");
@@ -97,10 +97,10 @@ TEST_F(ConnectionTest, AKickFromInsideAHandlerCompletesAfterItAndTheReasonArrive
 }
 
 TEST_F(ConnectionTest, ALeaverAndATimedOutClientGetOneDisconnectEachWhileStillCounted) {
-    NetworkManager& server = GuardedServer();
+    NetSession& server = GuardedServer();
     server.Settings().linkTimeoutMs = 400;
-    NetworkManager& leaver = Joining("leaver", "open sesame", server.Port());
-    NetworkManager& silent = Make("silent");
+    NetSession& leaver = Joining("leaver", "open sesame", server.Port());
+    NetSession& silent = Make("silent");
     silent.SetConnectionPayload(Bytes("open sesame"));
     silent.Settings().linkTimeoutMs = 400;
     ASSERT_TRUE(silent.StartClient("127.0.0.1", server.Port()));
@@ -129,8 +129,8 @@ TEST_F(ConnectionTest, ALeaverAndATimedOutClientGetOneDisconnectEachWhileStillCo
 }
 
 TEST_F(ConnectionTest, TheManagerStartsAgainAfterShuttingDown) {
-    NetworkManager& server = GuardedServer();
-    NetworkManager& client = Joining("a", "open sesame", server.Port());
+    NetSession& server = GuardedServer();
+    NetSession& client = Joining("a", "open sesame", server.Port());
     ASSERT_TRUE(PumpUntil([&] { return client.IsConnectedClient(); }));
     int stopped = 0;
     Subscription onStop = server.ServerStopped().Subscribe([&](bool host) {
@@ -153,7 +153,7 @@ TEST_F(ConnectionTest, TheManagerStartsAgainAfterShuttingDown) {
 }
 
 TEST_F(ConnectionTest, TheHostsOwnClientIsJudgedAndCounted) {
-    NetworkManager& host = Make("host");
+    NetSession& host = Make("host");
     host.SetConnectionPayload(Bytes("wrong"));
     host.SetApprovalCheck([](const ConnectionRequest& request, ConnectionResponse& response) {
         response.approved = request.clientId == k_ServerClientId && request.payload.size() == 2;
@@ -172,14 +172,14 @@ TEST_F(ConnectionTest, TheHostsOwnClientIsJudgedAndCounted) {
 }
 
 TEST_F(ConnectionTest, AClientGivesUpAfterItsAttempts) {
-    NetworkManager& client = Make("lonely");
+    NetSession& client = Make("lonely");
     client.Settings().connectAttemptMs = 50;
     client.Settings().connectAttempts = 3;
     int disconnects = 0;
     Subscription onGone = client.ClientDisconnected().Subscribe([&](ClientId) { ++disconnects; });
     LogCapture capture;
     // A port with nobody behind it: a server that came and went.
-    NetworkManager& gone = Make("gone");
+    NetSession& gone = Make("gone");
     ASSERT_TRUE(gone.StartServer("127.0.0.1", 0));
     const uint16_t port = gone.Port();
     gone.Shutdown();

@@ -25,9 +25,9 @@ using FrameLoopTest = NetTest;
 TEST_F(FrameLoopTest, TheFrameLoopReceivesBeforeTheLateFrameAndSendsAtItsEnd) {
     Application::AddSystem(std::make_unique<ReplicationSystem>());
     Application::StartUp();
-    NetworkManager& server = Server();
-    NetworkManager& client = Client("a", server.Port());
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity());
+    NetSession& server = Server();
+    NetSession& client = Client("a", server.Port());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity());
     const NetObjectId id = object->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(client, id) != nullptr; }));
     GameObject::Create("watch").AddComponent<LateWatch>(m_Journal);

@@ -16,10 +16,10 @@ std::vector<uint8_t> Packet(MessageKind kind, const std::vector<uint8_t>& body) 
     return box.Take().front();
 }
 
-std::vector<uint8_t> CallBody(NetObjectId object, uint8_t behaviour, uint8_t rpc, std::vector<uint8_t> arguments) {
+std::vector<uint8_t> CallBody(NetObjectId object, uint8_t component, uint8_t call, std::vector<uint8_t> arguments) {
     WriteStream stream;
     stream.Value(static_cast<uint32_t>(object));
-    stream(behaviour, rpc);
+    stream(component, call);
     stream.Raw(arguments);
     return stream.Take();
 }
@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(HostilePeerTest, NothingButThePayloadIsReadBeforeApproval) {
-    NetworkManager& server = Server();
+    NetSession& server = Server();
     int approvals = 0;
     server.SetApprovalCheck([&](const ConnectionRequest&, ConnectionResponse& response) {
         ++approvals;
@@ -105,14 +105,14 @@ TEST_F(HostilePeerTest, NothingButThePayloadIsReadBeforeApproval) {
 }
 
 TEST_F(HostilePeerTest, SilentLinksTimeOutAndCannotKeepPlayersOut) {
-    NetworkManager& server = Make("server");
+    NetSession& server = Make("server");
     server.Settings().maxConnections = 2;
     server.Settings().approvalTimeout = 0.3;
     ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
     Rogue& first = Connect(server.Port());
     Rogue& second = Connect(server.Port());
     // Every place is taken by a link that never says who it is...
-    NetworkManager& player = Client("player", server.Port(), false);
+    NetSession& player = Client("player", server.Port(), false);
     ASSERT_TRUE(PumpUntil([&] { return first.gone && second.gone; }));
     // ...but only until the approval time-out, after which the player gets in.
     EXPECT_TRUE(PumpUntil([&] { return player.IsConnectedClient(); }));
@@ -120,10 +120,10 @@ TEST_F(HostilePeerTest, SilentLinksTimeOutAndCannotKeepPlayersOut) {
 }
 
 TEST_F(HostilePeerTest, ForgedShortAndUnknownMessagesAreDroppedAndCounted) {
-    NetworkManager& host = Make("host");
+    NetSession& host = Make("host");
     ASSERT_TRUE(host.StartHost("127.0.0.1", 0));
-    NetworkManager& owner = Client("a", host.Port());
-    NetworkObject* object = host.Spawn("probe", {}, Quat::Identity(), owner.LocalClientId());
+    NetSession& owner = Client("a", host.Port());
+    NetEntity* object = host.Spawn("probe", {}, Quat::Identity(), owner.LocalClientId());
     const NetObjectId id = object->Id();
     Probe& probe = *object->GetComponent<Probe>();
     probe.Health.Set(50);
@@ -156,7 +156,7 @@ TEST_F(HostilePeerTest, ForgedShortAndUnknownMessagesAreDroppedAndCounted) {
 
     const std::vector<std::vector<uint8_t>> unknown = {
         Packet(MessageKind::Call, CallBody(id + 100, 0, 1, Args(int32_t{3}))),  // no such object
-        Packet(MessageKind::Call, CallBody(id, 7, 1, Args(int32_t{3}))),        // no such behaviour
+        Packet(MessageKind::Call, CallBody(id, 7, 1, Args(int32_t{3}))),        // no such component
         Packet(MessageKind::Call, CallBody(id, 0, 42, Args(int32_t{3}))),       // no such call
     };
     for (const auto& packet : unknown) Send(rogue, k_ReliableChannel, packet);

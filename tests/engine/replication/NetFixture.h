@@ -1,6 +1,6 @@
 #pragma once
 // Real managers on loopback in one process: a server (or host) and clients, pumped together until a
-// condition holds. The "probe" template carries a behaviour with a variable of each kind and a call
+// condition holds. The "probe" template carries a component with a variable of each kind and a call
 // of each target; everything it sees goes into one journal, each line marked with the peer.
 
 #include <gmock/gmock.h>
@@ -17,11 +17,11 @@
 #include <thread>
 #include <vector>
 
-#include "engine/replication/NetworkBehaviour.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
-#include "engine/replication/NetworkRpc.h"
-#include "engine/replication/NetworkVariable.h"
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
+#include "engine/replication/NetSession.h"
+#include "engine/replication/NetVar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
@@ -46,35 +46,35 @@ struct Gauge {
     }
 };
 
-class Probe : public NetworkBehaviour {
+class Probe : public NetComponent {
 public:
     static inline Journal* s_Journal = nullptr;
-    static inline std::map<const NetworkManager*, std::string>* s_Labels = nullptr;
+    static inline std::map<const NetSession*, std::string>* s_Labels = nullptr;
 
-    NetworkVariable<int32_t> Health{this, NetWrite::Server};
-    NetworkVariable<Gauge> Meter{this, NetWrite::Server};
-    NetworkVariable<std::string> Label{this, NetWrite::Server};
-    NetworkVariable<Vec3> Aim{this, NetWrite::Owner};
+    NetVar<int32_t> Health{this, NetWrite::Server};
+    NetVar<Gauge> Meter{this, NetWrite::Server};
+    NetVar<std::string> Label{this, NetWrite::Server};
+    NetVar<Vec3> Aim{this, NetWrite::Owner};
 
     // What the server's own spawn hook writes, so the test can see it arrive with the spawn.
     static inline int32_t s_HealthAtSpawn = -1;
     int32_t healthSeenAtSpawn = -1;
     std::string labelSeenAtSpawn;
 
-    void OnToServer(int32_t value) { Note(fmt::format("server-call {} from {}", value, RpcSender())); }
-    NetworkRpc<&Probe::OnToServer> ToServer{this, RpcTarget::Server};
-    void OnFromAnyone(int32_t value) { Note(fmt::format("anyone-call {} from {}", value, RpcSender())); }
-    NetworkRpc<&Probe::OnFromAnyone> FromAnyone{this, RpcTarget::ServerFromAnyone};
+    void OnToServer(int32_t value) { Note(fmt::format("server-call {} from {}", value, CallSender())); }
+    NetCall<&Probe::OnToServer> ToServer{this, CallTarget::Server};
+    void OnFromAnyone(int32_t value) { Note(fmt::format("anyone-call {} from {}", value, CallSender())); }
+    NetCall<&Probe::OnFromAnyone> FromAnyone{this, CallTarget::ServerFromAnyone};
     void OnToOwner(const std::string& text) { Note("owner-call " + text); }
-    NetworkRpc<&Probe::OnToOwner> ToOwner{this, RpcTarget::Owner};
+    NetCall<&Probe::OnToOwner> ToOwner{this, CallTarget::Owner};
     void OnToEveryone(int32_t value, Vec3 at) { Note(fmt::format("everyone-call {} {}", value, at.x)); }
-    NetworkRpc<&Probe::OnToEveryone> ToEveryone{this, RpcTarget::Everyone};
+    NetCall<&Probe::OnToEveryone> ToEveryone{this, CallTarget::Everyone};
     void OnToOthers(int32_t value) { Note(fmt::format("others-call {}", value)); }
-    NetworkRpc<&Probe::OnToOthers> ToOthers{this, RpcTarget::NotOwner};
+    NetCall<&Probe::OnToOthers> ToOthers{this, CallTarget::NotOwner};
     void OnToList(int32_t value) { Note(fmt::format("list-call {}", value)); }
-    NetworkRpc<&Probe::OnToList> ToList{this, RpcTarget::List};
+    NetCall<&Probe::OnToList> ToList{this, CallTarget::List};
     void OnStream(uint32_t sequence) { Note(fmt::format("stream {}", sequence)); }
-    NetworkRpc<&Probe::OnStream> Stream{this, RpcTarget::Everyone, Delivery::Unreliable};
+    NetCall<&Probe::OnStream> Stream{this, CallTarget::Everyone, Delivery::Unreliable};
 
 protected:
     void OnCreate() override {
@@ -88,30 +88,30 @@ protected:
         });
         Aim.SetChangeHandler([this](Vec3 before, Vec3 now) { Note(fmt::format("aim {}->{}", before.x, now.x)); });
     }
-    void OnNetworkSpawn() override {
+    void OnSpawned() override {
         if (IsServer() && s_HealthAtSpawn >= 0) Health.Set(s_HealthAtSpawn);
         healthSeenAtSpawn = Health.Value();
         labelSeenAtSpawn = Label.Value();
-        Note(fmt::format("spawn {} owner {}", NetworkObjectId(), OwnerClientId()));
+        Note(fmt::format("spawn {} owner {}", NetId(), OwnerClientId()));
     }
-    void OnNetworkDespawn() override { Note(fmt::format("despawn {}", NetworkObjectId())); }
-    void OnGainedOwnership() override { Note("gained"); }
-    void OnLostOwnership() override { Note("lost"); }
+    void OnDespawned() override { Note(fmt::format("despawn {}", NetId())); }
+    void OnOwnershipGained() override { Note("gained"); }
+    void OnOwnershipLost() override { Note("lost"); }
 
 private:
     void Note(const std::string& what) {
         if (!s_Journal) return;
-        const NetworkManager* manager = Manager();
+        const NetSession* manager = Manager();
         std::string peer = "?";
         if (s_Labels && manager && s_Labels->count(manager)) peer = s_Labels->at(manager);
         s_Journal->push_back(peer + ": " + what);
     }
 };
 
-// A second networked behaviour on a child, so that objects with several are covered.
-class Tail : public NetworkBehaviour {
+// A second networked component on a child, so that objects with several are covered.
+class Tail : public NetComponent {
 public:
-    NetworkVariable<uint8_t> Wag{this, NetWrite::Server};
+    NetVar<uint8_t> Wag{this, NetWrite::Server};
 };
 
 class NetTest : public ::testing::Test {
@@ -122,7 +122,7 @@ protected:
         Probe::s_Labels = &m_Labels;
         Probe::s_HealthAtSpawn = -1;
         Templates::Register("probe", [](GameObject& root) {
-            root.AddComponent<NetworkObject>();
+            root.AddComponent<NetEntity>();
             root.AddComponent<Probe>();
             GameObject& tail = GameObject::Create("tail", &root.GetTransform());
             tail.AddComponent<Tail>();
@@ -153,22 +153,22 @@ protected:
         ResetProcessState();
     }
 
-    NetworkManager& Make(const std::string& label) {
-        m_Managers.push_back(std::make_unique<NetworkManager>());
-        NetworkManager& manager = *m_Managers.back();
+    NetSession& Make(const std::string& label) {
+        m_Managers.push_back(std::make_unique<NetSession>());
+        NetSession& manager = *m_Managers.back();
         m_Labels[&manager] = label;
         manager.Settings().shutdownLinger = 0.5;
         return manager;
     }
 
-    NetworkManager& Server() {
-        NetworkManager& server = Make("server");
+    NetSession& Server() {
+        NetSession& server = Make("server");
         EXPECT_TRUE(server.StartServer("127.0.0.1", 0));
         return server;
     }
 
-    NetworkManager& Client(const std::string& label, uint16_t port, bool waitForApproval = true) {
-        NetworkManager& client = Make(label);
+    NetSession& Client(const std::string& label, uint16_t port, bool waitForApproval = true) {
+        NetSession& client = Make(label);
         EXPECT_TRUE(client.StartClient("127.0.0.1", port));
         if (waitForApproval) {
             EXPECT_TRUE(PumpUntil([&client] { return client.IsConnectedClient(); }));
@@ -199,8 +199,8 @@ protected:
         PumpUntil([] { return false; }, seconds);
     }
 
-    static Probe* ProbeOf(NetworkManager& manager, NetObjectId id) {
-        NetworkObject* object = manager.FindObject(id);
+    static Probe* ProbeOf(NetSession& manager, NetObjectId id) {
+        NetEntity* object = manager.FindObject(id);
         return object ? object->GetComponent<Probe>() : nullptr;
     }
     int Count(const std::string& line) const {
@@ -210,8 +210,8 @@ protected:
 
     Journal m_Journal;
     std::function<void()> m_AlsoPump;  // a relay between the peers, moved along with them
-    std::map<const NetworkManager*, std::string> m_Labels;
-    std::vector<std::unique_ptr<NetworkManager>> m_Managers;
+    std::map<const NetSession*, std::string> m_Labels;
+    std::vector<std::unique_ptr<NetSession>> m_Managers;
 };
 
 }  // namespace eng::test

@@ -9,10 +9,10 @@ namespace {
 using OwnershipTest = NetTest;
 
 TEST_F(OwnershipTest, OwnershipMovesWithGainedAndLostHooks) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
-    NetworkManager& b = Client("b", server.Port());
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetSession& b = Client("b", server.Port());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
     const NetObjectId id = object->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
     m_Journal.clear();
@@ -32,11 +32,11 @@ TEST_F(OwnershipTest, OwnershipMovesWithGainedAndLostHooks) {
 }
 
 TEST_F(OwnershipTest, ALeaversObjectsGoUnlessKeptAndKeptOnesReturnToTheServer) {
-    NetworkManager& server = Server();
-    NetworkManager& a = Client("a", server.Port());
-    NetworkManager& b = Client("b", server.Port());
-    NetworkObject* gone = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
-    NetworkObject* kept = server.Instantiate("probe", {}, Quat::Identity());
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetSession& b = Client("b", server.Port());
+    NetEntity* gone = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetEntity* kept = server.Instantiate("probe", {}, Quat::Identity());
     kept->SetDestroyWithOwner(false);
     ASSERT_TRUE(server.Spawn(*kept, a.LocalClientId()));
     const NetObjectId goneId = gone->Id();

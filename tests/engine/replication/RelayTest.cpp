@@ -32,12 +32,12 @@ protected:
 };
 
 TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder) {
-    NetworkManager& server = Server();
+    NetSession& server = Server();
     UdpRelay& relay = Relay(server.Port(), 7);
     ASSERT_TRUE(relay.Ok());
-    NetworkManager& a = Client("a", relay.Port());
-    NetworkManager& b = Client("b", relay.Port());
-    NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    NetSession& a = Client("a", relay.Port());
+    NetSession& b = Client("b", relay.Port());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
     const NetObjectId id = object->Id();
     Probe& onServer = *object->GetComponent<Probe>();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
@@ -74,11 +74,11 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
 }
 
 TEST_F(RelayTest, AForgedOwnerOnlyCallOverABadLineChangesNothing) {
-    NetworkManager& server = Server();
+    NetSession& server = Server();
     UdpRelay& relay = Relay(server.Port(), 11);
     ASSERT_TRUE(relay.Ok());
-    NetworkManager& a = Client("a", relay.Port());
-    NetworkManager& b = Client("b", relay.Port());
+    NetSession& a = Client("a", relay.Port());
+    NetSession& b = Client("b", relay.Port());
     const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
     ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
     m_Journal.clear();

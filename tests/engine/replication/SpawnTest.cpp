@@ -10,11 +10,11 @@ using ::testing::ElementsAre;
 using SpawnTest = NetTest;
 
 TEST_F(SpawnTest, VariablesWrittenBeforeAndDuringTheServerSpawnArriveWithTheSpawn) {
-    NetworkManager& server = Server();
-    NetworkManager& client = Client("a", server.Port());
+    NetSession& server = Server();
+    NetSession& client = Client("a", server.Port());
 
     Probe::s_HealthAtSpawn = 70;  // written by the server's own spawn hook
-    NetworkObject* object = server.Instantiate("probe", {1, 2, 3}, Quat::Identity());
+    NetEntity* object = server.Instantiate("probe", {1, 2, 3}, Quat::Identity());
     ASSERT_NE(object, nullptr);
     object->GetComponent<Probe>()->Label.Set("crate");  // written before the spawn
     ASSERT_TRUE(server.Spawn(*object, client.LocalClientId()));
@@ -35,16 +35,16 @@ TEST_F(SpawnTest, VariablesWrittenBeforeAndDuringTheServerSpawnArriveWithTheSpaw
 }
 
 TEST_F(SpawnTest, ALateJoinerGetsEveryObjectWithItsCurrentValues) {
-    NetworkManager& server = Server();
-    NetworkObject* first = server.Spawn("probe", {0, 0, 0}, Quat::Identity());
-    NetworkObject* second = server.Spawn("probe", {5, 0, 0}, Quat::Identity());
+    NetSession& server = Server();
+    NetEntity* first = server.Spawn("probe", {0, 0, 0}, Quat::Identity());
+    NetEntity* second = server.Spawn("probe", {5, 0, 0}, Quat::Identity());
     ASSERT_TRUE(first && second);
     first->GetComponent<Probe>()->Health.Set(12);
     second->GetComponent<Probe>()->Meter.Set({0.5f, 3});
     second->Object().GetComponentInChildren<Tail>()->Wag.Set(9);
     PumpFor(0.05);
 
-    NetworkManager& late = Client("late", server.Port());
+    NetSession& late = Client("late", server.Port());
     ASSERT_TRUE(PumpUntil([&] { return late.SpawnedObjects().size() == 2; }));
     EXPECT_EQ(ProbeOf(late, first->Id())->Health.Value(), 12);
     EXPECT_EQ(ProbeOf(late, second->Id())->Meter.Value().flags, 3);
@@ -54,10 +54,10 @@ TEST_F(SpawnTest, ALateJoinerGetsEveryObjectWithItsCurrentValues) {
 }
 
 TEST_F(SpawnTest, DespawnAndDestroyReachEveryClient) {
-    NetworkManager& server = Server();
-    NetworkManager& client = Client("a", server.Port());
-    NetworkObject* kept = server.Spawn("probe", {}, Quat::Identity());
-    NetworkObject* gone = server.Spawn("probe", {}, Quat::Identity());
+    NetSession& server = Server();
+    NetSession& client = Client("a", server.Port());
+    NetEntity* kept = server.Spawn("probe", {}, Quat::Identity());
+    NetEntity* gone = server.Spawn("probe", {}, Quat::Identity());
     const NetObjectId keptId = kept->Id();
     const NetObjectId goneId = gone->Id();
     ASSERT_TRUE(PumpUntil([&] { return client.SpawnedObjects().size() == 2; }));

@@ -10,9 +10,9 @@ namespace {
 using VariableTest = NetTest;
 
 struct Session {
-    NetworkManager* server;
-    NetworkManager* a;
-    NetworkManager* b;
+    NetSession* server;
+    NetSession* a;
+    NetSession* b;
     NetObjectId id;
 };
 
@@ -20,10 +20,10 @@ class VariableSession : public NetTest {
 protected:
     // A server and two clients, with one probe owned by client a in place everywhere.
     Session Start() {
-        NetworkManager& server = Server();
-        NetworkManager& a = Client("a", server.Port());
-        NetworkManager& b = Client("b", server.Port());
-        NetworkObject* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+        NetSession& server = Server();
+        NetSession& a = Client("a", server.Port());
+        NetSession& b = Client("b", server.Port());
+        NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
         const NetObjectId id = object->Id();
         EXPECT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
         m_Journal.clear();

@@ -27,9 +27,9 @@
 namespace eng {
 
 class EnetLink;
-class NetworkObject;
-class NetworkBehaviour;
-class NetworkRpcBase;
+class NetEntity;
+class NetComponent;
+class NetCallBase;
 struct LinkEvent;
 struct PeerRecord;
 
@@ -58,18 +58,18 @@ struct NetSettings {
     double shutdownLinger = 1.0;       // s at most that goodbyes are given to leave
 };
 
-class NetworkManager {
+class NetSession {
 public:
-    NetworkManager();
-    ~NetworkManager();
-    NetworkManager(const NetworkManager&) = delete;
-    NetworkManager& operator=(const NetworkManager&) = delete;
+    NetSession();
+    ~NetSession();
+    NetSession(const NetSession&) = delete;
+    NetSession& operator=(const NetSession&) = delete;
 
     // The manager the game works with: the first one made, unless another was made current.
-    static NetworkManager* Current();
+    static NetSession* Current();
     void MakeCurrent();
     // Every manager alive, in the order they were made (the frame loop drives them all).
-    static const std::vector<NetworkManager*>& All();
+    static const std::vector<NetSession*>& All();
 
     NetSettings& Settings() { return m_Settings; }
     const NetSettings& Settings() const { return m_Settings; }
@@ -115,20 +115,20 @@ public:
     double RoundTripTime(ClientId client = k_ServerClientId) const;
 
     // Server: a copy of a registered template, not yet spawned, so that its variables can be set
-    // first. nullptr (logged) for an unknown template or one without a NetworkObject on its root.
-    NetworkObject* Instantiate(std::string_view templateName, Vec3 position, const Quat& rotation);
+    // first. nullptr (logged) for an unknown template or one without a NetEntity on its root.
+    NetEntity* Instantiate(std::string_view templateName, Vec3 position, const Quat& rotation);
     // Server: spawns it on every peer with the owner; its spawn hooks run here first, and whatever
     // they write arrives with the spawn.
-    bool Spawn(NetworkObject& object, ClientId owner = k_ServerClientId);
-    NetworkObject* Spawn(std::string_view templateName, Vec3 position, const Quat& rotation,
-                         ClientId owner = k_ServerClientId);
+    bool Spawn(NetEntity& object, ClientId owner = k_ServerClientId);
+    NetEntity* Spawn(std::string_view templateName, Vec3 position, const Quat& rotation,
+                     ClientId owner = k_ServerClientId);
     // Server: takes the object off every peer; with `destroy` it is destroyed here too.
-    bool Despawn(NetworkObject& object, bool destroy = true);
-    bool ChangeOwnership(NetworkObject& object, ClientId owner);
-    bool RemoveOwnership(NetworkObject& object) { return ChangeOwnership(object, k_ServerClientId); }
-    NetworkObject* FindObject(NetObjectId id) const;
+    bool Despawn(NetEntity& object, bool destroy = true);
+    bool ChangeOwnership(NetEntity& object, ClientId owner);
+    bool RemoveOwnership(NetEntity& object) { return ChangeOwnership(object, k_ServerClientId); }
+    NetEntity* FindObject(NetObjectId id) const;
     // The spawned objects in spawn order.
-    std::vector<NetworkObject*> SpawnedObjects() const;
+    std::vector<NetEntity*> SpawnedObjects() const;
 
     // On the server for every approved client (the host's own first); on a client for itself once
     // approved. The disconnect comes exactly once per connect, while the client is still counted.
@@ -144,28 +144,28 @@ public:
     const NetStats& Stats() const { return m_Stats; }
 
 private:
-    friend class NetworkObject;
-    friend class NetworkBehaviour;
-    friend class NetworkVariableBase;
-    friend class NetworkRpcBase;
+    friend class NetEntity;
+    friend class NetComponent;
+    friend class NetVarBase;
+    friend class NetCallBase;
 
     struct QueuedCall {
         NetObjectId object = 0;
-        uint8_t behaviour = 0;
-        uint8_t rpc = 0;
+        uint8_t component = 0;
+        uint8_t call = 0;
         ClientId sender = 0;
         std::vector<uint8_t> arguments;
     };
     struct ObjectEntry {
-        Ref<NetworkObject> object;
+        Ref<NetEntity> object;
     };
 
-    // Lifecycle (NetworkManager.cpp).
+    // Lifecycle (NetSession.cpp).
     bool StartLink(std::string_view address, uint16_t port, bool serve);
     void FinishShutdown();
     void ResetSession();
 
-    // Links and approval (NetworkManagerLinks.cpp).
+    // Links and approval (NetSessionLinks.cpp).
     void HandleLinkEvent(const LinkEvent& event);
     void OnPeerConnected(uint32_t peer);
     void OnPeerGone(uint32_t peer);
@@ -178,39 +178,45 @@ private:
     void CheckConnectAttempt();
     void ClientLinkEnded();
 
-    // Objects (NetworkManagerObjects.cpp).
-    bool Bind(NetworkObject& object, const std::string& templateName);
-    void RunSpawnHooks(NetworkObject& object);
-    void RunDespawnHooks(NetworkObject& object);
-    std::vector<uint8_t> SpawnMessage(NetworkObject& object) const;
+    // Objects (NetSessionObjects.cpp).
+    bool Bind(NetEntity& object, const std::string& templateName);
+    void RunSpawnHooks(NetEntity& object);
+    void RunDespawnHooks(NetEntity& object);
+    std::vector<uint8_t> SpawnMessage(NetEntity& object) const;
     void SendSpawnedTo(ClientId client);
-    void ObjectDestroyed(NetworkObject& object);
-    void ApplyOwner(NetworkObject& object, ClientId owner);
+    void ObjectDestroyed(NetEntity& object);
+    void ApplyOwner(NetEntity& object, ClientId owner);
     void DespawnAllLocal();
-    void ReleaseObject(NetworkObject& object);
+    void ReleaseObject(NetEntity& object);
 
-    // Variables and calls (NetworkManagerMessages.cpp).
-    void RouteCall(const NetworkRpcBase& rpc, std::vector<uint8_t> arguments, std::span<const ClientId> clients);
-    void QueueSelf(const NetworkRpcBase& rpc, std::vector<uint8_t> arguments);
+    // Calls (NetSessionCalls.cpp).
+    void RouteCall(const NetCallBase& call, std::vector<uint8_t> arguments, std::span<const ClientId> clients);
+    void QueueSelf(const NetCallBase& call, std::vector<uint8_t> arguments);
     void RunQueuedCalls();
+    void RunCall(ClientId sender, std::span<const uint8_t> body, bool fromClient);
+
+    // Variables (NetSessionVariables.cpp).
+    bool ApplyVariables(ClientId sender, std::span<const uint8_t> body, bool fromClient);
+    void SendDirtyVariables();
+
+    // The clock (NetSessionClock.cpp).
+    void SendPing();
+    void OnClockMessage(ClientId sender, std::span<const uint8_t> body, bool fromClient);
+
+    // Arrivals and outboxes (NetSessionMessages.cpp).
     void DispatchFromServer(std::span<const uint8_t> data);
     void DispatchFromClient(ClientId client, std::span<const uint8_t> data);
-    void RunCall(ClientId sender, std::span<const uint8_t> body, bool fromClient);
-    bool ApplyVariables(ClientId sender, std::span<const uint8_t> body, bool fromClient);
+    void OnWelcome(std::span<const uint8_t> body);
     void OnSpawnMessage(std::span<const uint8_t> body);
     void OnDespawnMessage(std::span<const uint8_t> body);
     void OnOwnerMessage(std::span<const uint8_t> body);
-    void SendDirtyVariables();
     void Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
     void PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
-    void SendPing();
-    void OnClockMessage(ClientId sender, std::span<const uint8_t> body, bool fromClient);
-    void OnWelcome(std::span<const uint8_t> body);
     void SendOutboxes(PeerRecord& record);
     PeerRecord* RecordOf(ClientId client);
 
-    NetworkObject* Resolve(NetObjectId id);
-    NetworkBehaviour* ResolveBehaviour(NetworkObject& object, uint8_t index);
+    NetEntity* Resolve(NetObjectId id);
+    NetComponent* ResolveComponent(NetEntity& object, uint8_t index);
 
     NetSettings m_Settings;
     ApprovalCheck m_Approval;

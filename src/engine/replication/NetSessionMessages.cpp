@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/replication/EnetLink.h"
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetMessages.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkBehaviour.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
-#include "engine/replication/NetworkRpc.h"
-#include "engine/replication/NetworkVariable.h"
+#include "engine/replication/NetSession.h"
+#include "engine/replication/NetVar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
@@ -19,7 +19,7 @@
 
 namespace eng {
 
-void NetworkManager::Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
+void NetSession::Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
     PeerRecord* record = RecordOf(client);
     if (!record) return;
     Outbox& box = delivery == Delivery::Reliable ? record->reliable : record->unreliable;
@@ -31,7 +31,7 @@ void NetworkManager::Post(ClientId client, Delivery delivery, uint8_t kind, std:
     ++m_Stats.messagesSent;
 }
 
-void NetworkManager::PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
+void NetSession::PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
     if (!m_Server) return;
     Outbox& box = delivery == Delivery::Reliable ? m_Server->reliable : m_Server->unreliable;
     if (!box.Add(static_cast<MessageKind>(kind), body)) {
@@ -42,7 +42,7 @@ void NetworkManager::PostToServer(Delivery delivery, uint8_t kind, std::span<con
     ++m_Stats.messagesSent;
 }
 
-void NetworkManager::DispatchFromClient(ClientId client, std::span<const uint8_t> data) {
+void NetSession::DispatchFromClient(ClientId client, std::span<const uint8_t> data) {
     const SplitPacket split = SplitMessages(data);
     if (!split.intact) ++m_Stats.droppedMalformed;
     for (const MessageView& message : split.messages) {
@@ -66,7 +66,7 @@ void NetworkManager::DispatchFromClient(ClientId client, std::span<const uint8_t
     }
 }
 
-void NetworkManager::DispatchFromServer(std::span<const uint8_t> data) {
+void NetSession::DispatchFromServer(std::span<const uint8_t> data) {
     const SplitPacket split = SplitMessages(data);
     if (!split.intact) ++m_Stats.droppedMalformed;
     for (const MessageView& message : split.messages) {
@@ -113,7 +113,7 @@ void NetworkManager::DispatchFromServer(std::span<const uint8_t> data) {
     }
 }
 
-void NetworkManager::OnWelcome(std::span<const uint8_t> body) {
+void NetSession::OnWelcome(std::span<const uint8_t> body) {
     ClientId id = 0;
     double serverTime = 0;
     ReadStream stream(body);
@@ -130,17 +130,17 @@ void NetworkManager::OnWelcome(std::span<const uint8_t> body) {
     m_ClientConnected.Raise(id);
 }
 
-void NetworkManager::OnSpawnMessage(std::span<const uint8_t> body) {
+void NetSession::OnSpawnMessage(std::span<const uint8_t> body) {
     ReadStream stream(body);
     uint32_t id = 0;
     std::string name;
     Vec3 position{0.0f};
     Quat rotation = Quat::Identity();
     ClientId owner = 0;
-    uint8_t behaviourCount = 0;
+    uint8_t componentCount = 0;
     stream(id);
     stream.Text(name, k_MaxTemplateNameBytes);
-    stream(position, rotation, owner, behaviourCount);
+    stream(position, rotation, owner, componentCount);
     if (!stream.Ok() || id == 0 || id >= k_ObjectIdLimit) {
         ++m_Stats.droppedMalformed;
         return;
@@ -151,18 +151,18 @@ void NetworkManager::OnSpawnMessage(std::span<const uint8_t> body) {
         return;
     }
     GameObject* root = Templates::Instantiate(name, position, rotation);
-    NetworkObject* object = root ? root->GetComponent<NetworkObject>() : nullptr;
-    if (!object || !Bind(*object, name) || object->m_Behaviours.size() != behaviourCount) {
+    NetEntity* object = root ? root->GetComponent<NetEntity>() : nullptr;
+    if (!object || !Bind(*object, name) || object->m_NetComponents.size() != componentCount) {
         ++m_Stats.droppedUnknownObject;
         if (root) Scene::Destroy(*root);
         return;
     }
-    std::vector<NetworkVariableBase*> variables;
-    for (NetworkBehaviour* behaviour : object->Behaviours()) {
+    std::vector<NetVarBase*> variables;
+    for (NetComponent* component : object->NetComponents()) {
         uint8_t count = 0;
         stream.Value(count);
-        if (count != behaviour->m_Variables.size()) stream.Fail();
-        for (NetworkVariableBase* variable : behaviour->m_Variables) {
+        if (count != component->m_Variables.size()) stream.Fail();
+        for (NetVarBase* variable : component->m_Variables) {
             variable->ReadIncoming(stream);
             variables.push_back(variable);
         }
@@ -173,15 +173,15 @@ void NetworkManager::OnSpawnMessage(std::span<const uint8_t> body) {
         return;
     }
     // In place before the hooks, and without a notice: there is no earlier value to speak of.
-    for (NetworkVariableBase* variable : variables) variable->AdoptIncoming();
+    for (NetVarBase* variable : variables) variable->AdoptIncoming();
     object->m_Id = id;
     object->m_Owner = owner;
     object->m_SpawnOrder = ++m_SpawnCounter;
-    m_Objects[id] = {Ref<NetworkObject>(*object)};
+    m_Objects[id] = {Ref<NetEntity>(*object)};
     RunSpawnHooks(*object);
 }
 
-void NetworkManager::OnDespawnMessage(std::span<const uint8_t> body) {
+void NetSession::OnDespawnMessage(std::span<const uint8_t> body) {
     ReadStream stream(body);
     uint32_t id = 0;
     stream(id);
@@ -189,7 +189,7 @@ void NetworkManager::OnDespawnMessage(std::span<const uint8_t> body) {
         ++m_Stats.droppedMalformed;
         return;
     }
-    NetworkObject* object = Resolve(id);
+    NetEntity* object = Resolve(id);
     if (!object) {
         ++m_Stats.droppedUnknownObject;
         return;
@@ -199,7 +199,7 @@ void NetworkManager::OnDespawnMessage(std::span<const uint8_t> body) {
     Scene::Destroy(object->Object());
 }
 
-void NetworkManager::OnOwnerMessage(std::span<const uint8_t> body) {
+void NetSession::OnOwnerMessage(std::span<const uint8_t> body) {
     ReadStream stream(body);
     uint32_t id = 0;
     ClientId owner = 0;
@@ -208,7 +208,7 @@ void NetworkManager::OnOwnerMessage(std::span<const uint8_t> body) {
         ++m_Stats.droppedMalformed;
         return;
     }
-    NetworkObject* object = Resolve(id);
+    NetEntity* object = Resolve(id);
     if (!object) {
         ++m_Stats.droppedUnknownObject;
         return;

@@ -4,18 +4,18 @@
 #include <algorithm>
 
 #include "engine/replication/EnetLink.h"
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetMessages.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkBehaviour.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
-#include "engine/replication/NetworkRpc.h"
-#include "engine/replication/NetworkVariable.h"
+#include "engine/replication/NetSession.h"
+#include "engine/replication/NetVar.h"
 #include "engine/system/Log.h"
 
 namespace eng {
 
-bool NetworkManager::ApplyVariables(ClientId sender, std::span<const uint8_t> body, bool fromClient) {
+bool NetSession::ApplyVariables(ClientId sender, std::span<const uint8_t> body, bool fromClient) {
     ReadStream stream(body);
     uint32_t id = 0;
     stream(id);
@@ -23,24 +23,24 @@ bool NetworkManager::ApplyVariables(ClientId sender, std::span<const uint8_t> bo
         ++m_Stats.droppedMalformed;
         return false;
     }
-    NetworkObject* object = Resolve(id);
+    NetEntity* object = Resolve(id);
     if (!object) {
         ++m_Stats.droppedUnknownObject;
         return false;
     }
     // Everything is read aside first: a message that fails anywhere changes nothing.
-    std::vector<NetworkVariableBase*> touched;
+    std::vector<NetVarBase*> touched;
     while (stream.Ok() && !stream.AtEnd()) {
-        uint8_t behaviourIndex = 0;
+        uint8_t componentIndex = 0;
         uint8_t variableIndex = 0;
-        stream(behaviourIndex, variableIndex);
+        stream(componentIndex, variableIndex);
         if (!stream.Ok()) break;
-        NetworkBehaviour* behaviour = ResolveBehaviour(*object, behaviourIndex);
-        if (!behaviour || variableIndex >= behaviour->m_Variables.size()) {
+        NetComponent* component = ResolveComponent(*object, componentIndex);
+        if (!component || variableIndex >= component->m_Variables.size()) {
             ++m_Stats.droppedUnknownObject;
             return false;
         }
-        NetworkVariableBase* variable = behaviour->m_Variables[variableIndex];
+        NetVarBase* variable = component->m_Variables[variableIndex];
         if (fromClient && (variable->m_Writer != NetWrite::Owner || sender != object->m_Owner)) {
             ++m_Stats.droppedNotAllowed;
             return false;
@@ -53,37 +53,37 @@ bool NetworkManager::ApplyVariables(ClientId sender, std::span<const uint8_t> bo
         ++m_Stats.droppedMalformed;
         return false;
     }
-    std::vector<NetworkVariableBase*> changed;
-    for (NetworkVariableBase* variable : touched) {
+    std::vector<NetVarBase*> changed;
+    for (NetVarBase* variable : touched) {
         if (variable->AdoptIncoming()) changed.push_back(variable);
     }
     // The server passes an owner's change on to the others at the end of the frame.
     if (fromClient) {
-        for (NetworkVariableBase* variable : changed) variable->m_Dirty = true;
+        for (NetVarBase* variable : changed) variable->m_Dirty = true;
     }
-    for (NetworkVariableBase* variable : changed) variable->AnnounceAdopted();
+    for (NetVarBase* variable : changed) variable->AnnounceAdopted();
     return true;
 }
 
-void NetworkManager::SendDirtyVariables() {
-    for (NetworkObject* object : SpawnedObjects()) {
+void NetSession::SendDirtyVariables() {
+    for (NetEntity* object : SpawnedObjects()) {
         WriteStream all;
         WriteStream withoutOwnerWrites;  // what the owner gets: its own writes it has already
         bool any = false;
         bool anyForOwner = false;
         all.Value(static_cast<uint32_t>(object->m_Id));
         withoutOwnerWrites.Value(static_cast<uint32_t>(object->m_Id));
-        for (NetworkBehaviour* behaviour : object->Behaviours()) {
-            for (NetworkVariableBase* variable : behaviour->m_Variables) {
+        for (NetComponent* component : object->NetComponents()) {
+            for (NetVarBase* variable : component->m_Variables) {
                 if (!variable->m_Dirty) continue;
                 variable->m_Dirty = false;
                 const bool ownerWrites = variable->m_Writer == NetWrite::Owner;
                 if (!m_IsServer && !ownerWrites) continue;
-                all(behaviour->m_Index, variable->m_Index);
+                all(component->m_Index, variable->m_Index);
                 variable->WriteValue(all);
                 any = true;
                 if (!ownerWrites) {
-                    withoutOwnerWrites(behaviour->m_Index, variable->m_Index);
+                    withoutOwnerWrites(component->m_Index, variable->m_Index);
                     variable->WriteValue(withoutOwnerWrites);
                     anyForOwner = true;
                 }

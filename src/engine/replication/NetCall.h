@@ -2,12 +2,12 @@
 // A typed remote call, declared in one line after its handler:
 //
 //     void OnSubmitPose(const PoseSnapshot& s);
-//     NetworkRpc<&NetworkPlayer::OnSubmitPose> SubmitPoseRpc{this, RpcTarget::Server, Delivery::Unreliable};
+//     NetCall<&Player::OnSubmitPose> SubmitPose{this, CallTarget::Server, Delivery::Unreliable};
 //
-// Calling it (SubmitPoseRpc(s), or SendTo(clients, ...) for a list) writes the arguments at once and
+// Calling it (SubmitPose(s), or SendTo(clients, ...) for a list) writes the arguments at once and
 // sends them; a call that lands on this peer itself is queued and runs at the next receive, never
 // inside the caller. Only the server calls the targets meant for clients. A handler learns who sent
-// the call from RpcSender().
+// the call from CallSender().
 
 #include <span>
 #include <tuple>
@@ -18,16 +18,16 @@
 
 namespace eng {
 
-class NetworkBehaviour;
+class NetComponent;
 
-class NetworkRpcBase {
+class NetCallBase {
 public:
-    NetworkRpcBase(NetworkBehaviour* behaviour, RpcTarget target, Delivery delivery);
-    virtual ~NetworkRpcBase() = default;
-    NetworkRpcBase(const NetworkRpcBase&) = delete;
-    NetworkRpcBase& operator=(const NetworkRpcBase&) = delete;
+    NetCallBase(NetComponent* component, CallTarget target, Delivery delivery);
+    virtual ~NetCallBase() = default;
+    NetCallBase(const NetCallBase&) = delete;
+    NetCallBase& operator=(const NetCallBase&) = delete;
 
-    RpcTarget Target() const { return m_Target; }
+    CallTarget Target() const { return m_Target; }
     Delivery GetDelivery() const { return m_Delivery; }
 
 protected:
@@ -35,26 +35,26 @@ protected:
     void Route(std::vector<uint8_t> arguments, std::span<const ClientId> clients) const;
 
 private:
-    friend class NetworkManager;
+    friend class NetSession;
 
     // Reads the whole argument list and runs the handler; false, without running it, when the
     // arguments run short or go on past the last.
     virtual bool Invoke(ReadStream& stream) = 0;
 
-    NetworkBehaviour* m_Behaviour;
-    RpcTarget m_Target;
+    NetComponent* m_Component;
+    CallTarget m_Target;
     Delivery m_Delivery;
     uint8_t m_Index = 0;
 };
 
 template <auto Method>
-class NetworkRpc;
+class NetCall;
 
 template <class C, class... Args, void (C::*Method)(Args...)>
-class NetworkRpc<Method> final : public NetworkRpcBase {
+class NetCall<Method> final : public NetCallBase {
 public:
-    NetworkRpc(C* self, RpcTarget target, Delivery delivery = Delivery::Reliable)
-        : NetworkRpcBase(self, target, delivery), m_Self(self) {}
+    NetCall(C* self, CallTarget target, Delivery delivery = Delivery::Reliable)
+        : NetCallBase(self, target, delivery), m_Self(self) {}
 
     void operator()(const std::decay_t<Args>&... args) const { Call({}, args...); }
     void SendTo(std::span<const ClientId> clients, const std::decay_t<Args>&... args) const { Call(clients, args...); }

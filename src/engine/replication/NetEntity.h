@@ -1,7 +1,7 @@
 #pragma once
 // The root of a spawnable object: its id, its owner, the template it was made from and whether it
 // goes when its owner leaves. Every template that is spawned on the network carries one on its root
-// object; the manager finds the object's behaviours below it in depth-first order, which the template
+// object; the manager finds the object's components below it in depth-first order, which the template
 // makes the same on every peer.
 
 #include <string>
@@ -13,16 +13,16 @@
 
 namespace eng {
 
-class NetworkBehaviour;
-class NetworkManager;
+class NetComponent;
+class NetSession;
 
-class NetworkObject final : public Component {
+class NetEntity final : public Component {
 public:
     NetObjectId Id() const { return m_Id; }
     ClientId OwnerId() const { return m_Owner; }
     bool IsSpawned() const { return m_Spawned; }
     bool IsOwner() const;
-    NetworkManager* Manager() const { return m_Manager; }
+    NetSession* Manager() const { return m_Manager; }
     const std::string& TemplateName() const { return m_Template; }
 
     // Whether the object is destroyed when its owning client leaves (the default). A kept object
@@ -30,17 +30,17 @@ public:
     bool DestroyWithOwner() const { return m_DestroyWithOwner; }
     void SetDestroyWithOwner(bool destroy) { m_DestroyWithOwner = destroy; }
 
-    // The networked behaviours, in the order every peer numbers them.
-    std::vector<NetworkBehaviour*> Behaviours() const;
+    // The networked components, in the order every peer numbers them.
+    std::vector<NetComponent*> NetComponents() const;
 
 protected:
     void OnDestroy() override;
 
 private:
-    friend class NetworkManager;
-    friend class NetworkVariableBase;
+    friend class NetSession;
+    friend class NetVarBase;
 
-    NetworkManager* m_Manager = nullptr;  // not owned; the manager clears it when it goes first
+    NetSession* m_Manager = nullptr;  // not owned; the manager clears it when it goes first
     std::string m_Template;
     NetObjectId m_Id = 0;
     ClientId m_Owner = k_ServerClientId;
@@ -48,7 +48,7 @@ private:
     bool m_Spawning = false;  // the spawn hooks are running: variables are written silently
     bool m_DestroyWithOwner = true;
     uint64_t m_SpawnOrder = 0;
-    std::vector<Ref<NetworkBehaviour>> m_Behaviours;
+    std::vector<Ref<NetComponent>> m_NetComponents;
 };
 
 }  // namespace eng

@@ -1,8 +1,8 @@
 #pragma once
-// A value of a networked behaviour that every peer sees. It is declared as a member with the
-// behaviour and who may write it:
+// A value of a networked component that every peer sees. It is declared as a member with the
+// component and who may write it:
 //
-//     NetworkVariable<HealthState> Health{this, NetWrite::Server};
+//     NetVar<HealthState> Health{this, NetWrite::Server};
 //
 // A write by anyone else is refused. Before the object spawns, and inside the server's spawn hooks,
 // writes are silent: the values travel in the spawn itself, without a change notice. Afterwards a
@@ -17,14 +17,14 @@
 
 namespace eng {
 
-class NetworkBehaviour;
+class NetComponent;
 
-class NetworkVariableBase {
+class NetVarBase {
 public:
-    NetworkVariableBase(NetworkBehaviour* behaviour, NetWrite writer);
-    virtual ~NetworkVariableBase() = default;
-    NetworkVariableBase(const NetworkVariableBase&) = delete;
-    NetworkVariableBase& operator=(const NetworkVariableBase&) = delete;
+    NetVarBase(NetComponent* component, NetWrite writer);
+    virtual ~NetVarBase() = default;
+    NetVarBase(const NetVarBase&) = delete;
+    NetVarBase& operator=(const NetVarBase&) = delete;
 
     NetWrite Writer() const { return m_Writer; }
     // This peer may write the variable now.
@@ -38,7 +38,7 @@ protected:
     void MarkDirty() { m_Dirty = true; }
 
 private:
-    friend class NetworkManager;
+    friend class NetSession;
 
     virtual void WriteValue(WriteStream& stream) const = 0;
     // Reads a peer's value aside; nothing changes until it is adopted.
@@ -48,7 +48,7 @@ private:
     // Calls the handler with the value before the last adoption and the current one.
     virtual void AnnounceAdopted() = 0;
 
-    NetworkBehaviour* m_Behaviour;
+    NetComponent* m_Component;
     NetWrite m_Writer;
     uint8_t m_Index = 0;
     bool m_Dirty = false;
@@ -56,12 +56,12 @@ private:
 
 template <WireType T>
 requires std::equality_comparable<T>
-class NetworkVariable final : public NetworkVariableBase {
+class NetVar final : public NetVarBase {
 public:
     using Handler = std::function<void(const T& previous, const T& current)>;
 
-    NetworkVariable(NetworkBehaviour* behaviour, NetWrite writer = NetWrite::Server, T initial = T{})
-        : NetworkVariableBase(behaviour, writer), m_Value(std::move(initial)) {}
+    NetVar(NetComponent* component, NetWrite writer = NetWrite::Server, T initial = T{})
+        : NetVarBase(component, writer), m_Value(std::move(initial)) {}
 
     const T& Value() const { return m_Value; }
     const T* operator->() const { return &m_Value; }

@@ -1,11 +1,11 @@
-#include "engine/replication/NetworkManager.h"
+#include "engine/replication/NetSession.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "engine/replication/EnetLink.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkObject.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 
@@ -13,24 +13,24 @@ namespace eng {
 
 namespace {
 
-std::vector<NetworkManager*>& Registry() {
-    static std::vector<NetworkManager*> s_Managers;
+std::vector<NetSession*>& Registry() {
+    static std::vector<NetSession*> s_Managers;
     return s_Managers;
 }
 
-NetworkManager*& Chosen() {
-    static NetworkManager* s_Current = nullptr;
+NetSession*& Chosen() {
+    static NetSession* s_Current = nullptr;
     return s_Current;
 }
 
 }  // namespace
 
-NetworkManager::NetworkManager() { Registry().push_back(this); }
+NetSession::NetSession() { Registry().push_back(this); }
 
-NetworkManager::~NetworkManager() {
+NetSession::~NetSession() {
     // Objects that outlive the session must not point at it.
     for (auto& [id, entry] : m_Objects) {
-        if (NetworkObject* object = entry.object.Get()) {
+        if (NetEntity* object = entry.object.Get()) {
             object->m_Manager = nullptr;
             object->m_Spawned = false;
         }
@@ -40,42 +40,42 @@ NetworkManager::~NetworkManager() {
     if (Chosen() == this) Chosen() = nullptr;
 }
 
-NetworkManager* NetworkManager::Current() {
+NetSession* NetSession::Current() {
     if (Chosen()) return Chosen();
     return Registry().empty() ? nullptr : Registry().front();
 }
 
-void NetworkManager::MakeCurrent() { Chosen() = this; }
+void NetSession::MakeCurrent() { Chosen() = this; }
 
-const std::vector<NetworkManager*>& NetworkManager::All() { return Registry(); }
+const std::vector<NetSession*>& NetSession::All() { return Registry(); }
 
-bool NetworkManager::IsListening() const {
+bool NetSession::IsListening() const {
     return m_State == NetState::Listening || m_State == NetState::Connecting || m_State == NetState::Connected;
 }
 
-bool NetworkManager::IsConnectedClient() const {
+bool NetSession::IsConnectedClient() const {
     return m_IsClient && (m_State == NetState::Connected || (m_IsServer && m_State == NetState::Listening));
 }
 
-std::vector<ClientId> NetworkManager::ConnectedClients() const { return m_Clients; }
+std::vector<ClientId> NetSession::ConnectedClients() const { return m_Clients; }
 
-int NetworkManager::ConnectedCount() const { return static_cast<int>(m_Clients.size()); }
+int NetSession::ConnectedCount() const { return static_cast<int>(m_Clients.size()); }
 
-bool NetworkManager::IsConnected(ClientId client) const {
+bool NetSession::IsConnected(ClientId client) const {
     return std::find(m_Clients.begin(), m_Clients.end(), client) != m_Clients.end();
 }
 
-double NetworkManager::ServerTime() const {
+double NetSession::ServerTime() const {
     if (m_IsServer) return IsRunning() ? Time::RealNow() - m_StartedAt : 0.0;
     return m_ClockKnown ? Time::RealNow() + m_ClockOffset : 0.0;
 }
 
-int64_t NetworkManager::Tick() const {
+int64_t NetSession::Tick() const {
     const int rate = std::max(1, m_Settings.tickRate);
     return static_cast<int64_t>(std::floor(ServerTime() * rate));
 }
 
-double NetworkManager::RoundTripTime(ClientId client) const {
+double NetSession::RoundTripTime(ClientId client) const {
     if (!m_Link) return 0;
     if (!m_IsServer) {
         if (m_RoundTrip >= 0) return m_RoundTrip;
@@ -85,7 +85,7 @@ double NetworkManager::RoundTripTime(ClientId client) const {
     return it == m_ClientPeers.end() ? 0.0 : m_Link->RoundTrip(it->second);
 }
 
-bool NetworkManager::StartServer(std::string_view listenAddress, uint16_t port) {
+bool NetSession::StartServer(std::string_view listenAddress, uint16_t port) {
     if (IsRunning()) {
         LogWarning("A network session is already running");
         return false;
@@ -95,7 +95,7 @@ bool NetworkManager::StartServer(std::string_view listenAddress, uint16_t port) 
     return StartLink(listenAddress, port, true);
 }
 
-bool NetworkManager::StartHost(std::string_view listenAddress, uint16_t port) {
+bool NetSession::StartHost(std::string_view listenAddress, uint16_t port) {
     if (IsRunning()) {
         LogWarning("A network session is already running");
         return false;
@@ -122,7 +122,7 @@ bool NetworkManager::StartHost(std::string_view listenAddress, uint16_t port) {
     return true;
 }
 
-bool NetworkManager::StartClient(std::string_view serverAddress, uint16_t port) {
+bool NetSession::StartClient(std::string_view serverAddress, uint16_t port) {
     if (IsRunning()) {
         LogWarning("A network session is already running");
         return false;
@@ -132,7 +132,7 @@ bool NetworkManager::StartClient(std::string_view serverAddress, uint16_t port) 
     return StartLink(serverAddress, port, false);
 }
 
-bool NetworkManager::StartLink(std::string_view address, uint16_t port, bool serve) {
+bool NetSession::StartLink(std::string_view address, uint16_t port, bool serve) {
     ResetSession();
     m_DisconnectReason.clear();
     std::string error;
@@ -162,7 +162,7 @@ bool NetworkManager::StartLink(std::string_view address, uint16_t port, bool ser
     return true;
 }
 
-void NetworkManager::Shutdown() {
+void NetSession::Shutdown() {
     if (m_State == NetState::Offline || m_State == NetState::ShuttingDown) return;
     m_LocalShutdown = true;
     if (m_IsServer) {
@@ -195,7 +195,7 @@ void NetworkManager::Shutdown() {
     if (m_DispatchDepth == 0 && m_Link->PeerCount() == 0) FinishShutdown();
 }
 
-void NetworkManager::FinishShutdown() {
+void NetSession::FinishShutdown() {
     const bool wasServer = m_IsServer;
     const bool wasClient = m_IsClient;
     const bool wasHost = wasServer && wasClient;
@@ -212,7 +212,7 @@ void NetworkManager::FinishShutdown() {
     if (wasClient) m_ClientStopped.Raise(wasHost);
 }
 
-void NetworkManager::ResetSession() {
+void NetSession::ResetSession() {
     m_Peers.clear();
     m_Clients.clear();
     m_ClientPeers.clear();
@@ -230,7 +230,7 @@ void NetworkManager::ResetSession() {
     m_Port = 0;
 }
 
-void NetworkManager::Update() {
+void NetSession::Update() {
     if (!m_Link) return;
     ++m_DispatchDepth;
     RunQueuedCalls();
@@ -245,7 +245,7 @@ void NetworkManager::Update() {
     }
 }
 
-void NetworkManager::SendOutboxes(PeerRecord& record) {
+void NetSession::SendOutboxes(PeerRecord& record) {
     // Unreliable first: a frame's streams then ride ahead of its reliable changes in the same datagram.
     for (const std::vector<uint8_t>& packet : record.unreliable.Take()) {
         if (m_Link->Send(record.link, k_UnreliableChannel, packet, packet.size() > k_UnreliableDatagramBytes)) {
@@ -257,7 +257,7 @@ void NetworkManager::SendOutboxes(PeerRecord& record) {
     }
 }
 
-void NetworkManager::Flush() {
+void NetSession::Flush() {
     if (!m_Link || m_State == NetState::ShuttingDown) {
         if (m_Link) m_Link->Flush();
         return;
@@ -272,7 +272,7 @@ void NetworkManager::Flush() {
     m_Link->Flush();
 }
 
-PeerRecord* NetworkManager::RecordOf(ClientId client) {
+PeerRecord* NetSession::RecordOf(ClientId client) {
     auto it = m_ClientPeers.find(client);
     if (it == m_ClientPeers.end()) return nullptr;
     auto record = m_Peers.find(it->second);

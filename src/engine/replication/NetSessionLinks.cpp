@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "engine/replication/EnetLink.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
+#include "engine/replication/NetSession.h"
 #include "engine/system/Log.h"
 #include "engine/system/Stream.h"
 #include "engine/system/Time.h"
 
 namespace eng {
 
-void NetworkManager::HandleLinkEvent(const LinkEvent& event) {
+void NetSession::HandleLinkEvent(const LinkEvent& event) {
     switch (event.kind) {
         case LinkEvent::Kind::Connected:
             OnPeerConnected(event.peer);
@@ -26,7 +26,7 @@ void NetworkManager::HandleLinkEvent(const LinkEvent& event) {
     }
 }
 
-void NetworkManager::OnPeerConnected(uint32_t peer) {
+void NetSession::OnPeerConnected(uint32_t peer) {
     if (!m_IsServer) {
         if (!m_Server || peer != m_Server->link || m_State != NetState::Connecting) return;
         m_ServerLinked = true;
@@ -50,7 +50,7 @@ void NetworkManager::OnPeerConnected(uint32_t peer) {
     m_Peers[peer] = std::move(record);
 }
 
-void NetworkManager::OnPeerGone(uint32_t peer) {
+void NetSession::OnPeerGone(uint32_t peer) {
     if (!m_IsServer) {
         if (!m_Server || peer != m_Server->link) return;
         if (m_State == NetState::Connecting && !m_ServerLinked && m_Attempt < m_Settings.connectAttempts) {
@@ -70,7 +70,7 @@ void NetworkManager::OnPeerGone(uint32_t peer) {
     if (approved) DropClient(client, false);
 }
 
-void NetworkManager::OnPeerPacket(uint32_t peer, uint8_t channel, std::span<const uint8_t> data) {
+void NetSession::OnPeerPacket(uint32_t peer, uint8_t channel, std::span<const uint8_t> data) {
     if (!m_IsServer) {
         if (m_Server && peer == m_Server->link && m_State != NetState::ShuttingDown) DispatchFromServer(data);
         return;
@@ -96,7 +96,7 @@ void NetworkManager::OnPeerPacket(uint32_t peer, uint8_t channel, std::span<cons
     Approve(record, split.messages.front().body);
 }
 
-void NetworkManager::Approve(PeerRecord& record, std::span<const uint8_t> payload) {
+void NetSession::Approve(PeerRecord& record, std::span<const uint8_t> payload) {
     ConnectionRequest request{m_NextClientId++, payload};
     if (payload.size() > k_MaxPayloadBytes) request.payload = {};
     ConnectionResponse response;
@@ -116,7 +116,7 @@ void NetworkManager::Approve(PeerRecord& record, std::span<const uint8_t> payloa
     m_Link->DisconnectLater(record.link);
 }
 
-void NetworkManager::AdmitClient(ClientId client, uint32_t peer) {
+void NetSession::AdmitClient(ClientId client, uint32_t peer) {
     PeerRecord& record = *m_Peers.at(peer);
     record.approved = true;
     record.client = client;
@@ -130,7 +130,7 @@ void NetworkManager::AdmitClient(ClientId client, uint32_t peer) {
     m_ClientConnected.Raise(client);
 }
 
-void NetworkManager::DropClient(ClientId client, bool notifyLink) {
+void NetSession::DropClient(ClientId client, bool notifyLink) {
     if (!IsConnected(client)) return;
     // Still counted while its own notice runs.
     m_ClientDisconnected.Raise(client);
@@ -147,7 +147,7 @@ void NetworkManager::DropClient(ClientId client, bool notifyLink) {
         m_ClientPeers.erase(link);
     }
     // Its objects go with it, unless kept: those return to the server.
-    for (NetworkObject* object : SpawnedObjects()) {
+    for (NetEntity* object : SpawnedObjects()) {
         if (object->OwnerId() != client) continue;
         if (object->DestroyWithOwner()) {
             Despawn(*object, true);
@@ -157,7 +157,7 @@ void NetworkManager::DropClient(ClientId client, bool notifyLink) {
     }
 }
 
-void NetworkManager::DisconnectClient(ClientId client, std::string reason) {
+void NetSession::DisconnectClient(ClientId client, std::string reason) {
     if (!IsServer()) {
         LogWarning("Only the server disconnects clients");
         return;
@@ -177,7 +177,7 @@ void NetworkManager::DisconnectClient(ClientId client, std::string reason) {
     if (m_DispatchDepth == 0) CompleteKicks();
 }
 
-void NetworkManager::CompleteKicks() {
+void NetSession::CompleteKicks() {
     while (!m_PendingKicks.empty()) {
         const ClientId client = m_PendingKicks.front().first;
         m_PendingKicks.erase(m_PendingKicks.begin());
@@ -185,7 +185,7 @@ void NetworkManager::CompleteKicks() {
     }
 }
 
-void NetworkManager::CheckPendingLinks() {
+void NetSession::CheckPendingLinks() {
     const double now = Time::RealNow();
     for (auto it = m_Peers.begin(); it != m_Peers.end();) {
         PeerRecord& record = *it->second;
@@ -200,7 +200,7 @@ void NetworkManager::CheckPendingLinks() {
     }
 }
 
-void NetworkManager::CheckConnectAttempt() {
+void NetSession::CheckConnectAttempt() {
     if (m_ServerLinked || !m_Server) return;
     const double now = Time::RealNow();
     if (now - m_AttemptStarted < m_Settings.connectAttemptMs / 1000.0) return;
@@ -214,7 +214,7 @@ void NetworkManager::CheckConnectAttempt() {
     ClientLinkEnded();
 }
 
-void NetworkManager::ClientLinkEnded() {
+void NetSession::ClientLinkEnded() {
     if (m_LinkEnded) return;
     m_LinkEnded = true;
     DespawnAllLocal();

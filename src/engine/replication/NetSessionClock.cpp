@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "engine/replication/EnetLink.h"
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetMessages.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkBehaviour.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
-#include "engine/replication/NetworkRpc.h"
-#include "engine/replication/NetworkVariable.h"
+#include "engine/replication/NetSession.h"
+#include "engine/replication/NetVar.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 
@@ -25,7 +25,7 @@ constexpr double k_MaxRoundTrip = 5.0;      // s; a ping answered later than thi
 
 }  // namespace
 
-void NetworkManager::SendPing() {
+void NetSession::SendPing() {
     const double now = Time::RealNow();
     if (now < m_NextPing) return;
     m_NextPing = now + k_PingInterval;
@@ -36,7 +36,7 @@ void NetworkManager::SendPing() {
     PostToServer(Delivery::Unreliable, static_cast<uint8_t>(MessageKind::Clock), body.Data());
 }
 
-void NetworkManager::OnClockMessage(ClientId sender, std::span<const uint8_t> body, bool fromClient) {
+void NetSession::OnClockMessage(ClientId sender, std::span<const uint8_t> body, bool fromClient) {
     ReadStream stream(body);
     double stamp = 0;
     double serverTime = 0;

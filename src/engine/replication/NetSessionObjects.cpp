@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/replication/NetMessages.h"
 #include "engine/replication/NetPeer.h"
-#include "engine/replication/NetworkBehaviour.h"
-#include "engine/replication/NetworkManager.h"
-#include "engine/replication/NetworkObject.h"
-#include "engine/replication/NetworkRpc.h"
-#include "engine/replication/NetworkVariable.h"
+#include "engine/replication/NetSession.h"
+#include "engine/replication/NetVar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
@@ -17,28 +17,27 @@
 namespace eng {
 
 namespace {
-constexpr size_t k_MaxPerObject = 255;  // behaviours of an object, variables or calls of a behaviour
+constexpr size_t k_MaxPerObject = 255;  // components of an object, variables or calls of a component
 }  // namespace
 
-NetworkObject* NetworkManager::Instantiate(std::string_view templateName, Vec3 position, const Quat& rotation) {
+NetEntity* NetSession::Instantiate(std::string_view templateName, Vec3 position, const Quat& rotation) {
     if (!IsServer()) {
         LogWarning("Only the server makes networked objects ('{}' refused)", templateName);
         return nullptr;
     }
     GameObject* root = Templates::Instantiate(templateName, position, rotation);
     if (!root) return nullptr;
-    NetworkObject* object = root->GetComponent<NetworkObject>();
+    NetEntity* object = root->GetComponent<NetEntity>();
     if (!object || !Bind(*object, std::string(templateName))) {
-        if (!object) LogError("Template '{}' has no NetworkObject on its root; not spawnable", templateName);
+        if (!object) LogError("Template '{}' has no NetEntity on its root; not spawnable", templateName);
         Scene::Destroy(*root);
         return nullptr;
     }
     return object;
 }
 
-NetworkObject* NetworkManager::Spawn(std::string_view templateName, Vec3 position, const Quat& rotation,
-                                     ClientId owner) {
-    NetworkObject* object = Instantiate(templateName, position, rotation);
+NetEntity* NetSession::Spawn(std::string_view templateName, Vec3 position, const Quat& rotation, ClientId owner) {
+    NetEntity* object = Instantiate(templateName, position, rotation);
     if (!object) return nullptr;
     if (!Spawn(*object, owner)) {
         Scene::Destroy(object->Object());
@@ -47,38 +46,38 @@ NetworkObject* NetworkManager::Spawn(std::string_view templateName, Vec3 positio
     return object;
 }
 
-bool NetworkManager::Bind(NetworkObject& object, const std::string& templateName) {
+bool NetSession::Bind(NetEntity& object, const std::string& templateName) {
     if (templateName.size() > k_MaxTemplateNameBytes) {
         LogError("Template name '{}' is too long to send", templateName);
         return false;
     }
-    std::vector<NetworkBehaviour*> behaviours = object.Object().GetComponentsInChildren<NetworkBehaviour>(true);
-    if (behaviours.size() > k_MaxPerObject) {
-        LogError("Template '{}' has more than {} networked behaviours", templateName, k_MaxPerObject);
+    std::vector<NetComponent*> components = object.Object().GetComponentsInChildren<NetComponent>(true);
+    if (components.size() > k_MaxPerObject) {
+        LogError("Template '{}' has more than {} networked components", templateName, k_MaxPerObject);
         return false;
     }
-    for (NetworkBehaviour* behaviour : behaviours) {
-        if (behaviour->m_Variables.size() > k_MaxPerObject || behaviour->m_Rpcs.size() > k_MaxPerObject) {
-            LogError("A behaviour of '{}' has more than {} variables or calls", templateName, k_MaxPerObject);
+    for (NetComponent* component : components) {
+        if (component->m_Variables.size() > k_MaxPerObject || component->m_Calls.size() > k_MaxPerObject) {
+            LogError("A component of '{}' has more than {} variables or calls", templateName, k_MaxPerObject);
             return false;
         }
     }
     object.m_Manager = this;
     object.m_Template = templateName;
-    object.m_Behaviours.clear();
-    for (size_t i = 0; i < behaviours.size(); ++i) {
-        NetworkBehaviour& behaviour = *behaviours[i];
-        behaviour.m_NetObject = &object;
-        behaviour.m_Index = static_cast<uint8_t>(i);
-        for (size_t v = 0; v < behaviour.m_Variables.size(); ++v)
-            behaviour.m_Variables[v]->m_Index = static_cast<uint8_t>(v);
-        for (size_t r = 0; r < behaviour.m_Rpcs.size(); ++r) behaviour.m_Rpcs[r]->m_Index = static_cast<uint8_t>(r);
-        object.m_Behaviours.emplace_back(behaviour);
+    object.m_NetComponents.clear();
+    for (size_t i = 0; i < components.size(); ++i) {
+        NetComponent& component = *components[i];
+        component.m_Entity = &object;
+        component.m_Index = static_cast<uint8_t>(i);
+        for (size_t v = 0; v < component.m_Variables.size(); ++v)
+            component.m_Variables[v]->m_Index = static_cast<uint8_t>(v);
+        for (size_t r = 0; r < component.m_Calls.size(); ++r) component.m_Calls[r]->m_Index = static_cast<uint8_t>(r);
+        object.m_NetComponents.emplace_back(component);
     }
     return true;
 }
 
-bool NetworkManager::Spawn(NetworkObject& object, ClientId owner) {
+bool NetSession::Spawn(NetEntity& object, ClientId owner) {
     if (!IsServer()) {
         LogWarning("Only the server spawns objects");
         return false;
@@ -100,7 +99,7 @@ bool NetworkManager::Spawn(NetworkObject& object, ClientId owner) {
     object.m_Id = id;
     object.m_Owner = owner;
     object.m_SpawnOrder = ++m_SpawnCounter;
-    m_Objects[id] = {Ref<NetworkObject>(object)};
+    m_Objects[id] = {Ref<NetEntity>(object)};
     RunSpawnHooks(object);
     // Built after the hooks, so whatever they wrote is in place before any client's hooks run.
     const std::vector<uint8_t> message = SpawnMessage(object);
@@ -110,21 +109,21 @@ bool NetworkManager::Spawn(NetworkObject& object, ClientId owner) {
     return true;
 }
 
-void NetworkManager::RunSpawnHooks(NetworkObject& object) {
+void NetSession::RunSpawnHooks(NetEntity& object) {
     object.m_Spawned = true;
     object.m_Spawning = true;
-    for (NetworkBehaviour* behaviour : object.Behaviours()) behaviour->OnNetworkSpawn();
+    for (NetComponent* component : object.NetComponents()) component->OnSpawned();
     object.m_Spawning = false;
-    for (NetworkBehaviour* behaviour : object.Behaviours()) {
-        for (NetworkVariableBase* variable : behaviour->m_Variables) variable->m_Dirty = false;
+    for (NetComponent* component : object.NetComponents()) {
+        for (NetVarBase* variable : component->m_Variables) variable->m_Dirty = false;
     }
 }
 
-void NetworkManager::RunDespawnHooks(NetworkObject& object) {
-    for (NetworkBehaviour* behaviour : object.Behaviours()) behaviour->OnNetworkDespawn();
+void NetSession::RunDespawnHooks(NetEntity& object) {
+    for (NetComponent* component : object.NetComponents()) component->OnDespawned();
 }
 
-std::vector<uint8_t> NetworkManager::SpawnMessage(NetworkObject& object) const {
+std::vector<uint8_t> NetSession::SpawnMessage(NetEntity& object) const {
     WriteStream stream;
     auto id = static_cast<uint32_t>(object.m_Id);
     Vec3 position = object.GetTransform().Position();
@@ -134,22 +133,22 @@ std::vector<uint8_t> NetworkManager::SpawnMessage(NetworkObject& object) const {
     stream(id);
     stream.Text(name, k_MaxTemplateNameBytes);
     stream(position, rotation, owner);
-    const std::vector<NetworkBehaviour*> behaviours = object.Behaviours();
-    stream.Value(static_cast<uint8_t>(behaviours.size()));
-    for (NetworkBehaviour* behaviour : behaviours) {
-        stream.Value(static_cast<uint8_t>(behaviour->m_Variables.size()));
-        for (NetworkVariableBase* variable : behaviour->m_Variables) variable->WriteValue(stream);
+    const std::vector<NetComponent*> components = object.NetComponents();
+    stream.Value(static_cast<uint8_t>(components.size()));
+    for (NetComponent* component : components) {
+        stream.Value(static_cast<uint8_t>(component->m_Variables.size()));
+        for (NetVarBase* variable : component->m_Variables) variable->WriteValue(stream);
     }
     return stream.Take();
 }
 
-void NetworkManager::SendSpawnedTo(ClientId client) {
-    for (NetworkObject* object : SpawnedObjects()) {
+void NetSession::SendSpawnedTo(ClientId client) {
+    for (NetEntity* object : SpawnedObjects()) {
         Post(client, Delivery::Reliable, static_cast<uint8_t>(MessageKind::Spawn), SpawnMessage(*object));
     }
 }
 
-bool NetworkManager::Despawn(NetworkObject& object, bool destroy) {
+bool NetSession::Despawn(NetEntity& object, bool destroy) {
     if (!IsServer()) {
         LogWarning("Only the server despawns objects");
         return false;
@@ -167,12 +166,12 @@ bool NetworkManager::Despawn(NetworkObject& object, bool destroy) {
     return true;
 }
 
-void NetworkManager::ReleaseObject(NetworkObject& object) {
+void NetSession::ReleaseObject(NetEntity& object) {
     m_Objects.erase(object.m_Id);
     object.m_Spawned = false;
 }
 
-void NetworkManager::ObjectDestroyed(NetworkObject& object) {
+void NetSession::ObjectDestroyed(NetEntity& object) {
     if (!object.m_Spawned) return;
     if (IsServer()) {
         Despawn(object, false);
@@ -183,8 +182,8 @@ void NetworkManager::ObjectDestroyed(NetworkObject& object) {
     ReleaseObject(object);
 }
 
-void NetworkManager::DespawnAllLocal() {
-    for (NetworkObject* object : SpawnedObjects()) {
+void NetSession::DespawnAllLocal() {
+    for (NetEntity* object : SpawnedObjects()) {
         RunDespawnHooks(*object);
         ReleaseObject(*object);
         Scene::Destroy(object->Object());
@@ -192,7 +191,7 @@ void NetworkManager::DespawnAllLocal() {
     m_Objects.clear();
 }
 
-bool NetworkManager::ChangeOwnership(NetworkObject& object, ClientId owner) {
+bool NetSession::ChangeOwnership(NetEntity& object, ClientId owner) {
     if (!IsServer()) {
         LogWarning("Only the server moves ownership");
         return false;
@@ -214,44 +213,44 @@ bool NetworkManager::ChangeOwnership(NetworkObject& object, ClientId owner) {
     return true;
 }
 
-void NetworkManager::ApplyOwner(NetworkObject& object, ClientId owner) {
+void NetSession::ApplyOwner(NetEntity& object, ClientId owner) {
     const ClientId previous = std::exchange(object.m_Owner, owner);
     if (previous == owner) return;
-    const std::vector<NetworkBehaviour*> behaviours = object.Behaviours();
+    const std::vector<NetComponent*> components = object.NetComponents();
     if (previous == m_LocalId) {
-        for (NetworkBehaviour* behaviour : behaviours) {
+        for (NetComponent* component : components) {
             // Writes not yet sent are no longer ours to send.
-            for (NetworkVariableBase* variable : behaviour->m_Variables) {
+            for (NetVarBase* variable : component->m_Variables) {
                 if (variable->m_Writer == NetWrite::Owner && !m_IsServer) variable->m_Dirty = false;
             }
-            behaviour->OnLostOwnership();
+            component->OnOwnershipLost();
         }
     }
     if (owner == m_LocalId) {
-        for (NetworkBehaviour* behaviour : behaviours) behaviour->OnGainedOwnership();
+        for (NetComponent* component : components) component->OnOwnershipGained();
     }
 }
 
-NetworkObject* NetworkManager::FindObject(NetObjectId id) const {
+NetEntity* NetSession::FindObject(NetObjectId id) const {
     auto it = m_Objects.find(id);
     if (it == m_Objects.end()) return nullptr;
     return it->second.object.Get();
 }
 
-NetworkObject* NetworkManager::Resolve(NetObjectId id) { return FindObject(id); }
+NetEntity* NetSession::Resolve(NetObjectId id) { return FindObject(id); }
 
-std::vector<NetworkObject*> NetworkManager::SpawnedObjects() const {
-    std::vector<NetworkObject*> objects;
+std::vector<NetEntity*> NetSession::SpawnedObjects() const {
+    std::vector<NetEntity*> objects;
     objects.reserve(m_Objects.size());
     for (const auto& [id, entry] : m_Objects) {
-        if (NetworkObject* object = entry.object.Get()) objects.push_back(object);
+        if (NetEntity* object = entry.object.Get()) objects.push_back(object);
     }
     return objects;
 }
 
-NetworkBehaviour* NetworkManager::ResolveBehaviour(NetworkObject& object, uint8_t index) {
-    if (index >= object.m_Behaviours.size()) return nullptr;
-    return object.m_Behaviours[index].Get();
+NetComponent* NetSession::ResolveComponent(NetEntity& object, uint8_t index) {
+    if (index >= object.m_NetComponents.size()) return nullptr;
+    return object.m_NetComponents[index].Get();
 }
 
 }  // namespace eng

@@ -1,0 +1,26 @@
+#include "engine/replication/NetCall.h"
+
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetSession.h"
+#include "engine/system/Log.h"
+
+namespace eng {
+
+NetCallBase::NetCallBase(NetComponent* component, CallTarget target, Delivery delivery)
+    : m_Component(component), m_Target(target), m_Delivery(delivery) {
+    m_Component->m_Calls.push_back(this);
+}
+
+void NetCallBase::Route(std::vector<uint8_t> arguments, std::span<const ClientId> clients) const {
+    NetSession* manager = m_Component->Manager();
+    if (!manager) {
+        LogWarning("A remote call on an object outside any session was dropped");
+        return;
+    }
+    if (!clients.empty() && m_Target != CallTarget::List) {
+        LogWarning("Clients were named for a call that is not sent to a list; they are ignored");
+    }
+    manager->RouteCall(*this, std::move(arguments), clients);
+}
+
+}  // namespace eng

@@ -1,0 +1,39 @@
+#include "engine/replication/NetVar.h"
+
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetEntity.h"
+#include "engine/replication/NetSession.h"
+#include "engine/system/Log.h"
+
+namespace eng {
+
+NetVarBase::NetVarBase(NetComponent* component, NetWrite writer) : m_Component(component), m_Writer(writer) {
+    m_Component->m_Variables.push_back(this);
+}
+
+bool NetVarBase::CanWrite() const {
+    const NetEntity* object = m_Component->Entity();
+    // Not on the network yet: whoever made the copy fills it in.
+    if (!object || !object->IsSpawned()) return true;
+    const NetSession* manager = object->Manager();
+    if (!manager) return true;
+    // The server's own spawn hooks set up every value the spawn carries.
+    if (object->m_Spawning && manager->IsServer()) return true;
+    return m_Writer == NetWrite::Server ? manager->IsServer() : object->IsOwner();
+}
+
+bool NetVarBase::CheckWrite() const {
+    if (CanWrite()) return true;
+    const NetEntity* object = m_Component->Entity();
+    if (NetSession* manager = object->Manager()) ++manager->m_Stats.refusedLocally;
+    LogWarning("Variable {} of object {} is written by the {}; this peer's write was refused", m_Index, object->Id(),
+               m_Writer == NetWrite::Server ? "server" : "owner");
+    return false;
+}
+
+bool NetVarBase::Live() const {
+    const NetEntity* object = m_Component->Entity();
+    return object && object->IsSpawned() && !object->m_Spawning && object->Manager();
+}
+
+}  // namespace eng
