@@ -1,5 +1,5 @@
 #pragma once
-// The UDP link under a manager: a thin owner of one ENet host and its peers, with ENet kept out of
+// The UDP link under a session: a thin owner of one ENet host and its peers, with ENet kept out of
 // every header. Channel 0 is reliable and ordered, channel 1 unreliable and sequenced. Peers are
 // named by a serial number that is never reused, so a late word about a gone peer finds nothing.
 // Both ends cap packet size and waiting data alike, so neither can be made to allocate at will.

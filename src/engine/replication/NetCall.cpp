@@ -12,15 +12,15 @@ NetCallBase::NetCallBase(NetComponent* component, CallTarget target, Delivery de
 }
 
 void NetCallBase::Route(std::vector<uint8_t> arguments, std::span<const ClientId> clients) const {
-    NetSession* manager = m_Component->Manager();
-    if (!manager) {
+    NetSession* session = m_Component->Session();
+    if (!session) {
         LogWarning("A remote call on an object outside any session was dropped");
         return;
     }
     if (!clients.empty() && m_Target != CallTarget::List) {
         LogWarning("Clients were named for a call that is not sent to a list; they are ignored");
     }
-    manager->RouteCall(*this, std::move(arguments), clients);
+    session->RouteCall(*this, std::move(arguments), clients);
 }
 
 }  // namespace eng

@@ -31,7 +31,7 @@ public:
     Delivery GetDelivery() const { return m_Delivery; }
 
 protected:
-    // Hands the written arguments to the manager; `clients` for a list target.
+    // Hands the written arguments to the session; `clients` for a list target.
     void Route(std::vector<uint8_t> arguments, std::span<const ClientId> clients) const;
 
 private:

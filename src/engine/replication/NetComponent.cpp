@@ -5,25 +5,25 @@
 
 namespace eng {
 
-NetSession* NetComponent::Manager() const { return m_Entity ? m_Entity->Manager() : nullptr; }
+NetSession* NetComponent::Session() const { return m_Entity ? m_Entity->Session() : nullptr; }
 
 bool NetComponent::IsSpawned() const { return m_Entity && m_Entity->IsSpawned(); }
 
 bool NetComponent::IsOwner() const { return m_Entity && m_Entity->IsOwner(); }
 
 bool NetComponent::IsServer() const {
-    const NetSession* manager = Manager();
-    return manager && manager->IsServer();
+    const NetSession* session = Session();
+    return session && session->IsServer();
 }
 
 bool NetComponent::IsClient() const {
-    const NetSession* manager = Manager();
-    return manager && manager->IsClient();
+    const NetSession* session = Session();
+    return session && session->IsClient();
 }
 
 bool NetComponent::IsHost() const {
-    const NetSession* manager = Manager();
-    return manager && manager->IsHost();
+    const NetSession* session = Session();
+    return session && session->IsHost();
 }
 
 ClientId NetComponent::OwnerClientId() const { return m_Entity ? m_Entity->OwnerId() : k_ServerClientId; }
@@ -31,8 +31,8 @@ ClientId NetComponent::OwnerClientId() const { return m_Entity ? m_Entity->Owner
 NetObjectId NetComponent::NetId() const { return m_Entity ? m_Entity->Id() : 0; }
 
 ClientId NetComponent::CallSender() const {
-    const NetSession* manager = Manager();
-    return manager ? manager->m_CallSender : k_ServerClientId;
+    const NetSession* session = Session();
+    return session ? session->m_CallSender : k_ServerClientId;
 }
 
 }  // namespace eng

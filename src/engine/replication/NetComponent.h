@@ -21,10 +21,10 @@ public:
     NetComponent() = default;
     ~NetComponent() override = default;
 
-    // The object this component belongs to, once it has been made by a manager; nullptr before.
+    // The object this component belongs to, once it has been made by a session; nullptr before.
     NetEntity* Entity() const { return m_Entity; }
-    // The manager of the session the object lives in, or nullptr.
-    NetSession* Manager() const;
+    // The session the object lives in, or nullptr.
+    NetSession* Session() const;
 
     bool IsSpawned() const;
     // This peer owns the object (the server owns what no client owns).

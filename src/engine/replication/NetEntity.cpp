@@ -5,7 +5,7 @@
 
 namespace eng {
 
-bool NetEntity::IsOwner() const { return m_Manager && m_Spawned && m_Owner == m_Manager->LocalClientId(); }
+bool NetEntity::IsOwner() const { return m_Session && m_Spawned && m_Owner == m_Session->LocalClientId(); }
 
 std::vector<NetComponent*> NetEntity::NetComponents() const {
     std::vector<NetComponent*> components;
@@ -17,7 +17,7 @@ std::vector<NetComponent*> NetEntity::NetComponents() const {
 }
 
 void NetEntity::OnDestroy() {
-    if (m_Manager) m_Manager->ObjectDestroyed(*this);
+    if (m_Session) m_Session->ObjectDestroyed(*this);
 }
 
 }  // namespace eng

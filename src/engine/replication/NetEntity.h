@@ -1,7 +1,7 @@
 #pragma once
 // The root of a spawnable object: its id, its owner, the template it was made from and whether it
 // goes when its owner leaves. Every template that is spawned on the network carries one on its root
-// object; the manager finds the object's components below it in depth-first order, which the template
+// object; the session finds the object's components below it in depth-first order, which the template
 // makes the same on every peer.
 
 #include <string>
@@ -22,7 +22,7 @@ public:
     ClientId OwnerId() const { return m_Owner; }
     bool IsSpawned() const { return m_Spawned; }
     bool IsOwner() const;
-    NetSession* Manager() const { return m_Manager; }
+    NetSession* Session() const { return m_Session; }
     const std::string& TemplateName() const { return m_Template; }
 
     // Whether the object is destroyed when its owning client leaves (the default). A kept object
@@ -40,7 +40,7 @@ private:
     friend class NetSession;
     friend class NetVarBase;
 
-    NetSession* m_Manager = nullptr;  // not owned; the manager clears it when it goes first
+    NetSession* m_Session = nullptr;  // not owned; the session clears it when it goes first
     std::string m_Template;
     NetObjectId m_Id = 0;
     ClientId m_Owner = k_ServerClientId;

@@ -1,5 +1,5 @@
 #pragma once
-// What a manager keeps about one link: its serial, the client it became once approved, and the
+// What a session keeps about one link: its serial, the client it became once approved, and the
 // messages waiting for the end of the frame.
 
 #include <cstdint>

@@ -14,8 +14,8 @@ namespace eng {
 namespace {
 
 std::vector<NetSession*>& Registry() {
-    static std::vector<NetSession*> s_Managers;
-    return s_Managers;
+    static std::vector<NetSession*> s_Sessions;
+    return s_Sessions;
 }
 
 NetSession*& Chosen() {
@@ -31,7 +31,7 @@ NetSession::~NetSession() {
     // Objects that outlive the session must not point at it.
     for (auto& [id, entry] : m_Objects) {
         if (NetEntity* object = entry.object.Get()) {
-            object->m_Manager = nullptr;
+            object->m_Session = nullptr;
             object->m_Spawned = false;
         }
     }

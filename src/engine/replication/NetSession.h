@@ -65,10 +65,10 @@ public:
     NetSession(const NetSession&) = delete;
     NetSession& operator=(const NetSession&) = delete;
 
-    // The manager the game works with: the first one made, unless another was made current.
+    // The session the game works with: the first one made, unless another was made current.
     static NetSession* Current();
     void MakeCurrent();
-    // Every manager alive, in the order they were made (the frame loop drives them all).
+    // Every session alive, in the order they were made (the frame loop drives them all).
     static const std::vector<NetSession*>& All();
 
     NetSettings& Settings() { return m_Settings; }
@@ -78,11 +78,11 @@ public:
     void SetConnectionPayload(std::vector<uint8_t> payload) { m_Payload = std::move(payload); }
 
     // Port 0 takes any free port; Port() then tells which. False (logged) when the port is taken or
-    // the manager is not offline.
+    // the session is not offline.
     bool StartServer(std::string_view listenAddress, uint16_t port);
     bool StartHost(std::string_view listenAddress, uint16_t port);
     bool StartClient(std::string_view serverAddress, uint16_t port);
-    // Says goodbye to every peer; the manager is offline again once they have gone or the linger
+    // Says goodbye to every peer; the session is offline again once they have gone or the linger
     // time has passed. Nothing happens when it is offline already.
     void Shutdown();
 

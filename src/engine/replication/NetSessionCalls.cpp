@@ -32,7 +32,7 @@ void WriteHeader(WriteStream& stream, NetObjectId object, uint8_t component, uin
 
 void NetSession::RouteCall(const NetCallBase& call, std::vector<uint8_t> arguments, std::span<const ClientId> clients) {
     NetEntity* object = call.m_Component->Entity();
-    if (!object || object->m_Manager != this || !object->m_Spawned || !IsListening()) {
+    if (!object || object->m_Session != this || !object->m_Spawned || !IsListening()) {
         ++m_Stats.refusedLocally;
         LogWarning("A remote call on an object that is not spawned was dropped");
         return;

@@ -62,7 +62,7 @@ bool NetSession::Bind(NetEntity& object, const std::string& templateName) {
             return false;
         }
     }
-    object.m_Manager = this;
+    object.m_Session = this;
     object.m_Template = templateName;
     object.m_NetComponents.clear();
     for (size_t i = 0; i < components.size(); ++i) {
@@ -82,7 +82,7 @@ bool NetSession::Spawn(NetEntity& object, ClientId owner) {
         LogWarning("Only the server spawns objects");
         return false;
     }
-    if (object.m_Manager != this || object.m_Spawned || object.IsDestroying()) {
+    if (object.m_Session != this || object.m_Spawned || object.IsDestroying()) {
         LogWarning("Object '{}' cannot be spawned: not made by this session, already spawned or going",
                    object.Object().Name());
         return false;
@@ -153,7 +153,7 @@ bool NetSession::Despawn(NetEntity& object, bool destroy) {
         LogWarning("Only the server despawns objects");
         return false;
     }
-    if (object.m_Manager != this || !object.m_Spawned) return false;
+    if (object.m_Session != this || !object.m_Spawned) return false;
     WriteStream body;
     body.Value(static_cast<uint32_t>(object.m_Id));
     for (ClientId client : m_Clients) {
@@ -196,7 +196,7 @@ bool NetSession::ChangeOwnership(NetEntity& object, ClientId owner) {
         LogWarning("Only the server moves ownership");
         return false;
     }
-    if (object.m_Manager != this || !object.m_Spawned) return false;
+    if (object.m_Session != this || !object.m_Spawned) return false;
     if (owner != k_ServerClientId && !IsConnected(owner)) {
         LogWarning("Ownership of object {} cannot go to client {}, who is not connected", object.m_Id, owner);
         return false;

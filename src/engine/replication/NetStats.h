@@ -1,5 +1,5 @@
 #pragma once
-// What a manager refused or dropped, counted so that tests and the server's log can tell a hostile
+// What a session refused or dropped, counted so that tests and the server's log can tell a hostile
 // or broken peer from a quiet one.
 
 #include <cstdint>

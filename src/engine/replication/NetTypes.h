@@ -43,7 +43,7 @@ constexpr bool IsClientTarget(CallTarget target) {
 // newer one.
 enum class Delivery : uint8_t { Reliable, Unreliable };
 
-// The life of a manager. Each start moves it out of Offline; Shutdown passes through ShuttingDown
+// The life of a session. Each start moves it out of Offline; Shutdown passes through ShuttingDown
 // while the goodbyes leave, then back to Offline, from where it can start again.
 enum class NetState : uint8_t {
     Offline,

@@ -15,17 +15,17 @@ bool NetVarBase::CanWrite() const {
     const NetEntity* object = m_Component->Entity();
     // Not on the network yet: whoever made the copy fills it in.
     if (!object || !object->IsSpawned()) return true;
-    const NetSession* manager = object->Manager();
-    if (!manager) return true;
+    const NetSession* session = object->Session();
+    if (!session) return true;
     // The server's own spawn hooks set up every value the spawn carries.
-    if (object->m_Spawning && manager->IsServer()) return true;
-    return m_Writer == NetWrite::Server ? manager->IsServer() : object->IsOwner();
+    if (object->m_Spawning && session->IsServer()) return true;
+    return m_Writer == NetWrite::Server ? session->IsServer() : object->IsOwner();
 }
 
 bool NetVarBase::CheckWrite() const {
     if (CanWrite()) return true;
     const NetEntity* object = m_Component->Entity();
-    if (NetSession* manager = object->Manager()) ++manager->m_Stats.refusedLocally;
+    if (NetSession* session = object->Session()) ++session->m_Stats.refusedLocally;
     LogWarning("Variable {} of object {} is written by the {}; this peer's write was refused", m_Index, object->Id(),
                m_Writer == NetWrite::Server ? "server" : "owner");
     return false;
@@ -33,7 +33,7 @@ bool NetVarBase::CheckWrite() const {
 
 bool NetVarBase::Live() const {
     const NetEntity* object = m_Component->Entity();
-    return object && object->IsSpawned() && !object->m_Spawning && object->Manager();
+    return object && object->IsSpawned() && !object->m_Spawning && object->Session();
 }
 
 }  // namespace eng

@@ -7,21 +7,21 @@
 namespace eng {
 
 void ReplicationSystem::OnFrameStart() {
-    // A copy: a handler may make or end a manager.
-    const std::vector<NetSession*> managers = NetSession::All();
-    for (NetSession* manager : managers) manager->Update();
+    // A copy: a handler may make or end a session.
+    const std::vector<NetSession*> sessions = NetSession::All();
+    for (NetSession* session : sessions) session->Update();
 }
 
 void ReplicationSystem::OnEndOfFrame() {
-    const std::vector<NetSession*> managers = NetSession::All();
-    for (NetSession* manager : managers) manager->Flush();
+    const std::vector<NetSession*> sessions = NetSession::All();
+    for (NetSession* session : sessions) session->Flush();
 }
 
 void ReplicationSystem::OnShutdown() {
-    const std::vector<NetSession*> managers = NetSession::All();
-    for (NetSession* manager : managers) {
-        manager->Shutdown();
-        manager->Flush();
+    const std::vector<NetSession*> sessions = NetSession::All();
+    for (NetSession* session : sessions) {
+        session->Shutdown();
+        session->Flush();
     }
 }
 

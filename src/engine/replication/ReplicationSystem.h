@@ -1,5 +1,5 @@
 #pragma once
-// Drives every network manager from the frame loop: receiving at the start of the frame, so that
+// Drives every network session from the frame loop: receiving at the start of the frame, so that
 // what arrived is in place before the components run, and sending at its end.
 
 #include "engine/scene/EngineSystem.h"

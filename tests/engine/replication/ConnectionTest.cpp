@@ -128,7 +128,7 @@ TEST_F(ConnectionTest, ALeaverAndATimedOutClientGetOneDisconnectEachWhileStillCo
         << "a client that leaves by itself is not told it was disconnected";
 }
 
-TEST_F(ConnectionTest, TheManagerStartsAgainAfterShuttingDown) {
+TEST_F(ConnectionTest, TheSessionStartsAgainAfterShuttingDown) {
     NetSession& server = GuardedServer();
     NetSession& client = Joining("a", "open sesame", server.Port());
     ASSERT_TRUE(PumpUntil([&] { return client.IsConnectedClient(); }));

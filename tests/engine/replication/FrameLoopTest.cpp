@@ -36,7 +36,7 @@ TEST_F(FrameLoopTest, TheFrameLoopReceivesBeforeTheLateFrameAndSendsAtItsEnd) {
 
     object->GetComponent<Probe>()->Health.Set(3);
     m_Journal.clear();
-    // Only the frame loop moves the managers now.
+    // Only the frame loop moves the sessions now.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!Has("a: health 0->3") && std::chrono::steady_clock::now() < deadline) {
         Application::StepFrame(0.01);

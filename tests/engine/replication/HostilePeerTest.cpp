@@ -33,7 +33,7 @@ std::vector<uint8_t> Args(T... values) {
 
 class HostilePeerTest : public NetTest {
 protected:
-    // A bare link to the server, pumped along with the managers.
+    // A bare link to the server, pumped along with the sessions.
     struct Rogue {
         std::unique_ptr<EnetLink> link;
         bool connected = false;

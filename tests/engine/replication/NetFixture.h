@@ -1,5 +1,5 @@
 #pragma once
-// Real managers on loopback in one process: a server (or host) and clients, pumped together until a
+// Real sessions on loopback in one process: a server (or host) and clients, pumped together until a
 // condition holds. The "probe" template carries a component with a variable of each kind and a call
 // of each target; everything it sees goes into one journal, each line marked with the peer.
 
@@ -101,9 +101,9 @@ protected:
 private:
     void Note(const std::string& what) {
         if (!s_Journal) return;
-        const NetSession* manager = Manager();
+        const NetSession* session = Session();
         std::string peer = "?";
-        if (s_Labels && manager && s_Labels->count(manager)) peer = s_Labels->at(manager);
+        if (s_Labels && session && s_Labels->count(session)) peer = s_Labels->at(session);
         s_Journal->push_back(peer + ": " + what);
     }
 };
@@ -130,23 +130,23 @@ protected:
     }
     void TearDown() override {
         // Clients first: when both ends close at once, each waits out its linger for the other.
-        for (auto& manager : m_Managers) {
-            if (!manager->IsServer()) manager->Shutdown();
+        for (auto& session : m_Sessions) {
+            if (!session->IsServer()) session->Shutdown();
         }
         PumpUntil([this] {
-            for (auto& manager : m_Managers) {
-                if (!manager->IsServer() && manager->IsRunning()) return false;
+            for (auto& session : m_Sessions) {
+                if (!session->IsServer() && session->IsRunning()) return false;
             }
             return true;
         });
-        for (auto& manager : m_Managers) manager->Shutdown();
+        for (auto& session : m_Sessions) session->Shutdown();
         PumpUntil([this] {
-            for (auto& manager : m_Managers) {
-                if (manager->IsRunning()) return false;
+            for (auto& session : m_Sessions) {
+                if (session->IsRunning()) return false;
             }
             return true;
         });
-        m_Managers.clear();
+        m_Sessions.clear();
         m_AlsoPump = nullptr;
         Probe::s_Journal = nullptr;
         Probe::s_Labels = nullptr;
@@ -154,11 +154,11 @@ protected:
     }
 
     NetSession& Make(const std::string& label) {
-        m_Managers.push_back(std::make_unique<NetSession>());
-        NetSession& manager = *m_Managers.back();
-        m_Labels[&manager] = label;
-        manager.Settings().shutdownLinger = 0.5;
-        return manager;
+        m_Sessions.push_back(std::make_unique<NetSession>());
+        NetSession& session = *m_Sessions.back();
+        m_Labels[&session] = label;
+        session.Settings().shutdownLinger = 0.5;
+        return session;
     }
 
     NetSession& Server() {
@@ -176,7 +176,7 @@ protected:
         return client;
     }
 
-    // Every manager receives, the frame's scene work runs, every manager sends; again until the
+    // Every session receives, the frame's scene work runs, every session sends; again until the
     // condition holds or the time is up.
     bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 5.0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
@@ -189,9 +189,9 @@ protected:
     }
     void Pump() {
         if (m_AlsoPump) m_AlsoPump();
-        for (auto& manager : m_Managers) manager->Update();
+        for (auto& session : m_Sessions) session->Update();
         Scene::StartPending();
-        for (auto& manager : m_Managers) manager->Flush();
+        for (auto& session : m_Sessions) session->Flush();
         Scene::FlushDestroyed();
     }
     // Pumps for a while regardless, to show that something does not happen.
@@ -199,8 +199,8 @@ protected:
         PumpUntil([] { return false; }, seconds);
     }
 
-    static Probe* ProbeOf(NetSession& manager, NetObjectId id) {
-        NetEntity* object = manager.FindObject(id);
+    static Probe* ProbeOf(NetSession& session, NetObjectId id) {
+        NetEntity* object = session.FindObject(id);
         return object ? object->GetComponent<Probe>() : nullptr;
     }
     int Count(const std::string& line) const {
@@ -211,7 +211,7 @@ protected:
     Journal m_Journal;
     std::function<void()> m_AlsoPump;  // a relay between the peers, moved along with them
     std::map<const NetSession*, std::string> m_Labels;
-    std::vector<std::unique_ptr<NetSession>> m_Managers;
+    std::vector<std::unique_ptr<NetSession>> m_Sessions;
 };
 
 }  // namespace eng::test
