@@ -47,7 +47,8 @@ TEST_F(FrameLoopTest, TheFrameLoopReceivesBeforeTheLateFrameAndSendsAtItsEnd) {
     ASSERT_NE(change + 1, m_Journal.end());
     EXPECT_EQ(*(change + 1), "late") << "the change is in place before that frame's late phase";
     Application::ShutDown();
-    EXPECT_FALSE(client.IsListening()) << "shutting the application down shuts its sessions down";
+    EXPECT_FALSE(client.IsRunning()) << "shutting the application down takes its sessions offline";
+    EXPECT_FALSE(server.IsRunning());
 }
 
 }  // namespace
