@@ -23,4 +23,9 @@ void NetCallBase::Route(std::vector<uint8_t> arguments, std::span<const ClientId
     session->RouteCall(*this, std::move(arguments), clients);
 }
 
+void NetCallBase::RefuseOversize() const {
+    if (NetSession* session = m_Component->Session()) ++session->m_Stats.refusedLocally;
+    LogWarning("Remote call {} of object {}: an argument too long to send was refused", m_Index, m_Component->NetId());
+}
+
 }  // namespace eng

@@ -33,6 +33,8 @@ public:
 protected:
     // Hands the written arguments to the session; `clients` for a list target.
     void Route(std::vector<uint8_t> arguments, std::span<const ClientId> clients) const;
+    // Logs and counts a call with an argument too long for the wire.
+    void RefuseOversize() const;
 
 private:
     friend class NetSession;
@@ -61,6 +63,10 @@ public:
 
 private:
     void Call(std::span<const ClientId> clients, const std::decay_t<Args>&... args) const {
+        if (!(WireFits(args) && ...)) {
+            RefuseOversize();
+            return;
+        }
         WriteStream stream;
         (WireWrite(stream, args), ...);
         Route(stream.Take(), clients);

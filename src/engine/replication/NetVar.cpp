@@ -31,6 +31,12 @@ bool NetVarBase::CheckWrite() const {
     return false;
 }
 
+void NetVarBase::RefuseOversize() const {
+    const NetEntity* object = m_Component->Entity();
+    if (NetSession* session = object ? object->Session() : nullptr) ++session->m_Stats.refusedLocally;
+    LogWarning("Variable {} of object {}: a value too long to send was refused", m_Index, object ? object->Id() : 0);
+}
+
 bool NetVarBase::Live() const {
     const NetEntity* object = m_Component->Entity();
     return object && object->IsSpawned() && !object->m_Spawning && object->Session();

@@ -33,6 +33,8 @@ public:
 protected:
     // Checks the writer and logs a refusal.
     bool CheckWrite() const;
+    // Logs and counts a value too long for the wire.
+    void RefuseOversize() const;
     // Spawned with its hooks done: a change is announced and sent.
     bool Live() const;
     void MarkDirty() { m_Dirty = true; }
@@ -66,9 +68,13 @@ public:
     const T& Value() const { return m_Value; }
     const T* operator->() const { return &m_Value; }
 
-    // False (with a warning) when this peer may not write it.
+    // False (with a warning) when this peer may not write it, or the value is too long to send.
     bool Set(const T& value) {
         if (!CheckWrite()) return false;
+        if (!WireFits(value)) {
+            RefuseOversize();
+            return false;
+        }
         if (value == m_Value) return true;
         if (!Live()) {
             m_Value = value;

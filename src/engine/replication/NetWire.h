@@ -32,6 +32,19 @@ void WireWrite(WriteStream& stream, const T& value) {
     WireValue(stream, copy);
 }
 
+// Whether a value goes whole onto the wire; a longer text or byte run would arrive cut short, so it
+// is refused at the writer instead.
+template <class T>
+bool WireFits(const T& value) {
+    if constexpr (std::is_same_v<T, std::string>) {
+        return value.size() <= k_MaxTextBytes;
+    } else if constexpr (std::is_same_v<T, std::vector<uint8_t>>) {
+        return value.size() <= k_MaxMessageBytes;
+    } else {
+        return true;
+    }
+}
+
 template <class T>
 concept WireType = std::copyable<T> && std::default_initializable<T> &&
     requires(T& value, WriteStream& w, ReadStream& r) {

@@ -169,3 +169,33 @@ TEST_F(CallTest, AFramesMessagesToOnePeerShareDatagrams) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(CallTest, TooLongIsRefusedAtTheWriterAndLargeUnreliableCallsStillArrive) {
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    const NetObjectId id = object->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) != nullptr; }));
+    Probe& probe = *object->GetComponent<Probe>();
+    m_Journal.clear();
+    LogCapture capture;
+
+    // Text would arrive cut short, so it does not leave at all.
+    EXPECT_FALSE(probe.Label.Set(std::string(k_MaxTextBytes + 1, 'x')));
+    EXPECT_EQ(probe.Label.Value(), "");
+    probe.ToOwner(std::string(k_MaxTextBytes + 1, 'y'));
+    EXPECT_EQ(server.Stats().refusedLocally, 2u);
+    EXPECT_TRUE(probe.Label.Set(std::string(k_MaxTextBytes, 'z')));
+
+    // Four datagrams' worth: it travels alone, in unreliable fragments.
+    probe.Blob(std::vector<uint8_t>(5000, 7));
+    ASSERT_TRUE(PumpUntil([&] { return Has("a: blob 5000"); }));
+    EXPECT_EQ(ProbeOf(a, id)->Label.Value().size(), k_MaxTextBytes);
+    EXPECT_FALSE(Has("a: owner-call " + std::string(k_MaxTextBytes + 1, 'y')));
+}
+
+}  // namespace
+}  // namespace eng::test

@@ -75,6 +75,8 @@ public:
     NetCall<&Probe::OnToList> ToList{this, CallTarget::List};
     void OnStream(uint32_t sequence) { Note(fmt::format("stream {}", sequence)); }
     NetCall<&Probe::OnStream> Stream{this, CallTarget::Everyone, Delivery::Unreliable};
+    void OnBlob(const std::vector<uint8_t>& bytes) { Note(fmt::format("blob {}", bytes.size())); }
+    NetCall<&Probe::OnBlob> Blob{this, CallTarget::Everyone, Delivery::Unreliable};
 
 protected:
     void OnCreate() override {
