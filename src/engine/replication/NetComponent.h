@@ -1,6 +1,6 @@
 #pragma once
-// The base of every networked component. It sits on a spawnable object (one with a NetEntity at
-// its root, itself or a child) and carries the object's network variables and remote calls, which
+// The base of every networked component. It sits on a spawnable object (the root that carries the
+// NetEntity, or any object below it) and carries network variables and remote calls, which
 // register themselves with it in declaration order. The layer tells it when the object spawns and
 // despawns on this peer and when this peer gains or loses the object's ownership.
 
