@@ -61,7 +61,7 @@ Vec3 Masonry(float u, float v, int courses, int perCourse, float mortar, Vec3 st
     const float speckle = grain.At(u, v, 5);
     const float blotch = patches.At(u, v, 3);
     Vec3 c = stone * shade * (0.72f + 0.5f * speckle) * (0.85f + 0.3f * blotch);
-    c += Vec3(0.04f, 0.02f, -0.02f) * hue;
+    c += Vec3(0.02f, 0.01f, -0.01f) * hue;
     // Worn, darker arrises next to the joints, then the joint itself.
     const float arris = eng::Clamp01(edge / (mortar * 2.5f));
     c *= 0.62f + 0.38f * arris;
@@ -71,13 +71,15 @@ Vec3 Masonry(float u, float v, int courses, int perCourse, float mortar, Vec3 st
 
 ContentTextures Make() {
     ContentTextures t;
-    const TileNoise fine(11U, 16), coarse(23U, 4), grainWood(37U, 8), rust(53U, 6), leatherGrain(71U, 32);
+    const TileNoise fine(11U, 16), coarse(23U, 4), rust(53U, 6), leatherGrain(71U, 32);
+    // Wood grain runs along the planks (down the picture): fine across, long along.
+    const TileNoise grainWood(37U, 48, 3), grainWarp(41U, 4, 2);
 
     t.stoneBlocks = Paint([&](float u, float v) {
-        return Masonry(u, v, 4, 2, 0.035f, Vec3(0.56f, 0.52f, 0.46f), Vec3(0.30f, 0.28f, 0.25f), 101U, fine, coarse);
+        return Masonry(u, v, 4, 2, 0.035f, Vec3(0.47f, 0.46f, 0.43f), Vec3(0.27f, 0.26f, 0.24f), 101U, fine, coarse);
     });
     t.flagstones = Paint([&](float u, float v) {
-        return Masonry(u, v, 3, 3, 0.025f, Vec3(0.50f, 0.47f, 0.43f), Vec3(0.22f, 0.20f, 0.18f), 202U, fine, coarse);
+        return Masonry(u, v, 3, 3, 0.025f, Vec3(0.44f, 0.42f, 0.39f), Vec3(0.2f, 0.19f, 0.17f), 202U, fine, coarse);
     });
     t.planks = Paint([&](float u, float v) {
         constexpr int k_Planks = 4;

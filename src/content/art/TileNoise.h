@@ -8,8 +8,9 @@ namespace qm {
 
 class TileNoise {
 public:
-    // `period` lattice cells across the picture at the first octave.
-    TileNoise(uint32_t seed, int period);
+    // `period` lattice cells across the picture at the first octave (`periodV` down it, when
+    // different: streaks such as wood grain are long one way and fine the other).
+    TileNoise(uint32_t seed, int period, int periodV = 0);
 
     // Smooth noise in 0..1 at (u, v) in 0..1 (wrapping), `octaves` octaves of halving weight.
     float At(float u, float v, int octaves = 4) const;
@@ -17,10 +18,11 @@ public:
     static float Hash01(uint32_t seed, int x, int y);
 
 private:
-    float Lattice(int x, int y, int period, uint32_t salt) const;
+    float Lattice(int x, int y, int periodU, int periodV, uint32_t salt) const;
 
     uint32_t m_Seed;
     int m_Period;
+    int m_PeriodV;
 };
 
 }  // namespace qm

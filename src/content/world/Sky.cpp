@@ -23,8 +23,8 @@ constexpr eng::Vec3 k_SkyCenter{0.0f, -10.0f, -20.0f};  // between the rooms, su
 constexpr eng::Color k_Zenith{0.24f, 0.38f, 0.62f, 1.0f};
 constexpr eng::Color k_Horizon{0.93f, 0.74f, 0.55f, 1.0f};
 constexpr eng::Color k_Ground{0.22f, 0.2f, 0.18f, 1.0f};
-constexpr eng::Color k_SunColor{1.0f, 0.86f, 0.68f, 1.0f};
-constexpr float k_SunIntensity = 2.6f;
+constexpr eng::Color k_SunColor{1.0f, 0.93f, 0.84f, 1.0f};
+constexpr float k_SunIntensity = 1.8f;
 constexpr eng::Vec3 k_SunEuler{42.0f, 250.0f, 0.0f};  // degrees: 42 above the horizon, from the east-north-east
 
 eng::Color Mix(eng::Color a, eng::Color b, float t) {
@@ -38,9 +38,11 @@ eng::Color SkyAt(float up) {
     return Mix(k_Horizon, k_Zenith, std::pow(up, 0.55f));
 }
 
+// Vertex colours reach the shader as they are, so they are stored in linear light.
 eng::Color32 ToBytes(eng::Color c) {
+    const eng::Color linear = c.Linear();
     auto b = [](float f) { return static_cast<uint8_t>(std::lround(eng::Clamp01(f) * 255.0f)); };
-    return {b(c.r), b(c.g), b(c.b), 255};
+    return {b(linear.r), b(linear.g), b(linear.b), 255};
 }
 
 }  // namespace
