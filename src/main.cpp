@@ -1,5 +1,6 @@
 // Start-up order, and nothing else.
 
+#include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
+    Application::SetFirstScene(qm::BuildFirstScene);
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
