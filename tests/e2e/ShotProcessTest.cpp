@@ -157,6 +157,17 @@ TEST_F(ShotProcessTest, ADedicatedServerTakesNoPicturesAndOpensNoGraphics) {
     EXPECT_TRUE(FilesWritten().empty());
 }
 
+TEST_F(ShotProcessTest, BatchModeOpensNoGraphicsOrSoundSoItsPicturesFail) {
+    const std::optional<int> exitCode = RunWithoutDisplay({"-headless", "-shot", PathIn("batch.png"), "-shotAt", "0"});
+    ASSERT_EQ(exitCode, 1);
+    EXPECT_FALSE(AnyLineHas(*m_Program, "Graphics:"));
+    EXPECT_FALSE(AnyLineHas(*m_Program, "Sound:"));
+    EXPECT_FALSE(AnyLineHas(*m_Program, "[Quillmarch] first frame"));
+    EXPECT_THAT(m_Program->Lines(),
+                Contains("[Quillmarch] shot 0 at 0.0 s could not be written to " + PathIn("batch.png")));
+    EXPECT_TRUE(FilesWritten().empty());
+}
+
 // A private virtual X server; its display number comes back on its standard output.
 class VirtualDisplay {
 public:
@@ -198,11 +209,26 @@ std::string Query(const std::string& command) {
     return output;
 }
 
+// The window's libraries keep a little memory to the end of the process: the desktop bus that SDL
+// opens for its video and the X driver of OpenGL. A sanitizer build is told to pass over those two
+// only; it still checks every allocation of our own. The full stack is needed to see the driver,
+// which is unloaded before the leak check runs.
+constexpr const char* k_WindowLibraryLeaks = "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+
+std::string LeakOptionsFor(const fs::path& suppressions) {
+    std::ofstream(suppressions) << k_WindowLibraryLeaks;
+    std::string options = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    if (!options.empty()) options += ":";
+    return options + "suppressions=" + suppressions.string() + ":fast_unwind_on_malloc=0";
+}
+
 TEST(ShotWindowTest, UnderAVirtualDisplayTheClientOpensAResizableWindowAndStopsOnSigterm) {
     VirtualDisplay display;
     ASSERT_TRUE(display.Name().has_value()) << "the virtual X server did not start";
     ScopedEnv x("DISPLAY", display.Name());
     ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const fs::path suppressions = fs::temp_directory_path() / ("qm-window-leaks-" + std::to_string(::getpid()));
+    ScopedEnv leaks("LSAN_OPTIONS", LeakOptionsFor(suppressions));
     ChildProcess program(QM_PROGRAM, {});
     ASSERT_TRUE(program.WaitForLine("[Quillmarch] first frame at ", k_RunTimeout));
     EXPECT_TRUE(AnyLineHas(program, ", window"));
@@ -219,6 +245,7 @@ TEST(ShotWindowTest, UnderAVirtualDisplayTheClientOpensAResizableWindowAndStopsO
     EXPECT_EQ(program.WaitForExit(k_RunTimeout), 0);
     EXPECT_THAT(program.Lines(), Contains("Stop requested by signal 15"));
     EXPECT_THAT(program.Lines(), Contains("[Quillmarch] stopped with exit code 0"));
+    fs::remove(suppressions);
 }
 
 }  // namespace
