@@ -26,8 +26,8 @@ std::optional<std::string> LocalDayAndTime(int64_t unixSeconds) {
     if (static_cast<int64_t>(seconds) != unixSeconds) return std::nullopt;
     tm local{};
     if (!localtime_r(&seconds, &local) || local.tm_mon < 0 || local.tm_mon >= 12) return std::nullopt;
-    return fmt::format("{} {}, {:02}:{:02}", local.tm_mday, k_Months[static_cast<size_t>(local.tm_mon)],
-                       local.tm_hour, local.tm_min);
+    return fmt::format("{} {}, {:02}:{:02}", local.tm_mday, k_Months[static_cast<size_t>(local.tm_mon)], local.tm_hour,
+                       local.tm_min);
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ BackendClient::BackendClient(std::string_view baseUrl, std::string_view pin)
 }
 
 eng::HttpsRequestOptions BackendClient::RequestFor(std::string_view method, std::string_view path,
-                                                   const std::optional<std::string>& json,
-                                                   std::string_view serverKey, int64_t unixNow) const {
+                                                   const std::optional<std::string>& json, std::string_view serverKey,
+                                                   int64_t unixNow) const {
     eng::HttpsRequestOptions options;
     options.method = std::string(method);
     options.url = m_BaseUrl + std::string(path);

@@ -50,8 +50,8 @@ public:
     // is stopped first. The request is made up from this client's settings when Send is called,
     // so the routine holds nothing of the client and may outlive it. `method` is "GET" or "POST",
     // `path` begins with "/". With a server key the request carries a timestamp and a signature.
-    eng::Routine Send(std::string_view method, std::string_view path, std::optional<std::string> json,
-                      Done done, std::string_view serverKey = {}) const;
+    eng::Routine Send(std::string_view method, std::string_view path, std::optional<std::string> json, Done done,
+                      std::string_view serverKey = {}) const;
 
     // The request Send makes, with the timestamp of its signature given.
     eng::HttpsRequestOptions RequestFor(std::string_view method, std::string_view path,

@@ -18,9 +18,7 @@ int64_t JoinTicket::UnixNow() {
     return std::chrono::floor<std::chrono::seconds>(sinceEpoch).count();
 }
 
-eng::Digest256 JoinTicket::Mac(std::string_view key, std::string_view message) {
-    return eng::HmacSha256(key, message);
-}
+eng::Digest256 JoinTicket::Mac(std::string_view key, std::string_view message) { return eng::HmacSha256(key, message); }
 
 std::string JoinTicket::Sign(const TicketPayload& payload, std::string_view key) {
     const std::string part = eng::Base64Url(RecordToJson(payload));
