@@ -109,7 +109,7 @@ TEST_F(AccountServiceAnswersTest, AnExpiredSignInSignsInAgainWithTheTokenItHeld)
 
     service.Refresh();
     ASSERT_TRUE(FramesUntil([&] { return To("/v1/profile").size() == 2 && Idle(service); }));
-    const ReceivedRequest& get = To("/v1/profile")[1];
+    const ReceivedRequest get = To("/v1/profile")[1];
     EXPECT_TRUE(get.HasHeader("Authorization: Bearer t2"));
     EXPECT_FALSE(get.HasHeaderNamed("Content-Type")) << "a GET carries no content type";
     EXPECT_TRUE(get.body.empty());
