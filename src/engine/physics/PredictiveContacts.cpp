@@ -88,7 +88,9 @@ void SweptBox(const btCollisionObject& object, const Motion& motion, btScalar dt
 struct ChildView {
     const btConvexShape* shape = nullptr;
     btTransform local = btTransform::getIdentity();
-    btScalar reach = 0;  // how far the child reaches from the body frame's origin
+    btScalar reach = 0;         // how far the child reaches from the body frame's origin
+    btVector3 centre{0, 0, 0};  // of a sphere about the child, in the body frame
+    btScalar radius = 0;
     int index = -1;
 };
 
@@ -113,7 +115,9 @@ bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
     btVector3 centre;
     btScalar radius;
     child->getBoundingSphere(centre, radius);
-    view.reach = (view.local * centre).length() + radius;
+    view.centre = view.local * centre;
+    view.radius = radius;
+    view.reach = view.centre.length() + radius;
     return true;
 }
 
@@ -313,12 +317,22 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObjec
                 btVector3 centre;
                 btScalar radius;
                 segment.getBoundingSphere(centre, radius);
-                childA.reach = childA.local.getOrigin().length() + radius;
+                childA.centre = childA.local * centre;
+                childA.radius = radius;
+                childA.reach = childA.centre.length() + radius;
             }
             for (int k = 0; k < ChildCount(other); ++k) {
                 ChildView childB;
                 if (!ChildOf(other, k, childB)) continue;
                 if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
+                // Spheres about the two that stay apart by more than the most the pair can close in
+                // the step: it neither touches nor comes near enough to be held.
+                const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
+                                         b.angular.length() * childB.reach) *
+                                        timeStep;
+                const btScalar apart =
+                    (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
+                if (apart > travel) continue;
 
                 btPointCollector now;
                 if (!Closest(childA, a.start, childB, b.start, now)) continue;
@@ -366,9 +380,6 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObjec
                 // it by the solve, once another piece is held (a blade held at its tip turns about
                 // it). It is held at its gap, but only if the pair touches at all, so that a near
                 // miss goes on untouched.
-                const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
-                                         b.angular.length() * childB.reach) *
-                                        timeStep;
                 if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
                 const btVector3 onB = now.m_pointInWorld;
                 touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
