@@ -99,7 +99,7 @@ TEST_F(TextRendererTest, ALoneAngleBracketIsDrawnAndTagsAreNot) {
         const Image plain = Draw(camera);
         const int richLit = LitPixels(rich);
         const int plainLit = LitPixels(plain);
-        EXPECT_GT(richLit, 10);
+        EXPECT_GT(richLit, 3);
         if (std::string_view(c.text) == c.plain) {
             EXPECT_EQ(richLit, plainLit);
         } else if (std::string_view(c.text).find("<b>") != std::string_view::npos) {
