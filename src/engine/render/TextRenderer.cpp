@@ -45,6 +45,8 @@ bool TextRenderer::SetText(std::string_view text) {
 }
 
 void TextRenderer::SetColor(Color color) {
+    // Boards set every colour on every refresh; an unchanged one touches nothing.
+    if (color == m_Color && HasPropertyBlock()) return;
     m_Color = color;
     MaterialPropertyBlock block;
     GetPropertyBlock(block);
