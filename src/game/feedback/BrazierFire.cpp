@@ -55,13 +55,14 @@ constexpr float k_SmokeLifeMin = 2.5f;  // s
 constexpr float k_SmokeLifeMax = 4.0f;
 constexpr float k_SmokeSpeedMin = 0.35f;  // m/s at scale 1
 constexpr float k_SmokeSpeedMax = 0.6f;
-constexpr float k_SmokeSizeMin = 0.35f;  // m at scale 1
-constexpr float k_SmokeSizeMax = 0.55f;
+constexpr float k_SmokeSizeMin = 0.25f;  // m at scale 1
+constexpr float k_SmokeSizeMax = 0.4f;
 constexpr int k_SmokeMax = 40;
 constexpr float k_SmokeRate = 8.0f;     // per s at scale 1 or more
 constexpr float k_SmokeHeight = 0.45f;  // m above the brazier at scale 1
 constexpr float k_SmokeRadius = 0.12f;  // m at scale 1
-constexpr float k_SmokeNoiseStrength = 0.3f;
+constexpr float k_SmokeNoiseStrength = 0.5f;
+constexpr float k_SmokeSpread = 20.0f;  // degrees off straight up
 constexpr float k_SmokeNoiseFrequency = 0.6f;
 
 // Light
@@ -71,6 +72,11 @@ constexpr float k_FlickerRate = 7.0f;  // noise steps per second
 constexpr float k_FlickerNoiseRow = 0.3f;
 
 }  // namespace
+
+eng::Light* BrazierFire::FireLight() const { return m_Light.Get(); }
+eng::ParticleSystem* BrazierFire::Flames() const { return m_Flames.Get(); }
+eng::ParticleSystem* BrazierFire::Embers() const { return m_Embers.Get(); }
+eng::ParticleSystem* BrazierFire::Smoke() const { return m_Smoke.Get(); }
 
 eng::ParticleSystem& BrazierFire::MakeEmitter(const char* name, const std::shared_ptr<eng::Material>& material) {
     eng::GameObject& child = eng::GameObject::Create(name, &GetTransform());
@@ -154,14 +160,14 @@ void BrazierFire::OnStart() {
         m.startLifetime = {k_SmokeLifeMin, k_SmokeLifeMax};
         m.startSpeed = {k_SmokeSpeedMin * scale, k_SmokeSpeedMax * scale};
         m.startSize = {k_SmokeSizeMin * scale, k_SmokeSizeMax * scale};
-        m.startColorA = {0.22f, 0.2f, 0.19f, 0.35f};
-        m.startColorB = {0.32f, 0.3f, 0.28f, 0.35f};
+        m.startColorA = {0.22f, 0.2f, 0.19f, 0.22f};
+        m.startColorB = {0.32f, 0.3f, 0.28f, 0.22f};
         m.space = eng::ParticleSpace::World;
         m.maxParticles = k_SmokeMax;
         m.rateOverTime = k_SmokeRate * s1;
         m.shape = eng::ParticleShape::Circle;
         m.shapeRadius = k_SmokeRadius * scale;
-        m.shapeSpread = 12.0f;
+        m.shapeSpread = k_SmokeSpread;
         eng::Gradient colors;
         colors.AddColorKey(0.0f, {0.5f, 0.45f, 0.4f, 1.0f});
         colors.AddColorKey(1.0f, {1.0f, 1.0f, 1.0f, 1.0f});
@@ -169,7 +175,7 @@ void BrazierFire::OnStart() {
         colors.AddAlphaKey(0.25f, 1.0f);
         colors.AddAlphaKey(1.0f, 0.0f);
         m.colorOverLifetime = colors;
-        m.sizeOverLifetime = eng::Curve::Line(0.6f, 2.2f);
+        m.sizeOverLifetime = eng::Curve::Line(0.5f, 2.5f);
         m.drag = 0.4f;
         m.noiseStrength = k_SmokeNoiseStrength * scale;
         m.noiseFrequency = k_SmokeNoiseFrequency;

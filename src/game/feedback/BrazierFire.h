@@ -25,13 +25,18 @@ public:
     // The smoke's material; without one the fire has no smoke.
     std::shared_ptr<eng::Material> smokeMaterial;
 
+    // The look the game's braziers are given in their scenes: additive flames on a teardrop that
+    // is brightest low down, and soft smoke blended over what is behind.
+    static std::shared_ptr<eng::Material> MakeFlameMaterial();
+    static std::shared_ptr<eng::Material> MakeSmokeMaterial();
+
     static constexpr float k_MinScale = 0.2f;
     static constexpr float k_MaxScale = 3.0f;
 
-    eng::Light* FireLight() const { return m_Light.Get(); }
-    eng::ParticleSystem* Flames() const { return m_Flames.Get(); }
-    eng::ParticleSystem* Embers() const { return m_Embers.Get(); }
-    eng::ParticleSystem* Smoke() const { return m_Smoke.Get(); }
+    eng::Light* FireLight() const;
+    eng::ParticleSystem* Flames() const;
+    eng::ParticleSystem* Embers() const;
+    eng::ParticleSystem* Smoke() const;
     float Seed() const { return m_Seed; }
     // The light's intensity at a game time, flicker included.
     float FlickerAt(double gameTime) const;
