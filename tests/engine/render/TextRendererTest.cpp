@@ -201,3 +201,39 @@ TEST_F(TextRendererTest, TagsNestAndClose) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(TextRendererTest, LinesStackDownwardsWithBoldAndSizes) {
+    GameObject& object = GameObject::Create("Board");
+    TextRenderer& label = object.AddComponent<TextRenderer>();
+    label.SetFontSize(0.22f / label.LineHeightPerSize());
+    label.SetAlignment(TextAlign::Left);
+    label.SetText("<b>Quillmarch</b> \u00B7 <color=#e0b040>12\u00B0</color>\n<size=70%>Wins 3 \u2013 Losses 1\u2026</size>");
+    GameObject& eye = GameObject::Create("Camera");
+    eye.GetTransform().SetPosition({0.0f, 0.0f, -1.2f});
+    Camera& camera = eye.AddComponent<Camera>();
+    camera.SetTarget(RenderTarget::Create(256, 128));
+    camera.SetClear(ClearMode::SolidColor);
+    camera.SetBackgroundColor({0.08f, 0.07f, 0.06f, 1.0f});
+    camera.SetPostProcessing(false);
+    camera.SetEnabled(false);
+    const Image image = Draw(camera);
+    SavePicture(image, "text_board");
+    EXPECT_EQ(label.LineCount(), 2);
+    // Two bands of lit rows with a gap between them, the first above the second.
+    std::vector<int> bands;
+    bool inBand = false;
+    for (int y = 0; y < image.height; ++y) {
+        const bool lit = LitInRow(image, y, 120) > 0;
+        if (lit && !inBand) bands.push_back(y);
+        inBand = lit;
+    }
+    ASSERT_EQ(bands.size(), 2u);
+    EXPECT_LT(bands[0], image.height / 2);
+    EXPECT_GT(bands[1], image.height / 2 - 8);
+}
+
+}  // namespace
+}  // namespace eng::test
