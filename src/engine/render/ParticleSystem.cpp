@@ -6,7 +6,6 @@
 #include "engine/math/Noise.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Scalar.h"
-#include "engine/render/LineRenderer.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
@@ -24,6 +23,11 @@ constexpr int k_MaxParticlesCap = 200000;
 constexpr float k_NoiseAxisOffset = 37.7f;
 
 bool Finite(Vec3 v) { return IsFinite(v.x) && IsFinite(v.y) && IsFinite(v.z); }
+
+// Four bytes of a colour, for every vertex of every particle each frame: rounding by adding a half,
+// with not-a-number falling to 0 through the clamp's comparisons.
+uint8_t Byte(float v) { return static_cast<uint8_t>(v > 0.0f ? (v < 1.0f ? v * 255.0f + 0.5f : 255.0f) : 0.0f); }
+Color32 Bytes(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
 
 // A unit direction within `spreadDeg` of `axis`.
 Vec3 Lean(Vec3 axis, float spreadDeg, Random& random) {
@@ -64,6 +68,7 @@ void ParticleSystem::Stop(bool clear) {
 void ParticleSystem::Clear() {
     m_Particles.clear();
     m_MeshStale = true;
+    m_BoundsStale = true;
 }
 
 void ParticleSystem::Emit(int count) {
@@ -85,6 +90,7 @@ bool ParticleSystem::Emit(const EmitParams& params) {
     p.noiseOffset = m_Random.Range(0.0f, 100.0f);
     m_Particles.push_back(p);
     m_MeshStale = true;
+    m_BoundsStale = true;
     return true;
 }
 
@@ -173,6 +179,7 @@ void ParticleSystem::Simulate(float dt) {
         }
     }
     m_MeshStale = true;
+    m_BoundsStale = true;
 }
 
 Color ParticleSystem::ColorOf(const Particle& p) const {
@@ -230,14 +237,14 @@ void ParticleSystem::Refill() {
         const float size = SizeOf(p);
         Vec3 stretch{0.0f};
         if (stretched) {
-            const float speed = Length(p.velocity);
+            const float speed = std::sqrt(glm::dot(p.velocity, p.velocity));
             if (speed > 1e-6f)
                 stretch = p.velocity * (m_Settings.velocityScale + size * m_Settings.lengthScale / speed);
         }
         // The shader finds the corner from the vertex's place in its four; the texture coordinate
         // carries the sheet cell and the size.
         const Vec2 cell{static_cast<float>(SheetFrameOf(p)), size};
-        const Color32 color = ToColor32(ColorOf(p));
+        const Color32 color = Bytes(ColorOf(p));
         for (size_t c = 0; c < 4; ++c) {
             m_Positions[i * 4 + c] = p.position;
             m_Stretch[i * 4 + c] = stretch;

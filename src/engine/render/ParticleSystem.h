@@ -145,7 +145,9 @@ private:
     bool m_Playing = false;
     float m_Time = 0.0f;       // s since Play, for the duration and the noise's scroll
     double m_EmitCarry = 0.0;  // the share of a particle owed from earlier frames
-    Bounds m_Bounds;
+    // What the particles cover, worked out once per change for both culling and the mesh.
+    mutable Bounds m_Bounds;
+    mutable bool m_BoundsStale = true;
     bool m_MeshStale = true;
     std::shared_ptr<Mesh> m_Mesh;
     std::vector<Vec3> m_Positions;

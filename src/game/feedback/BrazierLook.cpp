@@ -28,16 +28,17 @@ std::shared_ptr<eng::Texture2D> FlameTexture() {
             const float x = (static_cast<float>(col) + 0.5f) / static_cast<float>(n) * 2.0f - 1.0f;
             // Half width of the tongue at this height: full at a third of the way up, nothing at the tip.
             const float up = (y - 0.32f) / 0.68f;
-            const float width = up <= 0.0f ? std::sqrt(std::max(0.0f, 1.0f - (up * 0.68f / 0.32f) * (up * 0.68f / 0.32f)))
-                                           : std::pow(1.0f - up, 0.8f);
+            const float width = up <= 0.0f
+                                    ? std::sqrt(std::max(0.0f, 1.0f - (up * 0.68f / 0.32f) * (up * 0.68f / 0.32f)))
+                                    : std::pow(1.0f - up, 0.8f);
             const float half = 0.78f * width;
             const float across = half > 1e-4f ? std::fabs(x) / half : 2.0f;
             const float edge = eng::Clamp01(1.0f - across);
             float alpha = edge * edge * (3.0f - 2.0f * edge);
             // Denser low in the flame, thinner towards the tip.
             alpha *= 0.55f + 0.45f * eng::Clamp01(1.0f - y * 1.2f);
-            pixels[static_cast<size_t>(row * n + col)] = {255, 255, 255,
-                                                          static_cast<uint8_t>(std::lround(eng::Clamp01(alpha) * 255.0f))};
+            pixels[static_cast<size_t>(row * n + col)] = {
+                255, 255, 255, static_cast<uint8_t>(std::lround(eng::Clamp01(alpha) * 255.0f))};
         }
     }
     texture->SetPixels(pixels);

@@ -210,7 +210,8 @@ TEST_F(TextRendererTest, LinesStackDownwardsWithBoldAndSizes) {
     TextRenderer& label = object.AddComponent<TextRenderer>();
     label.SetFontSize(0.22f / label.LineHeightPerSize());
     label.SetAlignment(TextAlign::Left);
-    label.SetText("<b>Quillmarch</b> \u00B7 <color=#e0b040>12\u00B0</color>\n<size=70%>Wins 3 \u2013 Losses 1\u2026</size>");
+    label.SetText(
+        "<b>Quillmarch</b> \u00B7 <color=#e0b040>12\u00B0</color>\n<size=70%>Wins 3 \u2013 Losses 1\u2026</size>");
     GameObject& eye = GameObject::Create("Camera");
     eye.GetTransform().SetPosition({0.0f, 0.0f, -1.2f});
     Camera& camera = eye.AddComponent<Camera>();
