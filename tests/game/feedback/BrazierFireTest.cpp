@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/Light.h"
 #include "engine/render/Material.h"
 #include "engine/render/ParticleSystem.h"
@@ -45,10 +47,9 @@ TEST_F(BrazierFireTest, ScaleSetsTheRatesAndTheLight) {
         float intensity;
     };
     const Case cases[] = {
-        {5.0f, 3.0f, 40.0f, 6.0f, 7.0f, 2.2f},
-        {0.5f, 0.5f, 26.0f, 3.0f, 5.6f, 1.705f},
-        {0.1f, 0.2f, 26.0f, 1.2f, 4.76f, 1.408f},
-        {1.0f, 1.0f, 40.0f, 6.0f, 7.0f, 2.2f},
+        {5.0f, 3.0f, 40.0f, 6.0f, 7.0f, 2.2f},          {0.5f, 0.5f, 26.0f, 3.0f, 5.6f, 1.705f},
+        {0.1f, 0.2f, 26.0f, 1.2f, 4.76f, 1.408f},       {1.0f, 1.0f, 40.0f, 6.0f, 7.0f, 2.2f},
+        {std::nanf(""), 1.0f, 40.0f, 6.0f, 7.0f, 2.2f},  // a scale that is no number burns as 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scale);
