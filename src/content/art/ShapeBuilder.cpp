@@ -78,11 +78,12 @@ void ShapeBuilder::Quad(int sub, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
     Tri(sub, ia, ic, id, n);
 }
 
-void ShapeBuilder::Box(int sub, const Placement& at, Vec3 size) {
+void ShapeBuilder::Box(int sub, const Placement& at, Vec3 size, bool withTop) {
     const Vec3 h = size * 0.5f;
     auto corner = [&](float x, float y, float z) { return at.Point(Vec3(x * h.x, y * h.y, z * h.z)); };
     for (int axis = 0; axis < 3; ++axis) {
         for (float s : {-1.0f, 1.0f}) {
+            if (axis == 1 && s > 0.0f && !withTop) continue;
             Vec3 local(0.0f);
             local[axis] = s;
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;

@@ -56,8 +56,9 @@ public:
     void Tri(int sub, uint32_t a, uint32_t b, uint32_t c, eng::Vec3 outward);
     // A flat four-sided face a, b, c, d (in order around it) facing `outward`, box-mapped.
     void Quad(int sub, eng::Vec3 a, eng::Vec3 b, eng::Vec3 c, eng::Vec3 d, eng::Vec3 outward);
-    // A box of full size `size` centred on the placement.
-    void Box(int sub, const Placement& at, eng::Vec3 size);
+    // A box of full size `size` centred on the placement; without its top face when something
+    // (a pyramid cap) covers it.
+    void Box(int sub, const Placement& at, eng::Vec3 size, bool withTop = true);
     // A box whose top is a ridge along x: the top slopes from both long sides up to the ridge
     // (the coping of a wall, so that its top sheds rain and offers no footing).
     void Ridge(int sub, const Placement& at, eng::Vec3 size, float ridgeHeight);

@@ -53,7 +53,7 @@ void Walls(ShapeBuilder& b) {
             if (side == 0 && i == 0) continue;  // the gate stands there
             const Vec3 foot = turn * Vec3(x, 0.0f, Layout::k_InnerHalf);
             b.Box(Sub(Paint::Stone), {foot + Vec3(0.0f, Layout::k_WallHeight * 0.5f, 0.0f), turn},
-                  Vec3(k_PilasterSize, Layout::k_WallHeight, k_PilasterSize));
+                  Vec3(k_PilasterSize, Layout::k_WallHeight, k_PilasterSize), false);
             b.Pyramid(Sub(Paint::Stone), {foot + Vec3(0.0f, Layout::k_WallHeight, 0.0f), turn},
                       k_PilasterSize * 0.5f + 0.04f, 0.6f);
         }
@@ -64,17 +64,21 @@ void Walls(ShapeBuilder& b) {
 void Gate(ShapeBuilder& b) {
     const float z = Layout::k_InnerHalf - 0.06f;
     b.SetTile(1.4f);
-    b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_GateHeight * 0.5f, z)), Vec3(k_GateWidth, k_GateHeight, 0.12f));
+    // Nothing here offers a ledge: the straps and the door have no tops, the lintel sheds to a ridge.
+    b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_GateHeight * 0.5f, z)), Vec3(k_GateWidth, k_GateHeight, 0.12f),
+          false);
     for (float y : {0.55f, 1.45f, 2.35f}) {
-        b.Box(Sub(Paint::Iron), At(Vec3(0.0f, y, z - 0.07f)), Vec3(k_GateWidth - 0.1f, 0.09f, 0.03f));
+        b.Box(Sub(Paint::Iron), At(Vec3(0.0f, y, z - 0.07f)), Vec3(k_GateWidth - 0.1f, 0.09f, 0.03f), y < 1.5f);
     }
-    b.Box(Sub(Paint::Iron), At(Vec3(0.0f, k_GateHeight * 0.5f, z - 0.075f)), Vec3(0.05f, k_GateHeight - 0.1f, 0.03f));
+    b.Box(Sub(Paint::Iron), At(Vec3(0.0f, k_GateHeight * 0.5f, z - 0.075f)), Vec3(0.05f, k_GateHeight - 0.1f, 0.03f),
+          false);
     // Lintel and jambs of heavier stone.
     b.SetTile(2.0f);
-    b.Box(Sub(Paint::Stone), At(Vec3(0.0f, k_GateHeight + 0.25f, z - 0.1f)), Vec3(k_GateWidth + 1.2f, 0.5f, 0.3f));
+    b.Ridge(Sub(Paint::Stone), At(Vec3(0.0f, k_GateHeight + 0.25f, z - 0.1f)), Vec3(k_GateWidth + 1.2f, 0.5f, 0.3f),
+            0.3f);
     for (float x : {-1.0f, 1.0f}) {
         b.Box(Sub(Paint::Stone), At(Vec3(x * (k_GateWidth * 0.5f + 0.3f), k_GateHeight * 0.5f, z - 0.1f)),
-              Vec3(0.6f, k_GateHeight, 0.3f));
+              Vec3(0.6f, k_GateHeight, 0.3f), false);
     }
 }
 
@@ -130,7 +134,7 @@ void Plinth(ShapeBuilder& b, const Layout::Cover& c) {
                               {0.0f, c.size.y}};
     b.Lathe(Sub(Paint::Flagstone), At(c.center), steps, 28, false);
     b.SetTile(2.0f);
-    b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), 45.0f), Vec3(0.5f, 2.2f, 0.5f));
+    b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), 45.0f), Vec3(0.5f, 2.2f, 0.5f), false);
     b.Pyramid(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 2.2f, 0.0f), 45.0f), 0.25f, 0.45f);
 }
 
