@@ -50,6 +50,9 @@ public:
 
     // Metres covered by one repeat of the texture, for what is added next.
     void SetTile(float metres) { m_Tile = metres > 1e-4f ? metres : 1.0f; }
+    // Boxes added next lay their texture down their longer sides (timber: the grain runs along
+    // a beam) rather than level (stone: courses stay horizontal).
+    void SetGrain(bool alongLength) { m_GrainAlongLength = alongLength; }
 
     uint32_t Add(eng::Vec3 position, eng::Vec3 normal, eng::Vec2 uv);
     // A triangle wound so that its face points along `outward`.
@@ -94,6 +97,7 @@ private:
     std::vector<eng::Vec2> m_Uvs;
     std::vector<std::vector<uint32_t>> m_Triangles;
     float m_Tile = 1.0f;  // m per texture repeat
+    bool m_GrainAlongLength = false;
 };
 
 }  // namespace qm

@@ -29,6 +29,7 @@ Placement At(Vec3 position, float yaw = 0.0f) { return {position, eng::Euler(0.0
 
 void Floor(ShapeBuilder& b) {
     b.SetTile(2.4f);
+    b.SetGrain(false);
     const float half = Layout::k_InnerHalf + 0.1f;
     b.Box(Sub(Paint::Flagstone), At(Vec3(0.0f, Layout::k_FloorY - k_FloorDepth * 0.5f, 0.0f)),
           Vec3(half * 2.0f, k_FloorDepth, half * 2.0f));
@@ -37,6 +38,7 @@ void Floor(ShapeBuilder& b) {
 // The four walls with their piers, each pier capped by a pyramid so that no top is flat.
 void Walls(ShapeBuilder& b) {
     b.SetTile(2.0f);
+    b.SetGrain(false);
     const float mid = Layout::k_InnerHalf + Layout::k_WallThickness * 0.5f;
     const float length = (Layout::k_InnerHalf + Layout::k_WallThickness) * 2.0f;
     for (int side = 0; side < 4; ++side) {
@@ -64,6 +66,7 @@ void Walls(ShapeBuilder& b) {
 void Gate(ShapeBuilder& b) {
     const float z = Layout::k_InnerHalf - 0.06f;
     b.SetTile(1.4f);
+    b.SetGrain(false);
     // Nothing here offers a ledge: the straps and the door have no tops, the lintel sheds to a ridge.
     b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_GateHeight * 0.5f, z)), Vec3(k_GateWidth, k_GateHeight, 0.12f),
           false);
@@ -84,6 +87,7 @@ void Gate(ShapeBuilder& b) {
 
 void LowWall(ShapeBuilder& b, const Layout::Cover& c) {
     b.SetTile(2.0f);
+    b.SetGrain(false);
     const float body = c.size.y - 0.2f;
     b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, body * 0.5f, 0.0f), c.yaw), Vec3(c.size.x, body, c.size.z));
     b.Ridge(Sub(Paint::Stone), At(c.center + Vec3(0.0f, body + 0.06f, 0.0f), c.yaw),
@@ -94,6 +98,7 @@ void LowWall(ShapeBuilder& b, const Layout::Cover& c) {
 void Barricade(ShapeBuilder& b, const Layout::Cover& c) {
     const Placement at = At(c.center, c.yaw);
     b.SetTile(1.2f);
+    b.SetGrain(true);
     for (float x : {-0.95f, 0.95f}) {
         for (float lean : {-28.0f, 28.0f}) {
             b.Box(Sub(Paint::DarkTimber), at.Then({Vec3(x, c.size.y * 0.5f, 0.0f), eng::Euler(lean, 0.0f, 0.0f)}),
@@ -127,6 +132,7 @@ void Barrels(ShapeBuilder& b, const Layout::Cover& c) {
 // A round stepped plinth in the middle with a pointed stone marker on it.
 void Plinth(ShapeBuilder& b, const Layout::Cover& c) {
     b.SetTile(1.6f);
+    b.SetGrain(false);
     const LatheKey steps[] = {{c.size.x * 0.5f, 0.0f},
                               {c.size.x * 0.5f, 0.15f},
                               {c.size.x * 0.5f - 0.3f, 0.15f},
