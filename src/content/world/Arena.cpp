@@ -21,8 +21,8 @@ constexpr float k_PilasterSpacing = 5.13f;       // m between the piers along a 
 constexpr float k_PilasterSize = 0.7f;           // m square
 constexpr float k_GateWidth = 3.2f;              // m
 constexpr float k_GateHeight = 2.8f;             // m
-constexpr float k_BrazierLightRange = 9.0f;      // m
-constexpr float k_BrazierLightIntensity = 2.4f;  // warm, to carry across the floor at dusk
+constexpr float k_BrazierLightRange = 7.0f;      // m
+constexpr float k_BrazierLightIntensity = 1.6f;  // warm, a pool of firelight round each brazier
 constexpr float k_FireLift = 0.35f;              // m the light hangs above the coals
 
 Placement At(Vec3 position, float yaw = 0.0f) { return {position, eng::Euler(0.0f, yaw, 0.0f)}; }
