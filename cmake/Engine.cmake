@@ -26,3 +26,7 @@ qm_library(qm_net DIRS engine/net DEPS qm_system PRIVATE_DEPS CURL::libcurl Open
 # Sound: OpenAL Soft mixes through its loopback device, SDL plays the mix, Opus codes voice.
 pkg_check_modules(QM_SOUND REQUIRED IMPORTED_TARGET openal opus sdl2)
 qm_library(qm_audio DIRS engine/audio DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_SOUND)
+
+# Networked objects, variables and remote calls over UDP (the only home of ENet).
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+qm_library(qm_replication DIRS engine/replication DEPS qm_scene PRIVATE_DEPS PkgConfig::ENET)

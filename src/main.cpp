@@ -2,12 +2,15 @@
 
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/startup/AppBootstrap.h"
+#include "game/debugging/DebugShot.h"
+#include "game/debugging/FirstFrameLog.h"
 #include "game/session/DedicatedServer.h"
 
 int main(int argc, char** argv) {
@@ -18,12 +21,16 @@ int main(int argc, char** argv) {
     using eng::Application;
     using eng::StartupMoment;
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
+    // A client draws and sounds; a dedicated server and batch mode open no window, context or sound device.
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
-        if (!qm::DedicatedServer::Active()) eng::AudioSystem::Install();
+        if (qm::DedicatedServer::Active()) return;
+        if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
+        eng::AudioSystem::Install();
     });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);
+    Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DebugShot::Boot(); });
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);

@@ -1,5 +1,5 @@
 #pragma once
-// A clean process with a mixer whose output only the test takes, and helpers that read the mix:
+// A clean process with a mixer whose output only the test takes, and functions that read the mix:
 // the loudness of each channel and the strength of one frequency.
 
 #include <gtest/gtest.h>

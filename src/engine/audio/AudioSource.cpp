@@ -40,8 +40,8 @@ AudioSource::~AudioSource() {
 
 const std::vector<AudioSource*>& AudioSource::Enabled() { return EnabledSources(); }
 
-void AudioSource::OnCreate() {
-    if (playOnCreate) Play();
+void AudioSource::OnStart() {
+    if (playOnStart) Play();
 }
 
 void AudioSource::OnEnable() { EnabledSources().push_back(this); }

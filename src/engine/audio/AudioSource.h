@@ -25,7 +25,7 @@ public:
     float volume = 1.0f;         // 0 to 1
     float pitch = 1.0f;          // playback speed; also shifts the pitch
     bool loop = false;           // a stream clip plays on regardless
-    bool playOnCreate = false;   // starts when the object is first active
+    bool playOnStart = false;    // starts before the source's first frame
     float spatialBlend = 0.0f;   // 0: in the head (2D), 1: at the object (3D)
     float minDistance = 1.0f;    // m; full volume within it
     float maxDistance = 500.0f;  // m; silent (linear) or no quieter (logarithmic) beyond it
@@ -58,7 +58,7 @@ public:
     float EffectiveGain(const ListenerState& listener) const;
 
 protected:
-    void OnCreate() override;
+    void OnStart() override;
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;

@@ -11,12 +11,19 @@
 namespace eng {
 namespace {
 
+constexpr float k_TouchSlop = 0.001f;  // m; a point this close counts as touching
+
 btVector3 PreSolveVelocityAt(const btCollisionObject* object, const btVector3& point) {
     const Rigidbody* body = OwnerOf(object);
     if (!body) return btVector3(0, 0, 0);
     const BodyState& state = *body->State();
     const btVector3 arm = point - state.body->getWorldTransform().getOrigin();
     return state.preVelocity + state.preAngular.cross(arm);
+}
+
+Vec3 Carried(const WorldState& world, const TouchPair& pair) {
+    const auto at = std::lower_bound(world.carried.begin(), world.carried.end(), CarriedImpulse{pair});
+    return at != world.carried.end() && at->pair == pair ? at->impulseOnA : Vec3(0.0f);
 }
 
 void Gather(WorldState& world) {
@@ -28,7 +35,8 @@ void Gather(WorldState& world) {
         const btCollisionObject* objectB = manifold->getBody1();
         for (int p = 0; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
-            if (!(point.getAppliedImpulse() > 0) && !(point.getDistance() <= 0)) continue;
+            const bool touching = point.getDistance() <= k_TouchSlop;
+            if (!touching && !(point.getAppliedImpulse() > 0)) continue;
             Collider* ca = ColliderOf(objectA, point.m_index0);
             Collider* cb = ColliderOf(objectB, point.m_index1);
             if (!ca || !cb) continue;
@@ -55,14 +63,28 @@ void Gather(WorldState& world) {
             touch.pointOnB = FromBt(onB);
             touch.relativeVelocity = FromBt(relative);
             touch.impulseOnA = FromBt(impulse);
+            touch.ahead = !touching;
             world.points.push_back(touch);
         }
     }
     std::sort(world.points.begin(), world.points.end(),
               [](const TouchPoint& x, const TouchPoint& y) { return x.pair < y.pair; });
+    // A pair touches when one of its points does; a pair only ahead of a touch carries its impulse on.
     world.touching.clear();
-    for (const TouchPoint& point : world.points) {
-        if (world.touching.empty() || !(world.touching.back() == point.pair)) world.touching.push_back(point.pair);
+    world.carriedNext.clear();
+    for (size_t i = 0; i < world.points.size();) {
+        const TouchPair pair = world.points[i].pair;
+        bool touches = false;
+        Vec3 impulse{0.0f};
+        for (; i < world.points.size() && world.points[i].pair == pair; ++i) {
+            touches = touches || !world.points[i].ahead;
+            impulse += world.points[i].impulseOnA;
+        }
+        if (touches) {
+            world.touching.push_back(pair);
+        } else if (!pair.trigger) {
+            world.carriedNext.push_back(CarriedImpulse{pair, impulse + Carried(world, pair)});
+        }
     }
 }
 
@@ -98,16 +120,18 @@ void RaiseSolid(WorldState& world, Event<const Collision&> ContactEvents::*event
     Collision fromA;
     Vec3 relative{0.0f};
     for (const TouchPoint* at = first; at != last; ++at) {
+        fromA.impulse += at->impulseOnA;
+        if (at->ahead) continue;
         world.sideA.push_back(at->onA);
         ContactPoint onB = at->onA;
         onB.point = at->pointOnB;
         onB.normal = -at->onA.normal;
         world.sideB.push_back(onB);
         fromA.normal += at->onA.normal;
-        fromA.impulse += at->impulseOnA;
         relative += at->relativeVelocity;
     }
-    const int count = static_cast<int>(last - first);
+    if (event == &ContactEvents::began) fromA.impulse += Carried(world, pair);
+    const int count = static_cast<int>(world.sideA.size());
     if (count > 0) {
         fromA.normal = Normalized(fromA.normal);
         fromA.relativeVelocity = relative / static_cast<float>(count);
@@ -163,6 +187,7 @@ void ReportContacts(WorldState& world) {
         RaiseSolid(world, &ContactEvents::ended, pair, nullptr, nullptr);
     }
     world.previous.swap(world.touching);
+    world.carried.swap(world.carriedNext);
 }
 
 }  // namespace eng

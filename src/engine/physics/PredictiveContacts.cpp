@@ -25,6 +25,10 @@ namespace {
 constexpr btScalar k_TouchDistance = 0.0005f;  // m; closer than this the pair counts as touching
 constexpr int k_MaxAdvanceIterations = 24;     // conservative advancement converges well before this
 constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
+// A long box is advanced in pieces of about this length (m), so that a blade meeting a wall flat is
+// held along its length and not only where it first touches.
+constexpr btScalar k_SegmentLength = 0.15f;
+constexpr int k_MostSegments = 8;
 
 struct Motion {
     btTransform start;
@@ -167,66 +171,93 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObjec
     const Motion a = MotionOf(body, timeStep);
     const Motion b = MotionOf(other, timeStep);
     for (int i = 0; i < ChildCount(body); ++i) {
-        ChildView childA;
-        if (!ChildOf(body, i, childA)) continue;
-        for (int k = 0; k < ChildCount(other); ++k) {
-            ChildView childB;
-            if (!ChildOf(other, k, childB)) continue;
-            if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
+        ChildView whole;
+        if (!ChildOf(body, i, whole)) continue;
+        // A long box in pieces along its longest side; any other shape whole.
+        int pieces = 1;
+        int longest = 0;
+        btVector3 half(0, 0, 0);
+        if (whole.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
+            longest = half.maxAxis();
+            pieces = std::clamp(static_cast<int>(std::ceil(2 * half[longest] / k_SegmentLength)), 1, k_MostSegments);
+        }
+        for (int piece = 0; piece < pieces; ++piece) {
+            ChildView childA = whole;
+            btVector3 pieceHalf = half;
+            pieceHalf[longest] = half[longest] / static_cast<btScalar>(pieces);
+            btBoxShape segment(pieceHalf - btVector3(1, 1, 1) * whole.shape->getMargin());
+            if (pieces > 1) {
+                segment.setMargin(whole.shape->getMargin());
+                segment.setUserPointer(whole.shape->getUserPointer());
+                btVector3 offset(0, 0, 0);
+                offset[longest] = -half[longest] + pieceHalf[longest] * static_cast<btScalar>(2 * piece + 1);
+                childA.shape = &segment;
+                childA.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
+                btVector3 centre;
+                btScalar radius;
+                segment.getBoundingSphere(centre, radius);
+                childA.reach = childA.local.getOrigin().length() + radius;
+            }
+            for (int k = 0; k < ChildCount(other); ++k) {
+                ChildView childB;
+                if (!ChildOf(other, k, childB)) continue;
+                if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
 
-            btPointCollector now;
-            if (!Closest(childA, a.start, childB, b.start, now)) continue;
-            const btScalar gap = now.m_distance;
-            if (gap <= k_TouchDistance) continue;  // already touching: the ordinary contacts have it
+                btPointCollector now;
+                if (!Closest(childA, a.start, childB, b.start, now)) continue;
+                const btScalar gap = now.m_distance;
+                if (gap <= k_TouchDistance) continue;  // already touching: the ordinary contacts have it
 
-            btScalar t = 0;
-            btPointCollector at = now;
-            bool touched = false;
-            for (int iteration = 0; iteration < k_MaxAdvanceIterations; ++iteration) {
-                const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-                const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
-                                         b.angular.length() * childB.reach;
-                if (closing <= SIMD_EPSILON) break;
-                t += at.m_distance / closing;
-                if (t > timeStep) break;
-                btPointCollector next;
-                if (!Closest(childA, a.At(t), childB, b.At(t), next)) break;
-                at = next;
-                if (at.m_distance < k_TouchDistance) {
-                    touched = true;
-                    break;
+                btScalar t = 0;
+                btPointCollector at = now;
+                bool touched = false;
+                for (int iteration = 0; iteration < k_MaxAdvanceIterations; ++iteration) {
+                    const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
+                    const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
+                                             b.angular.length() * childB.reach;
+                    if (closing <= SIMD_EPSILON) break;
+                    t += at.m_distance / closing;
+                    if (t > timeStep) break;
+                    btPointCollector next;
+                    if (!Closest(childA, a.At(t), childB, b.At(t), next)) break;
+                    at = next;
+                    if (at.m_distance < k_TouchDistance) {
+                        touched = true;
+                        break;
+                    }
                 }
-            }
-            if (!touched) continue;
+                if (!touched) continue;
 
-            // The touch, carried back to where both stand now.
-            const btTransform frameA = a.At(t);
-            const btTransform frameB = b.At(t);
-            const btVector3 normal = at.m_normalOnBInWorld;
-            const btVector3 onB = at.m_pointInWorld;
-            const btVector3 onA = onB + normal * at.m_distance;
-            const btVector3 localA = frameA.invXform(onA);
-            const btVector3 localB = frameB.invXform(onB);
-            btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, &other);
-            btManifoldPoint point(localA, localB, normal, gap);
-            point.m_positionWorldOnA = a.start * localA;
-            point.m_positionWorldOnB = b.start * localB;
-            point.m_index0 = childA.index;
-            point.m_index1 = childB.index;
-            const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
-            const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
-            if (ca && cb) {
-                const PhysicsMaterial& ma = ca->Material();
-                const PhysicsMaterial& mb = cb->Material();
-                point.m_combinedFriction =
-                    CombineMaterial(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine);
-            } else {
-                point.m_combinedFriction = body.getFriction() * other.getFriction();
+                // The touch, carried back to where both stand now.
+                const btTransform frameA = a.At(t);
+                const btTransform frameB = b.At(t);
+                const btVector3 normal = at.m_normalOnBInWorld;
+                const btVector3 onB = at.m_pointInWorld;
+                const btVector3 onA = onB + normal * at.m_distance;
+                const btVector3 localA = frameA.invXform(onA);
+                const btVector3 localB = frameB.invXform(onB);
+                btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, &other);
+                btManifoldPoint point(localA, localB, normal, gap);
+                point.m_positionWorldOnA = a.start * localA;
+                point.m_positionWorldOnB = b.start * localB;
+                point.m_index0 = childA.index;
+                point.m_index1 = childB.index;
+                const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
+                const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
+                if (ca && cb) {
+                    const PhysicsMaterial& ma = ca->Material();
+                    const PhysicsMaterial& mb = cb->Material();
+                    point.m_combinedFriction =
+                        CombineMaterial(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine);
+                } else {
+                    point.m_combinedFriction = body.getFriction() * other.getFriction();
+                }
+                // A predicted touch never bounces: it only keeps the pair from passing.
+                point.m_combinedRestitution = 0;
+                manifold->addManifoldPoint(point, true);
+                m_predictiveManifolds.push_back(manifold);
             }
-            // A predicted touch never bounces: it only keeps the pair from passing.
-            point.m_combinedRestitution = 0;
-            manifold->addManifoldPoint(point, true);
-            m_predictiveManifolds.push_back(manifold);
         }
     }
 }

@@ -76,6 +76,14 @@ struct TouchPoint {
     Vec3 pointOnB{0.0f};
     Vec3 relativeVelocity{0.0f};  // a's point minus b's, before the solve
     Vec3 impulseOnA{0.0f};
+    bool ahead = false;  // a contact that pushed before the two touch: its impulse waits for the touch
+};
+
+// The impulse that contacts ahead of a touch spent on a pair, carried to the step it touches.
+struct CarriedImpulse {
+    TouchPair pair;
+    Vec3 impulseOnA{0.0f};
+    bool operator<(const CarriedImpulse& other) const { return pair < other.pair; }
 };
 
 struct WorldState {
@@ -94,10 +102,12 @@ struct WorldState {
     uint64_t matrixVersion = 0;
     int64_t steps = 0;
 
-    std::vector<TouchPoint> points;   // this step's touching points, sorted by pair
-    std::vector<TouchPair> touching;  // this step's pairs
-    std::vector<TouchPair> previous;  // the last step's pairs
-    std::vector<ContactPoint> sideA;  // the points of one pair from each side, for the events
+    std::vector<TouchPoint> points;           // this step's touching points, sorted by pair
+    std::vector<TouchPair> touching;          // this step's pairs
+    std::vector<TouchPair> previous;          // the last step's pairs
+    std::vector<CarriedImpulse> carried;      // from the last step, by pair
+    std::vector<CarriedImpulse> carriedNext;  // gathered in this step
+    std::vector<ContactPoint> sideA;          // the points of one pair from each side, for the events
     std::vector<ContactPoint> sideB;
     std::vector<Joint*> breaking;
 };

@@ -143,6 +143,8 @@ WorldState::WorldState(const PhysicsWorld& owner)
     previous.reserve(128);
     sideA.reserve(64);
     sideB.reserve(64);
+    carried.reserve(64);
+    carriedNext.reserve(64);
 }
 
 void PhysicsDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {

@@ -70,7 +70,7 @@ void ImpactAudio::OnCreate() {
     for (int i = 0; i < k_Voices; ++i) {
         eng::GameObject& voice = eng::GameObject::Create(fmt::format("Voice{}", i), &GetTransform());
         auto& source = voice.AddComponent<eng::AudioSource>();
-        source.playOnCreate = false;
+        source.playOnStart = false;
         source.spatialBlend = 1.0f;
         source.minDistance = k_VoiceMinDistance;
         source.maxDistance = k_VoiceMaxDistance;

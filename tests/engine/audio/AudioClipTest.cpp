@@ -11,6 +11,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/WavFile.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
 #include "engine/system/Resources.h"
 #include "support/AudioFixture.h"
@@ -152,6 +153,16 @@ TEST_F(ClipPlaybackTest, AClipEndsUnlessItLoops) {
     Mix(0.35f);
     EXPECT_TRUE(source.IsPlaying());
     EXPECT_GT(Levels(Mix(0.05f)).left, 0.1f);
+}
+
+TEST_F(ClipPlaybackTest, ASourceCanStartOnItsOwnBeforeItsFirstFrame) {
+    GameObject& object = GameObject::Create("source");
+    auto& source = object.AddComponent<AudioSource>();
+    source.clip = ToneClip(400.0f, 0.5f);
+    source.playOnStart = true;
+    EXPECT_FALSE(source.IsPlaying());
+    Scene::StartPending();
+    EXPECT_TRUE(source.IsPlaying());
 }
 
 TEST_F(ClipPlaybackTest, OneShotsOverlapInTheHead) {

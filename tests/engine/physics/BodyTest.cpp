@@ -44,17 +44,17 @@ TEST_P(PushModes, GatherUntilTheStepAndActByTheirMode) {
     EXPECT_NEAR((c.torque ? body.AngularVelocity() : body.Velocity()).x, expected, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, PushModes,
-    ::testing::Values(PushCase{"Force", ForceMode::Force, false, 0.5f, true},
-                      PushCase{"Acceleration", ForceMode::Acceleration, false, 1.0f, true},
-                      PushCase{"Impulse", ForceMode::Impulse, false, 0.5f, false},
-                      PushCase{"VelocityChange", ForceMode::VelocityChange, false, 1.0f, false},
-                      PushCase{"Torque", ForceMode::Force, true, 0.25f, true},
-                      PushCase{"AngularAcceleration", ForceMode::Acceleration, true, 1.0f, true},
-                      PushCase{"AngularImpulse", ForceMode::Impulse, true, 0.25f, false},
-                      PushCase{"AngularVelocityChange", ForceMode::VelocityChange, true, 1.0f, false}),
-    [](const ::testing::TestParamInfo<PushCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Modes, PushModes,
+                         ::testing::Values(PushCase{"Force", ForceMode::Force, false, 0.5f, true},
+                                           PushCase{"Acceleration", ForceMode::Acceleration, false, 1.0f, true},
+                                           PushCase{"Impulse", ForceMode::Impulse, false, 0.5f, false},
+                                           PushCase{"VelocityChange", ForceMode::VelocityChange, false, 1.0f, false},
+                                           PushCase{"Torque", ForceMode::Force, true, 0.25f, true},
+                                           PushCase{"AngularAcceleration", ForceMode::Acceleration, true, 1.0f, true},
+                                           PushCase{"AngularImpulse", ForceMode::Impulse, true, 0.25f, false},
+                                           PushCase{"AngularVelocityChange", ForceMode::VelocityChange, true, 1.0f,
+                                                    false}),
+                         [](const ::testing::TestParamInfo<PushCase>& param) { return std::string(param.param.name); });
 
 TEST_F(PhysicsTest, AnImpulseAtAPointPushesAndTurns) {
     Rigidbody& body = DynamicBox("box", Vec3(0, 5, 0), Vec3(0.2f), 2.0f);

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/system/ProcessState.h"
 #include "engine/system/Resources.h"
+#include "game/support/AllocationCounter.h"
 #include "support/AudioFixture.h"
 
 namespace qm::test {
@@ -159,6 +160,19 @@ TEST_F(ImpactAudioTest, ASecondPlayerRemovesItself) {
     eng::Scene::FlushDestroyed();
     EXPECT_EQ(ImpactAudio::Instance(), first);
     EXPECT_EQ(eng::Scene::ObjectCount(), 1 + ImpactAudio::k_Voices);
+}
+
+TEST_F(ImpactAudioTest, ASoundAllocatesNothingOnceTheVoicesHavePlayed) {
+    Record("clash", "a");
+    Record("clash", "b");
+    Application::StartUp();
+    for (int i = 0; i < ImpactAudio::k_Voices; ++i) ImpactAudio::Play(ImpactSound::Flesh, {0, 0, 1}, 0.5f);
+    AllocationScope scope;
+    for (int i = 0; i < 36; ++i) {
+        ImpactAudio::Play(i % 2 ? ImpactSound::Clash : ImpactSound::Bone, {float(i), 0, 1}, 0.7f);
+    }
+    EXPECT_EQ(scope.Count(), 0u);
+    EXPECT_TRUE(ImpactAudio::Instance()->Voice(0)->IsPlaying());
 }
 
 TEST_F(ImpactAudioTest, AClashOnTheRightIsHeardOnTheRight) {

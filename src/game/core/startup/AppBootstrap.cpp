@@ -12,8 +12,8 @@
 namespace qm {
 namespace {
 
-constexpr int k_LowestPhysicsRate = 30;  // steps per s; slower physics lets blades tunnel
-constexpr float k_MaxFrameStep = 0.1f;   // s of game time one frame may hand the game logic
+constexpr int k_LowestPhysicsRate = 30;     // steps per s; slower physics lets blades tunnel
+constexpr float k_MaxFrameStep = 0.1f;      // s of game time one frame may hand the game logic
 constexpr int k_LeastSolverIterations = 8;  // fewer let stacked props and held blades sink into each other
 
 }  // namespace

@@ -1,0 +1,207 @@
+#include "engine/replication/EnetLink.h"
+
+#include <enet/enet.h>
+#include <fmt/format.h>
+
+#include <mutex>
+
+#include "engine/replication/NetTypes.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t k_ChannelCount = 2;
+
+// ENet wants one start for the process; it is never undone, since hosts may come and go at will.
+void StartEnet() {
+    static std::once_flag once;
+    std::call_once(once, [] { enet_initialize(); });
+}
+
+ENetPeer* AsPeer(void* peer) { return static_cast<ENetPeer*>(peer); }
+
+uint32_t SerialOf(const ENetPeer* peer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data)); }
+
+bool MakeAddress(std::string_view text, uint16_t port, ENetAddress& address, std::string& error) {
+    address.port = port;
+    if (text.empty() || text == "0.0.0.0") {
+        address.host = ENET_HOST_ANY;
+        return true;
+    }
+    const std::string host(text);
+    if (enet_address_set_host_ip(&address, host.c_str()) == 0) return true;
+    if (enet_address_set_host(&address, host.c_str()) == 0) return true;
+    error = fmt::format("cannot resolve {}", host);
+    return false;
+}
+
+void Bound(ENetHost* host) {
+    host->maximumPacketSize = k_MaxPacketBytes;
+    host->maximumWaitingData = k_MaxWaitingBytes;
+}
+
+}  // namespace
+
+struct EnetLink::Host {
+    ENetHost* host = nullptr;
+    ~Host() {
+        if (host) enet_host_destroy(host);
+    }
+};
+
+EnetLink::EnetLink(std::unique_ptr<Host> host) : m_Host(std::move(host)) {}
+
+EnetLink::~EnetLink() = default;
+
+std::unique_ptr<EnetLink> EnetLink::Listen(std::string_view address, uint16_t port, int maxPeers, std::string& error) {
+    StartEnet();
+    ENetAddress bind{};
+    if (!MakeAddress(address, port, bind, error)) return nullptr;
+    auto host = std::make_unique<Host>();
+    host->host = enet_host_create(&bind, static_cast<size_t>(std::max(1, maxPeers)), k_ChannelCount, 0, 0);
+    if (!host->host) {
+        error = fmt::format("cannot listen on UDP {}", port);
+        return nullptr;
+    }
+    Bound(host->host);
+    std::unique_ptr<EnetLink> link(new EnetLink(std::move(host)));
+    link->m_Port = link->m_Host->host->address.port;
+    return link;
+}
+
+std::unique_ptr<EnetLink> EnetLink::Connect(std::string_view address, uint16_t port, std::string& error) {
+    StartEnet();
+    ENetAddress remote{};
+    if (!MakeAddress(address, port, remote, error)) return nullptr;
+    if (remote.host == ENET_HOST_ANY) {
+        error = "no address";
+        return nullptr;
+    }
+    auto host = std::make_unique<Host>();
+    host->host = enet_host_create(nullptr, 1, k_ChannelCount, 0, 0);
+    if (!host->host) {
+        error = "cannot open a UDP socket";
+        return nullptr;
+    }
+    Bound(host->host);
+    std::unique_ptr<EnetLink> link(new EnetLink(std::move(host)));
+    link->m_Address = std::string(address);
+    link->m_RemotePort = port;
+    if (link->Reconnect() == 0) {
+        error = "cannot start the connection";
+        return nullptr;
+    }
+    return link;
+}
+
+uint32_t EnetLink::Track(void* peer) {
+    const uint32_t serial = m_NextSerial++;
+    AsPeer(peer)->data = reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
+    m_Peers[serial] = peer;
+    return serial;
+}
+
+uint32_t EnetLink::Reconnect() {
+    if (m_ServerPeer != 0) {
+        auto it = m_Peers.find(m_ServerPeer);
+        if (it != m_Peers.end()) {
+            AsPeer(it->second)->data = nullptr;
+            enet_peer_reset(AsPeer(it->second));
+            m_Peers.erase(it);
+        }
+        m_ServerPeer = 0;
+    }
+    ENetAddress remote{};
+    std::string error;
+    if (!MakeAddress(m_Address, m_RemotePort, remote, error)) return 0;
+    ENetPeer* peer = enet_host_connect(m_Host->host, &remote, k_ChannelCount, 0);
+    if (!peer) return 0;
+    m_ServerPeer = Track(peer);
+    return m_ServerPeer;
+}
+
+std::vector<LinkEvent> EnetLink::Poll() {
+    std::vector<LinkEvent> events;
+    ENetEvent event;
+    while (enet_host_service(m_Host->host, &event, 0) > 0) {
+        switch (event.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                // An incoming link gets its serial now; an outgoing one has it from the start.
+                uint32_t serial = SerialOf(event.peer);
+                if (serial == 0) serial = Track(event.peer);
+                events.push_back({LinkEvent::Kind::Connected, serial, 0, {}});
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                const uint32_t serial = SerialOf(event.peer);
+                event.peer->data = nullptr;
+                if (serial != 0 && m_Peers.erase(serial) > 0) {
+                    if (serial == m_ServerPeer) m_ServerPeer = 0;
+                    events.push_back({LinkEvent::Kind::Disconnected, serial, 0, {}});
+                }
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                const uint32_t serial = SerialOf(event.peer);
+                if (serial != 0) {
+                    LinkEvent received{LinkEvent::Kind::Packet, serial, event.channelID, {}};
+                    received.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
+                    events.push_back(std::move(received));
+                }
+                enet_packet_destroy(event.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_NONE:
+                break;
+        }
+    }
+    return events;
+}
+
+bool EnetLink::Send(uint32_t peer, uint8_t channel, std::span<const uint8_t> data, bool fragmentUnreliable) {
+    auto it = m_Peers.find(peer);
+    if (it == m_Peers.end() || data.empty() || data.size() > k_MaxPacketBytes) return false;
+    enet_uint32 flags = 0;
+    if (channel == k_ReliableChannel) {
+        flags = ENET_PACKET_FLAG_RELIABLE;
+    } else if (fragmentUnreliable) {
+        flags = ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT;  // above the MTU it would silently turn reliable
+    }
+    ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
+    if (!packet) return false;
+    if (enet_peer_send(AsPeer(it->second), channel, packet) != 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+void EnetLink::Flush() { enet_host_flush(m_Host->host); }
+
+void EnetLink::DisconnectLater(uint32_t peer) {
+    auto it = m_Peers.find(peer);
+    if (it != m_Peers.end()) enet_peer_disconnect_later(AsPeer(it->second), 0);
+}
+
+void EnetLink::DisconnectNow(uint32_t peer) {
+    auto it = m_Peers.find(peer);
+    if (it == m_Peers.end()) return;
+    AsPeer(it->second)->data = nullptr;
+    enet_peer_disconnect_now(AsPeer(it->second), 0);
+    if (peer == m_ServerPeer) m_ServerPeer = 0;
+    m_Peers.erase(it);
+}
+
+void EnetLink::SetTimeout(uint32_t peer, uint32_t milliseconds) {
+    auto it = m_Peers.find(peer);
+    if (it != m_Peers.end()) enet_peer_timeout(AsPeer(it->second), 0, milliseconds, milliseconds);
+}
+
+double EnetLink::RoundTrip(uint32_t peer) const {
+    auto it = m_Peers.find(peer);
+    if (it == m_Peers.end()) return 0;
+    return static_cast<double>(AsPeer(it->second)->roundTripTime) / 1000.0;
+}
+
+}  // namespace eng

@@ -1,0 +1,74 @@
+#pragma once
+// The UDP link under a session: a thin owner of one ENet host and its peers, with ENet kept out of
+// every header. Channel 0 is reliable and ordered, channel 1 unreliable and sequenced. Peers are
+// named by a serial number that is never reused, so a late word about a gone peer finds nothing.
+// Both ends cap packet size and waiting data alike, so neither can be made to allocate at will.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace eng {
+
+constexpr uint8_t k_ReliableChannel = 0;
+constexpr uint8_t k_UnreliableChannel = 1;
+
+struct LinkEvent {
+    enum class Kind : uint8_t { Connected, Disconnected, Packet };
+    Kind kind = Kind::Packet;
+    uint32_t peer = 0;
+    uint8_t channel = 0;
+    std::vector<uint8_t> data;
+};
+
+class EnetLink {
+public:
+    // A host that accepts up to `maxPeers` links on the address and port (0: any free port).
+    static std::unique_ptr<EnetLink> Listen(std::string_view address, uint16_t port, int maxPeers, std::string& error);
+    // A host with one outgoing link, the first attempt under way.
+    static std::unique_ptr<EnetLink> Connect(std::string_view address, uint16_t port, std::string& error);
+
+    ~EnetLink();
+    EnetLink(const EnetLink&) = delete;
+    EnetLink& operator=(const EnetLink&) = delete;
+
+    uint16_t Port() const { return m_Port; }
+    // The serial of the outgoing link (clients).
+    uint32_t ServerPeer() const { return m_ServerPeer; }
+    // Drops the outgoing link and tries again; gives the new serial.
+    uint32_t Reconnect();
+
+    // Everything that has happened since the last poll, without waiting.
+    std::vector<LinkEvent> Poll();
+    bool Send(uint32_t peer, uint8_t channel, std::span<const uint8_t> data, bool fragmentUnreliable = false);
+    // Sends what is queued now rather than at the next poll.
+    void Flush();
+    // Closes once what is queued for the peer has been delivered.
+    void DisconnectLater(uint32_t peer);
+    // Forgets the peer at once, telling it once without waiting.
+    void DisconnectNow(uint32_t peer);
+    void SetTimeout(uint32_t peer, uint32_t milliseconds);
+    // Seconds; 0 for an unknown peer.
+    double RoundTrip(uint32_t peer) const;
+    bool Has(uint32_t peer) const { return m_Peers.count(peer) > 0; }
+    int PeerCount() const { return static_cast<int>(m_Peers.size()); }
+
+private:
+    struct Host;
+    explicit EnetLink(std::unique_ptr<Host> host);
+    uint32_t Track(void* peer);
+
+    std::unique_ptr<Host> m_Host;
+    std::map<uint32_t, void*> m_Peers;  // serial to ENet peer; ENet owns the peers
+    uint32_t m_NextSerial = 1;
+    uint32_t m_ServerPeer = 0;
+    uint16_t m_Port = 0;
+    std::string m_Address;  // where the outgoing link goes
+    uint16_t m_RemotePort = 0;
+};
+
+}  // namespace eng

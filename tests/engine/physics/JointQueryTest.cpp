@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "PhysicsFixture.h"
+#include "engine/physics/Joint.h"
+
+namespace eng::test {
+namespace {
+
+TEST_F(PhysicsTest, AJointBreaksPastItsForceWithItsCallback) {
+    Rigidbody& strong = DynamicBox("strong", Vec3(0, 3, 0), Vec3(0.2f), 5.0f);
+    Rigidbody& weak = DynamicBox("weak", Vec3(2, 3, 0), Vec3(0.2f), 5.0f);
+    std::array<Joint*, 2> joints{};
+    std::array<Rigidbody*, 2> bodies{&strong, &weak};
+    const std::array<float, 2> limits{200.0f, 30.0f};  // N; the weight is 49 N
+    int breaks = 0;
+    float brokeAt = 0;
+    std::vector<Subscription> tokens;
+    for (int i = 0; i < 2; ++i) {
+        Joint& joint = bodies[i]->Object().AddComponent<Joint>();
+        joint.xMotion = joint.yMotion = joint.zMotion = JointMotion::Locked;
+        joint.breakForce = limits[i];
+        tokens.push_back(joint.broken.Subscribe([&](Joint&, float force) {
+            ++breaks;
+            brokeAt = force;
+        }));
+        joints[i] = &joint;
+    }
+    const Ref<Joint> weakJoint(joints[1]);
+    Step(30);
+    EXPECT_EQ(breaks, 1);
+    EXPECT_GT(brokeAt, 30.0f);
+    EXPECT_FALSE(weakJoint) << "a broken joint is destroyed";
+    EXPECT_LT(weak.Position().y, 2.8f);
+    EXPECT_NEAR(strong.Position().y, 3.0f, 0.01f);
+    EXPECT_NEAR(joints[0]->LastForce(), 49.05f, 2.0f);
+}
+
+TEST_F(PhysicsTest, LinearDrivesPullTowardTheTargetWithinTheirCap) {
+    Rigidbody& anchor = DynamicBox("anchor", Vec3(0, 2, 0), Vec3(0.1f));
+    anchor.SetKinematic(true);
+    Rigidbody& piece = DynamicBox("piece", Vec3(0.5f, 2, 0), Vec3(0.1f), 0.3f);
+    Joint& joint = anchor.Object().AddComponent<Joint>();
+    joint.connectedBody = &piece;
+    joint.autoConfigureConnectedAnchor = false;
+    joint.connectedAnchor = Vec3(0.0f);
+    joint.xDrive = joint.yDrive = joint.zDrive = JointDrive{4500, 140, 900};
+    Step(180);
+    EXPECT_LT(Length(piece.Position() - anchor.Position()), 0.01f) << "the spring holds it, gravity sagging little";
+    EXPECT_TRUE(std::isfinite(piece.Velocity().x));
+}
+
+TEST_F(PhysicsTest, ProjectionPutsAnOpenedJointBack) {
+    Rigidbody& piece = DynamicBox("piece", Vec3(0, 2, 0), Vec3(0.1f), 1.0f);
+    Joint& joint = piece.Object().AddComponent<Joint>();
+    joint.xMotion = joint.yMotion = joint.zMotion = JointMotion::Locked;
+    joint.projection = true;
+    joint.projectionDistance = 0.02f;
+    Step();
+    piece.SetPosition(Vec3(0, 1.5f, 0));  // torn half a metre open
+    Step();
+    EXPECT_LT(Length(piece.Position() - Vec3(0, 2, 0)), 0.021f);
+}
+
+TEST_F(PhysicsTest, QueriesFindOnlyWhatTheMaskAndTriggerRuleAllow) {
+    StaticBox("wall", Vec3(0, 0, 5), Vec3(4, 4, 0.5f), 3);
+    GameObject& zone = StaticBox("zone", Vec3(0, 0, 2), Vec3(1, 1, 1), 4);
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    Rigidbody& ball = DynamicBox("ball", Vec3(3, 0, 0), Vec3(0.5f), 1.0f, 5);
+    ball.SetKinematic(true);
+    Step();
+
+    const auto wallHit = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f, 1 << 3);
+    ASSERT_TRUE(wallHit);
+    EXPECT_NEAR(wallHit->distance, 4.75f, 1e-3f);
+    EXPECT_NEAR(wallHit->normal.z, -1.0f, 1e-3f);
+    EXPECT_FALSE(Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f, 1 << 5));
+    EXPECT_FALSE(Physics::Raycast(Vec3(0.0f), k_Forward, 4.0f, 1 << 3)) << "too short";
+    const auto triggerHit = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f, k_AllLayers, QueryTriggers::Collide);
+    ASSERT_TRUE(triggerHit);
+    EXPECT_NEAR(triggerHit->distance, 1.5f, 1e-3f);
+    const auto past = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f, k_AllLayers, QueryTriggers::Ignore);
+    ASSERT_TRUE(past);
+    EXPECT_NEAR(past->distance, 4.75f, 1e-3f);
+
+    const auto cast = Physics::SphereCast(Vec3(0, 0, 0), 0.25f, k_Right, 10.0f, 1 << 5);
+    ASSERT_TRUE(cast);
+    EXPECT_EQ(cast->body, &ball);
+    EXPECT_NEAR(cast->distance, 2.5f, 1e-2f);
+
+    std::array<Collider*, 4> found{};
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 0, 2), 0.3f, found, k_AllLayers, QueryTriggers::Collide), 1);
+    EXPECT_EQ(found[0], zone.GetComponent<BoxCollider>());
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(0, 0, 2), 0.3f, found, k_AllLayers, QueryTriggers::Ignore), 0);
+    EXPECT_EQ(Physics::OverlapCapsule(Vec3(0, 0, 2), Vec3(3, 0, 2), 0.3f, found, k_AllLayers), 1);
+    EXPECT_EQ(Physics::OverlapCapsule(Vec3(0, 0, 2), Vec3(3, 0, 0.2f), 0.3f, found, k_AllLayers), 2);
+
+    const Vec3 closest = ball.GetComponent<BoxCollider>()->ClosestPoint(Vec3(0, 0, 0));
+    EXPECT_NEAR(closest.x, 2.75f, 1e-3f);
+    EXPECT_EQ(ball.GetComponent<BoxCollider>()->ClosestPoint(Vec3(3, 0, 0)), Vec3(3, 0, 0));
+
+    const int64_t refused = Physics::RefusedQueries();
+    EXPECT_FALSE(Physics::Raycast(Vec3(0.0f), Vec3(0.0f), 10.0f));
+    EXPECT_EQ(Physics::OverlapSphere(Vec3(std::nanf(""), 0, 0), 1.0f, found), 0);
+    EXPECT_EQ(Physics::RefusedQueries(), refused + 2);
+}
+
+}  // namespace
+}  // namespace eng::test
