@@ -26,3 +26,10 @@ qm_library(qm_net DIRS engine/net DEPS qm_system PRIVATE_DEPS CURL::libcurl Open
 # Sound: OpenAL Soft mixes through its loopback device, SDL plays the mix, Opus codes voice.
 pkg_check_modules(QM_SOUND REQUIRED IMPORTED_TARGET openal opus sdl2)
 qm_library(qm_audio DIRS engine/audio DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_SOUND)
+
+# Head and hand devices (desktop and scripted; the headset runtime has its own folder) and the
+# input actions read from them.
+qm_library(qm_tracking DIRS engine/tracking DEPS qm_scene qm_render)
+
+# Grabbing, locomotion, the play space and the walking capsule.
+qm_library(qm_interaction DIRS engine/interaction DEPS qm_tracking qm_physics)

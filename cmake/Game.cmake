@@ -7,7 +7,8 @@ qm_library(qm_rules
   PRIVATE_DEPS nlohmann_json::nlohmann_json)
 
 # The game proper: components on the engine's scene.
-qm_library(qm_game DIRS game/core/startup game/session game/feedback DEPS qm_rules qm_scene qm_physics qm_audio)
+qm_library(qm_game DIRS game/core/startup game/session game/feedback game/player
+  DEPS qm_rules qm_scene qm_physics qm_audio qm_render qm_tracking qm_interaction)
 
 # What an artist would author, as code.
 qm_library(qm_content DIRS content DEPS qm_game)
