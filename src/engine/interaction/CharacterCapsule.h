@@ -6,14 +6,13 @@
 // It collides with what its object's layer collides with, triggers aside.
 
 #include "engine/math/Vector.h"
-#include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 
 namespace eng {
 
 class Collider;
-class GameObject;
 
 struct CapsuleContact {
     Collider* collider = nullptr;

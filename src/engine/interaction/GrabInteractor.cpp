@@ -33,6 +33,10 @@ Transform& GrabInteractor::AttachTransform() const {
     return GetTransform();
 }
 
+bool GrabInteractor::HasAttachTransform() const { return m_Attach.Get() != nullptr; }
+
+GrabInteractable* GrabInteractor::Selected() const { return m_Selected.Get(); }
+
 std::vector<GrabInteractable*> GrabInteractor::Hovered() const {
     std::vector<GrabInteractable*> live;
     for (const Ref<GrabInteractable>& ref : m_Hovered) {

@@ -8,16 +8,13 @@
 
 #include <vector>
 
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "engine/tracking/TrackingTypes.h"
 
 namespace eng {
 
-class GameObject;
 class GrabInteractable;
-class Transform;
 
 // Hold: selected while the grip is squeezed. Toggle: one press takes hold, the next lets go.
 enum class GripMode : uint8_t { Hold, Toggle };
@@ -49,10 +46,10 @@ public:
 
     // Where a held thing attaches; the interactor's own object when none is set.
     Transform& AttachTransform() const;
-    bool HasAttachTransform() const { return static_cast<bool>(m_Attach); }
+    bool HasAttachTransform() const;
     void SetAttachTransform(GameObject* attach) { m_Attach = attach; }
 
-    GrabInteractable* Selected() const { return m_Selected.Get(); }
+    GrabInteractable* Selected() const;
     bool HasSelection() const { return Selected() != nullptr; }
     // In reach now, nearest first.
     std::vector<GrabInteractable*> Hovered() const;
@@ -81,7 +78,7 @@ private:
 
     Handedness m_Hand;
     float m_Radius = k_DefaultRadius;
-    int m_Mask = k_AllLayers;
+    int m_Mask = -1;  // every layer
     GripMode m_GripMode = GripMode::Hold;
     bool m_AllowHover = true;
     bool m_AllowSelect = true;

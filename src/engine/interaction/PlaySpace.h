@@ -5,12 +5,10 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
-#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 
 namespace eng {
-
-class GameObject;
 
 class PlaySpace final : public Component {
 public:
