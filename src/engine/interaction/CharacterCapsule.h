@@ -5,6 +5,8 @@
 // step height is stepped over, and the floor is never met, so the capsule keeps its height.
 // It collides with what its object's layer collides with, triggers aside.
 
+#include <vector>
+
 #include "engine/math/Vector.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/GameObject.h"
@@ -58,6 +60,11 @@ public:
 private:
     Vec3 Centre() const;
     float Sweep(Vec3 offset, Vec3 direction, float distance, CapsuleContact& contact) const;
+    // The offset moved out of what it overlaps; what it touches while moving along `direction`
+    // into it is added to `met`.
+    Vec3 Depenetrate(Vec3 offset, Vec3 direction, std::vector<CapsuleContact>& met) const;
+    int SphereCount() const;
+    int Mask() const;
 
     float m_Radius = k_DefaultRadius;
     float m_Height = k_DefaultHeight;

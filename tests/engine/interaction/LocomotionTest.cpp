@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "InteractionFixture.h"
@@ -52,7 +53,25 @@ TEST_F(LocomotionTest, AMoveAtAnAngleSlidesAlongTheWall) {
     capsule.Move({1.0f, 0.0f, 3.0f});
     // 1.79 m along the move reaches the wall at x 0.57; the 1.37 m left runs 0.43 m along it.
     EXPECT_NEAR(capsule.Bottom().z, 1.7f, k_Tolerance);
+    EXPECT_LE(capsule.Bottom().z, 1.7f + 1e-3f) << "a slanting move keeps its skin off the wall too";
     EXPECT_NEAR(capsule.Bottom().x, 1.0f, 0.05f);
+}
+
+TEST_F(LocomotionTest, FrameAfterFrameOfPressingAlongAWallNeverSinksIn) {
+    Rig rig = MakeRig({-5.0f, 0.0f, 1.6f});
+    CharacterCapsule& capsule = Capsule(rig);
+    Wall("wall", {0.0f, 1.0f, 2.0f}, {20.0f, 2.0f, 0.2f});
+    Step();
+    const Vec3 frame = Normalized(Vec3{1.0f, 0.0f, 1.0f}) * (1.6f * k_Frame);
+    int reported = 0;
+    float deepest = 0.0f;
+    for (int i = 0; i < 400; ++i) {
+        reported += capsule.Move(frame).contacts > 0 ? 1 : 0;
+        deepest = std::max(deepest, capsule.Bottom().z);
+    }
+    EXPECT_LE(deepest, 1.7f + 1e-3f);
+    EXPECT_GE(reported, 390) << "once against the wall, every frame meets it";
+    EXPECT_GT(capsule.Bottom().x, -5.0f + 0.9f * 400 * frame.x);
 }
 
 TEST_F(LocomotionTest, LowThingsTriggersAndTheFloorDoNotStopIt) {
