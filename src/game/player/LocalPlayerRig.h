@@ -99,7 +99,7 @@ public:
     // Places the player: head above feetPos, facing yaw (degrees), floor at feetPos.y.
     void TeleportTo(eng::Vec3 feetPos, float yaw);
 
-    // Input helpers: false or 0 for a missing action.
+    // Input readings: false or 0 for a missing action.
     static bool Pressed(const ActionRef& action);
     static bool IsHeld(const ActionRef& action);
     static float Read(const ActionRef& action);
