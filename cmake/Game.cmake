@@ -16,8 +16,8 @@ foreach(source IN LISTS QM_GAME_SOURCES)
   endif()
 endforeach()
 list(REMOVE_DUPLICATES QM_GAME_DIRS)
-qm_library(qm_game DIRS ${QM_GAME_DIRS}
-  DEPS qm_rules qm_scene qm_physics qm_audio qm_render qm_replication qm_net)
+get_property(QM_ENGINE_TARGETS GLOBAL PROPERTY QM_ENGINE_TARGETS)
+qm_library(qm_game DIRS ${QM_GAME_DIRS} DEPS qm_rules ${QM_ENGINE_TARGETS})
 
 # What an artist would author, as code: every folder under content/.
 file(GLOB_RECURSE QM_CONTENT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/content/*.cpp)
