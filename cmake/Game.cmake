@@ -17,7 +17,8 @@ foreach(source IN LISTS QM_GAME_SOURCES)
 endforeach()
 list(REMOVE_DUPLICATES QM_GAME_DIRS)
 qm_library(qm_game DIRS ${QM_GAME_DIRS}
-  DEPS qm_rules qm_scene qm_physics qm_audio qm_render qm_replication qm_net)
+  DEPS qm_rules qm_scene qm_physics qm_audio qm_render qm_replication qm_net
+  PRIVATE_DEPS nlohmann_json::nlohmann_json)
 
 # What an artist would author, as code.
 qm_library(qm_content DIRS content DEPS qm_game)
