@@ -1,6 +1,10 @@
 // Start-up order, and nothing else.
 
+#include <memory>
+
+#include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
@@ -20,8 +24,11 @@ int main(int argc, char** argv) {
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
         if (!qm::DedicatedServer::Active()) eng::AudioSystem::Install();
     });
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems,
+                                [] { Application::AddSystem(std::make_unique<eng::ReplicationSystem>()); });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
+    Application::SetFirstScene(qm::BuildFirstScene);
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);

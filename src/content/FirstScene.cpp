@@ -1,0 +1,9 @@
+#include "content/FirstScene.h"
+
+#include "content/NetworkObjects.h"
+
+namespace qm {
+
+void BuildFirstScene() { BuildNetworkObjects(); }
+
+}  // namespace qm
