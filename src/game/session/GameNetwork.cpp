@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/SettingsStore.h"
 #include "game/accounts/AccountService.h"
 #include "game/config/GameConfig.h"
@@ -20,6 +22,12 @@
 
 namespace qm {
 namespace {
+
+// A scene forgotten without its callbacks (as tests do) must not leave the singleton behind.
+const bool k_InstanceResetRegistered = [] {
+    eng::RegisterProcessReset([] { GameNetwork::ForgetInstance(); });
+    return true;
+}();
 
 // A dedicated server that cannot serve must say so to whatever started it, not run on idle.
 constexpr int k_ExitCannotServe = 1;
@@ -84,7 +92,7 @@ void GameNetwork::ConfigureSession() {
     // Players are spawned by the room's rules, never by the session on its own; the session has
     // no scene management to switch off.
     eng::NetSettings& settings = session->Settings();
-    settings.tickRate = static_cast<int>(std::min<uint32_t>(net.tickRate, 10000));
+    settings.tickRate = static_cast<int>(std::min<uint32_t>(net.tickRate, std::numeric_limits<int>::max()));
     settings.connectAttemptMs = k_ConnectAttemptMs;
     settings.connectAttempts = k_ConnectAttempts;
     session->SetApprovalCheck([this](const eng::ConnectionRequest& request, eng::ConnectionResponse& response) {

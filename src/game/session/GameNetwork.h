@@ -47,6 +47,7 @@ public:
     static constexpr size_t k_MaxEchoedProtocolBytes = 64;
 
     static GameNetwork* Instance() { return s_Instance; }
+    static void ForgetInstance() { s_Instance = nullptr; }
 
     // Set by the scene before the object is created; whatever is left empty is taken from the
     // network object itself.

@@ -5,11 +5,21 @@
 #include <limits>
 
 #include "engine/system/Log.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
 #include "game/session/ShardStatus.h"
 
 namespace qm {
+namespace {
+
+// A scene forgotten without its callbacks (as tests do) must not leave the singleton behind.
+const bool k_InstanceResetRegistered = [] {
+    eng::RegisterProcessReset([] { ShardMatchmaker::ForgetInstance(); });
+    return true;
+}();
+
+}  // namespace
 
 void ShardMatchmaker::OnCreate() {
     s_Instance = this;

@@ -44,6 +44,7 @@ public:
     static constexpr size_t k_DatagramBytes = 512;    // bytes read of one answer
 
     static ShardMatchmaker* Instance() { return s_Instance; }
+    static void ForgetInstance() { s_Instance = nullptr; }
 
     // Queries the address's rooms and joins the best (preferredShard 0 or below) or only that one.
     void Join(std::string_view address, int32_t preferredShard = 0);

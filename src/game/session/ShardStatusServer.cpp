@@ -4,11 +4,21 @@
 
 #include "engine/replication/NetSession.h"
 #include "engine/system/Log.h"
+#include "engine/system/ProcessState.h"
 #include "game/config/GameConfig.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/ShardStatus.h"
 
 namespace qm {
+namespace {
+
+// A scene forgotten without its callbacks (as tests do) must not leave the singleton behind.
+const bool k_InstanceResetRegistered = [] {
+    eng::RegisterProcessReset([] { ShardStatusServer::ForgetInstance(); });
+    return true;
+}();
+
+}  // namespace
 
 void ShardStatusServer::OnCreate() { s_Instance = this; }
 

@@ -22,6 +22,7 @@ public:
     static constexpr size_t k_DatagramBytes = 512;
 
     static ShardStatusServer* Instance() { return s_Instance; }
+    static void ForgetInstance() { s_Instance = nullptr; }
 
     // Opens the status socket beside the game port (a second call replaces it). When the port
     // cannot be had the room runs on without answering, after a warning.
