@@ -1,4 +1,4 @@
-// The small scene pieces that go with the network object: the client-only switch and the network
+// The small scene parts that go with the network object: the client-only switch and the network
 // clock's frame step.
 
 #include <gtest/gtest.h>
