@@ -30,3 +30,10 @@ qm_library(qm_audio DIRS engine/audio DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_S
 # Networked objects, variables and remote calls over UDP (the only home of ENet).
 pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 qm_library(qm_replication DIRS engine/replication DEPS qm_scene PRIVATE_DEPS PkgConfig::ENET)
+
+# Head and hand devices (desktop and scripted; the headset runtime has its own folder) and the
+# input actions read from them.
+qm_library(qm_tracking DIRS engine/tracking DEPS qm_scene qm_render)
+
+# Grabbing, locomotion, the play space and the walking capsule.
+qm_library(qm_interaction DIRS engine/interaction DEPS qm_tracking qm_physics)

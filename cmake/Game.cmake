@@ -16,9 +16,16 @@ foreach(source IN LISTS QM_GAME_SOURCES)
   endif()
 endforeach()
 list(REMOVE_DUPLICATES QM_GAME_DIRS)
-qm_library(qm_game DIRS ${QM_GAME_DIRS}
-  DEPS qm_rules qm_scene qm_physics qm_audio qm_render qm_replication qm_net
-  PRIVATE_DEPS nlohmann_json::nlohmann_json)
+get_property(QM_ENGINE_TARGETS GLOBAL PROPERTY QM_ENGINE_TARGETS)
+qm_library(qm_game DIRS ${QM_GAME_DIRS} DEPS qm_rules ${QM_ENGINE_TARGETS})
 
-# What an artist would author, as code.
-qm_library(qm_content DIRS content DEPS qm_game)
+# What an artist would author, as code: every folder under content/.
+file(GLOB_RECURSE QM_CONTENT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/content/*.cpp)
+set(QM_CONTENT_DIRS content)
+foreach(source IN LISTS QM_CONTENT_SOURCES)
+  get_filename_component(folder ${source} DIRECTORY)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/src ${folder})
+  list(APPEND QM_CONTENT_DIRS ${folder})
+endforeach()
+list(REMOVE_DUPLICATES QM_CONTENT_DIRS)
+qm_library(qm_content DIRS ${QM_CONTENT_DIRS} DEPS qm_game)

@@ -4,6 +4,7 @@
 
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
@@ -11,6 +12,8 @@
 #include "engine/system/ProcessState.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/startup/AppBootstrap.h"
+#include "game/debugging/DebugShot.h"
+#include "game/debugging/FirstFrameLog.h"
 #include "game/session/DedicatedServer.h"
 
 int main(int argc, char** argv) {
@@ -21,14 +24,18 @@ int main(int argc, char** argv) {
     using eng::Application;
     using eng::StartupMoment;
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
+    // A client draws and sounds; a dedicated server and batch mode open no window, context or sound device.
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
-        if (!qm::DedicatedServer::Active()) eng::AudioSystem::Install();
+        if (qm::DedicatedServer::Active()) return;
+        if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
+        eng::AudioSystem::Install();
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,
                                 [] { Application::AddSystem(std::make_unique<eng::ReplicationSystem>()); });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);
+    Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DebugShot::Boot(); });
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);

@@ -4,6 +4,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/DrawEpoch.h"
+#include "engine/render/Keyboard.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/Application.h"
 #include "engine/system/Log.h"
@@ -48,6 +49,7 @@ Image RenderSystem::ReadScreen(int channels) const { return m_Device ? m_Device-
 void RenderSystem::OnFrameStart() {
     if (!m_Context) return;
     const WindowEvents events = m_Context->PollEvents();
+    if (HasWindow()) Keyboard::ReadWindow();
     if (events.resized && m_Device) {
         m_Device->SetScreenSize(events.size);
         Resized.Raise(events.size);

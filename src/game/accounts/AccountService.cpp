@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/system/ProcessState.h"
 #include "engine/system/SettingsStore.h"
 #include "game/accounts/BackendEndpoint.h"
 #include "game/config/GameConfig.h"
@@ -33,6 +34,12 @@ std::optional<std::string> LocalDayAndTime(int64_t unixSeconds) {
 }  // namespace
 
 void AccountService::OnCreate() {
+    static const bool s_ResetRegistered = [] {
+        // A test's scene goes without its callbacks, so the published service is forgotten too.
+        eng::RegisterProcessReset([] { s_Instance = nullptr; });
+        return true;
+    }();
+    (void)s_ResetRegistered;
     s_Instance = this;
     m_Net = GameConfig::Instance().net;
     const BackendEndpoint endpoint = ClientBackendEndpoint(m_Net);

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <limits>
+
 #include "AccountsFixture.h"
 #include "engine/scene/Routine.h"
+#include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
 #include "game/accounts/JoinTicket.h"
 #include "game/accounts/ServerAccounts.h"
@@ -19,6 +22,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::Not;
 using ::testing::Optional;
 using State = AccountService::State;
 
@@ -84,6 +88,7 @@ TEST_F(AccountsTest, ABanNoticeNamesItsEndAndItsReason) {
         {true, false, 1'709'647'620, "speed", "This account is banned from rooms until 5 Mar, 14:07: speed."},
         {true, false, 1'704'070'800, "", "This account is banned from rooms until 1 Jan, 01:00."},
         {true, false, -5, "", "This account is banned from rooms."},
+        {true, false, std::numeric_limits<int64_t>::max(), "", "This account is banned from rooms."},
     };
     for (const Case& c : cases) {
         ProfileDto profile;
@@ -154,7 +159,7 @@ TEST_F(AccountsTest, AwardsPricesAndTurnAngles) {
     EXPECT_THAT(angleOf("snap"), Optional(30.0f));
 }
 
-class AccountServiceTest : public AccountsTest {
+class AccountClientTest : public AccountsTest {
 protected:
     void SetUp() override {
         AccountsTest::SetUp();
@@ -215,7 +220,7 @@ protected:
     std::unique_ptr<eng::test::AccountServiceProcess> m_Service;
 };
 
-TEST_F(AccountServiceTest, AWrongPinSendsNothingAndNothingIsAskedBeforeASignIn) {
+TEST_F(AccountClientTest, AWrongPinSendsNothingAndNothingIsAskedBeforeASignIn) {
     Arguments(Backend(std::string(64, '0')));
     AccountService& service = Spawn();
     std::vector<std::string> messages;
@@ -243,7 +248,7 @@ TEST_F(AccountServiceTest, AWrongPinSendsNothingAndNothingIsAskedBeforeASignIn) 
     EXPECT_TRUE(m_Service->NeverSaid("/v1/match/ticket"));
 }
 
-TEST_F(AccountServiceTest, AServiceThatIsNotThereLeavesTheAccountOffline) {
+TEST_F(AccountClientTest, AServiceThatIsNotThereLeavesTheAccountOffline) {
     Arguments({"-backend", "https://127.0.0.1:1"});
     AccountService& service = Spawn();
     ASSERT_TRUE(FramesUntil([&] { return Settled(service); }));
@@ -256,7 +261,8 @@ TEST_F(AccountServiceTest, AServiceThatIsNotThereLeavesTheAccountOffline) {
     EXPECT_EQ(unconfigured.Message(), "Account server unreachable (): no backend URL configured");
 }
 
-TEST_F(AccountServiceTest, ANewPlayerSignsInBuysEquipsJoinsAndIsKnownAtTheNextStart) {
+TEST_F(AccountClientTest, ANewPlayerSignsInBuysEquipsJoinsAndIsKnownAtTheNextStart) {
+    const eng::LogCapture log;
     Arguments(Backend(m_Service->Pin()));
     AccountService& service = Spawn();
     EXPECT_EQ(AccountService::Instance(), &service);
@@ -327,6 +333,17 @@ TEST_F(AccountServiceTest, ANewPlayerSignsInBuysEquipsJoinsAndIsKnownAtTheNextSt
     EXPECT_EQ(admitted->body, "female");
     EXPECT_THAT(admitted->owned, Contains("axe"));
 
+    // Nothing that would let someone else in ever reaches the log.
+    const std::string secret = AccountService::LoadOrCreateCredential()->secret;
+    const std::string token = service.Client().Token();
+    ASSERT_FALSE(token.empty());
+    for (const eng::LogLine& line : log.Lines()) {
+        EXPECT_THAT(line.text, Not(HasSubstr(secret)));
+        EXPECT_THAT(line.text, Not(HasSubstr(token)));
+        EXPECT_THAT(line.text, Not(HasSubstr(ticket.ticket.substr(0, 40))));
+        EXPECT_THAT(line.text, Not(HasSubstr(k_ServerKey)));
+    }
+
     // Next start, same settings folder: the same account, set up as it was left.
     Restart(Backend(m_Service->Pin()));
     AccountService& returning = Spawn();
@@ -338,7 +355,7 @@ TEST_F(AccountServiceTest, ANewPlayerSignsInBuysEquipsJoinsAndIsKnownAtTheNextSt
     EXPECT_EQ(returning.Profile()->primary, "axe");
 }
 
-TEST_F(AccountServiceTest, ARoomRefusesTamperedExpiredReusedAndDuplicateTickets) {
+TEST_F(AccountClientTest, ARoomRefusesTamperedExpiredReusedAndDuplicateTickets) {
     Arguments(Backend(m_Service->Pin()));
     ::setenv("QUILLMARCH_SERVER_KEY", std::string(k_ServerKey).c_str(), 1);
     AccountService& service = Spawn();

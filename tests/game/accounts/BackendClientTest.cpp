@@ -92,6 +92,12 @@ TEST(BackendClientRequestTest, HeadersComeInOrderEachOnlyWhereItApplies) {
                 ElementsAre(Pair("Content-Type", "application/json"), Pair("Authorization", "Bearer tok"),
                             Pair("X-QM-Timestamp", "1700000123"), Pair("X-QM-Signature", signature)));
 
+    // The signature covers the body as it goes out, and a GET sends none.
+    const eng::HttpsRequestOptions signedGet = client.RequestFor("GET", "/v1/profile", body, "key", k_Stamp);
+    EXPECT_THAT(signedGet.headers,
+                ElementsAre(Pair("Authorization", "Bearer tok"), Pair("X-QM-Timestamp", "1700000123"),
+                            Pair("X-QM-Signature", JoinTicket::Hex(JoinTicket::Mac("key", "1700000123.")))));
+
     client.SetToken("");
     const eng::HttpsRequestOptions emptySigned =
         client.RequestFor("POST", "/v1/server/event", std::nullopt, "key", k_Stamp);

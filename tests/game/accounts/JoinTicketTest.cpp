@@ -101,7 +101,7 @@ TEST(JoinTicketTest, ALongestTicketIsStillRead) {
     EXPECT_EQ(VerifyError(longest), "ok");
 }
 
-TEST(JoinTicketTest, SharedHelpersMatchKnownValues) {
+TEST(JoinTicketTest, SharedFunctionsMatchKnownValues) {
     // RFC 4231, test case 2.
     EXPECT_EQ(JoinTicket::Hex(JoinTicket::Mac("Jefe", "what do ya want for nothing?")),
               "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");

@@ -21,7 +21,6 @@
 #include "engine/scene/Scene.h"
 #include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
-#include "game/accounts/AccountService.h"
 #include "game/config/GameConfig.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/NetSessionOwner.h"
@@ -37,16 +36,6 @@ protected:
         const char* previous = getenv("XDG_CONFIG_HOME");
         if (previous) m_PreviousConfigHome = previous;
         setenv("XDG_CONFIG_HOME", (m_Folder.Path() / "config").c_str(), 1);
-        eng::ResetProcessState();
-        ForgetStaleAccountService();
-    }
-
-    // A test before this one in the same process may have forgotten its scene without callbacks,
-    // leaving the account service's singleton pointing at nothing; the network reads it. Making
-    // one and unloading it properly clears the pointer.
-    static void ForgetStaleAccountService() {
-        eng::Scene::Load([] { eng::Scene::CreateObject("Accounts").AddComponent<AccountService>(); });
-        eng::Scene::UnloadAll();
         eng::ResetProcessState();
     }
 
@@ -71,6 +60,8 @@ protected:
             eng::Application::ShutDown();
         }
         m_Extra.clear();
+        // The next test must not find itself a server.
+        eng::SetProcessArguments(std::vector<std::string>{});
         eng::ResetProcessState();
     }
 

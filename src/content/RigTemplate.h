@@ -1,0 +1,13 @@
+#pragma once
+// The local player's rig as a template: the play space with its walking capsule, snap turn and
+// continuous move; the head camera; two controllers, each with a grab interactor on the
+// interactor layer, an attach point, a haptic player and a ghost hand; and the sixteen actions.
+
+namespace qm {
+
+inline constexpr const char* k_RigTemplate = "LocalPlayerRig";
+
+// Registers the template under k_RigTemplate.
+void RegisterRigTemplate();
+
+}  // namespace qm

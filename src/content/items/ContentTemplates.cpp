@@ -1,0 +1,63 @@
+#include "content/items/ContentTemplates.h"
+
+#include <functional>
+#include <string>
+
+#include "content/art/ContentMaterials.h"
+#include "content/art/Paint.h"
+#include "content/items/ItemModels.h"
+#include "content/items/PropShapes.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/config/ShieldDefinition.h"
+
+namespace qm {
+
+namespace {
+
+// A template whose root draws the painted model.
+void RegisterModel(std::string_view name, std::function<ShapeBuilder()> model) {
+    if (eng::Templates::Has(name)) return;
+    eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+    });
+}
+
+ShapeBuilder PropModel(void (*shape)(ShapeBuilder&, const Placement&)) {
+    ShapeBuilder b = PaintedBuilder();
+    shape(b, Placement{});
+    return b;
+}
+
+}  // namespace
+
+void RegisterContentTemplates() {
+    using namespace templates;
+    RegisterModel(k_Longsword, [] { return LongswordModel(); });
+    if (!eng::Templates::Has(k_Shield)) {
+        eng::Templates::Register(std::string(k_Shield), [](eng::GameObject& root) {
+            const ContentMaterials& m = ContentMaterials::Get();
+            eng::GameObject& model = eng::GameObject::Create("ShieldModel", &root.GetTransform());
+            model.AddComponent<eng::MeshFilter>(ShieldModel(ShieldDefinition{}));
+            model.AddComponent<eng::MeshRenderer>().SetMaterials({m.timber, m.iron});
+        });
+    }
+    RegisterModel(k_Axe, [] { return AxeModel(); });
+    RegisterModel(k_Mace, [] { return MaceModel(); });
+    RegisterModel(k_Spear, [] { return SpearModel(); });
+    RegisterModel(k_Bow, [] { return BowModel(); });
+    RegisterModel(k_Crossbow, [] { return CrossbowModel(); });
+    RegisterModel(k_Arrow, [] { return ArrowModel(); });
+    RegisterModel(k_Bolt, [] { return BoltModel(); });
+    RegisterModel(k_Crate, [] {
+        ShapeBuilder b = PaintedBuilder();
+        CrateShape(b, Placement{});
+        return b;
+    });
+    RegisterModel(k_Plank, [] { return PropModel(PlankShape); });
+    RegisterModel(k_Barrel, [] { return PropModel(BarrelShape); });
+    RegisterModel(k_Bucket, [] { return PropModel(BucketShape); });
+}
+
+}  // namespace qm

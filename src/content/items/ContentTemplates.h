@@ -1,0 +1,34 @@
+#pragma once
+// The templates of the content's models, registered under these names. Each builds an object
+// named after its template that draws the model; bodies and colliders are added by the code that
+// makes the model a held item or a prop.
+
+#include <array>
+#include <string_view>
+
+namespace qm {
+
+namespace templates {
+inline constexpr std::string_view k_Longsword = "Longsword";
+inline constexpr std::string_view k_Shield = "Shield";
+inline constexpr std::string_view k_Axe = "Axe";
+inline constexpr std::string_view k_Mace = "Mace";
+inline constexpr std::string_view k_Spear = "Spear";
+inline constexpr std::string_view k_Bow = "Bow";
+inline constexpr std::string_view k_Crossbow = "Crossbow";
+inline constexpr std::string_view k_Arrow = "Arrow";
+inline constexpr std::string_view k_Bolt = "Bolt";
+inline constexpr std::string_view k_Crate = "Crate";
+inline constexpr std::string_view k_Plank = "Plank";
+inline constexpr std::string_view k_Barrel = "Barrel";
+inline constexpr std::string_view k_Bucket = "Bucket";
+
+inline constexpr std::array<std::string_view, 13> k_All = {k_Longsword, k_Shield,   k_Axe,   k_Mace, k_Spear,
+                                                           k_Bow,       k_Crossbow, k_Arrow, k_Bolt, k_Crate,
+                                                           k_Plank,     k_Barrel,   k_Bucket};
+}  // namespace templates
+
+// Registers every model's template (a second call registers them again, quietly the same).
+void RegisterContentTemplates();
+
+}  // namespace qm

@@ -1,0 +1,123 @@
+#include "game/debugging/DebugShotRunner.h"
+
+#include "engine/math/Rotation.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/system/Log.h"
+#include "engine/system/Time.h"
+#include "game/core/CaptureHook.h"
+#include "game/core/Layers.h"
+
+namespace qm {
+
+namespace {
+
+const char* BoolText(bool value) { return value ? "True" : "False"; }
+
+uint32_t LayerBit(int layer) { return static_cast<uint32_t>(Layers::Mask(layer)); }
+
+}  // namespace
+
+void DebugShot::Runner::OnStart() { StartRoutine(Run()); }
+
+eng::Routine DebugShot::Runner::Run() {
+    SetUp();
+    while (!m_Finished) {
+        if (!m_ShotDue) Advance();
+        co_await eng::NextFrame();
+    }
+}
+
+void DebugShot::Runner::SetUp() {
+    // Pictures are placed relative to the lobby; until the lobby places itself that is the origin.
+    const eng::Vec3 base{0.0f};
+    m_Script = ReadScript();
+
+    eng::GameObject& object = eng::GameObject::Create("DebugShotCamera");
+    eng::Camera& camera = object.AddComponent<eng::Camera>();
+    camera.SetEnabled(false);  // it draws only when a picture is taken
+    camera.SetFieldOfView(k_FieldOfView);
+    camera.SetClipPlanes(k_NearClip, k_FarClip);
+    uint32_t mask = eng::k_AllLayers & ~LayerBit(Layers::DebugViz) & ~LayerBit(Layers::Overlay);
+    // The pointer's beam and dot live on the overlay layer: a script that drives the pointer
+    // wants to see where it points.
+    if (!m_Script.commands.empty()) mask |= LayerBit(Layers::Overlay);
+    camera.SetCullingMask(mask);
+    camera.SetPostProcessing(true);
+    const eng::Vec3 position = base + m_Script.from;
+    object.GetTransform().SetPositionAndRotation(position,
+                                                 eng::LookRotation(base + m_Script.look - position, eng::k_Up));
+    m_Camera = camera;
+    m_Target = eng::RenderTarget::Create(k_Width, k_Height, k_DepthBits);
+
+    m_Start = eng::Time::Now();
+    m_TabletDone = false;
+    m_NextShot = 0;
+    m_NextCommand = 0;
+    if (m_Script.times.empty()) {
+        m_Finished = true;
+        eng::Application::Quit(0);
+    }
+}
+
+void DebugShot::Runner::Advance() {
+    if (m_Finished) return;
+    const double elapsed = eng::Time::Now() - m_Start;
+    if (elapsed < m_Script.times[static_cast<size_t>(m_NextShot)]) {
+        HandleCues(elapsed);
+    } else {
+        m_ShotDue = true;
+    }
+}
+
+void DebugShot::Runner::HandleCues(double elapsed) {
+    if (m_Script.tabletAt >= 0 && !m_TabletDone && elapsed >= m_Script.tabletAt) {
+        m_TabletDone = true;
+        eng::LogInfo("[Quillmarch] shot: camera available {}, status: {}", BoolText(CaptureHook::Available()),
+                     CaptureHook::Status());
+        CaptureHook::Toggle();
+        eng::LogInfo("[Quillmarch] shot: tablet shown {}", BoolText(CaptureHook::Shown()));
+    }
+    while (m_NextCommand < m_Script.commands.size() && elapsed >= m_Script.commands[m_NextCommand].time) {
+        const std::string& command = m_Script.commands[m_NextCommand].command;
+        ++m_NextCommand;
+        eng::LogInfo("[Quillmarch] shot: camera '{}' -> {}", command, CaptureHook::DebugCommand(command));
+    }
+}
+
+void DebugShot::Runner::OnEndOfFrame() {
+    if (!m_ShotDue || m_Finished) return;
+    m_ShotDue = false;
+    TakeShot();
+    const int count = static_cast<int>(m_Script.times.size());
+    if (m_NextShot >= count) {
+        m_Finished = true;
+        // A picture that was not written is a failed run, whatever came before it.
+        eng::Application::Quit(m_WriteFailed ? 1 : 0);
+        return;
+    }
+    // Still within this frame: a picture that is already due waits for the end of the next one.
+    Advance();
+}
+
+void DebugShot::Runner::TakeShot() {
+    const int index = m_NextShot++;
+    const double at = m_Script.times[static_cast<size_t>(index)];
+    const std::string path = ShotFile(file, index, static_cast<int>(m_Script.times.size()));
+    eng::Image picture;
+    if (eng::Camera* camera = m_Camera.Get()) {
+        camera->SetTarget(m_Target);
+        if (camera->Render()) picture = camera->ReadPixels(3);
+        camera->SetTarget(nullptr);
+    }
+    if (picture.Empty() || !picture.WritePng(path)) {
+        m_WriteFailed = true;
+        eng::LogError("[Quillmarch] shot {} at {:.1f} s could not be written to {}", index, at, path);
+        return;
+    }
+    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}", index, at, path);
+}
+
+}  // namespace qm

@@ -1,0 +1,93 @@
+// The scripted body: placing, facing and walking, and the pose interface.
+
+#include "game/player/ScriptedPoseSource.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/math/Scalar.h"
+#include "engine/scene/GameObject.h"
+#include "engine/system/Time.h"
+
+namespace qm {
+namespace {
+
+constexpr float k_Degrees = 180.0f / 3.14159265358979f;
+
+// Hand poses of a source that was never placed: where the hand objects stand, untracked.
+TrackedPoint PointOf(const eng::GameObject* hand, bool tracked) {
+    TrackedPoint point;
+    if (hand) {
+        point.position = hand->GetTransform().Position();
+        point.rotation = hand->GetTransform().Rotation();
+    }
+    point.tracked = tracked;
+    return point;
+}
+
+}  // namespace
+
+void ScriptedPoseSource::SetMode(Mode m) {
+    mode = m;
+    holdShield = m == Mode::Shield;
+}
+
+void ScriptedPoseSource::EnsureHands() {
+    if (!m_LeftAttach.Get()) m_LeftAttach = eng::GameObject::Create(k_LeftHandName, &GetTransform());
+    if (!m_RightAttach.Get()) m_RightAttach = eng::GameObject::Create(k_RightHandName, &GetTransform());
+}
+
+void ScriptedPoseSource::Place(eng::Vec3 feet, float yaw) {
+    EnsureHands();
+    m_Feet = feet;
+    m_Yaw = yaw;
+    m_Clock = 0.0f;
+    m_Initialized = true;
+    Pose(0.0f);
+}
+
+void ScriptedPoseSource::OnFrame() { Tick(eng::Time::Delta()); }
+
+void ScriptedPoseSource::Tick(float dt) {
+    if (!m_Initialized) return;
+    m_Clock += dt;
+    float distance = std::numeric_limits<float>::max();
+    const std::optional<eng::Vec3> target = targetProvider ? targetProvider() : std::nullopt;
+    // A target that is not a number is no target: the body stands and does not attack.
+    if (target && eng::IsFinite(*target)) {
+        const float dx = target->x - m_Feet.x;
+        const float dz = target->z - m_Feet.z;
+        distance = std::sqrt(dx * dx + dz * dz);
+        if (distance > k_FacingRange) {
+            const float want = std::atan2(dx, dz) * k_Degrees;
+            const float step = k_TurnRate * dt;
+            const float left = eng::DeltaAngle(m_Yaw, want);
+            m_Yaw = std::fabs(left) <= step ? want : m_Yaw + std::copysign(step, left);
+            if (approachTarget && distance > approachDistance) {
+                const float walk = std::min(dt * walkSpeed, distance - approachDistance);
+                m_Feet += eng::Vec3{dx, 0.0f, dz} * (walk / distance);
+            }
+        }
+    }
+    Pose(distance);
+}
+
+TrackedPoint ScriptedPoseSource::GetHead() const { return {m_HeadPos, m_HeadRot, m_Initialized}; }
+
+TrackedPoint ScriptedPoseSource::GetHand(Hand hand) const {
+    return PointOf(hand == Hand::Left ? m_LeftAttach.Get() : m_RightAttach.Get(), m_Initialized);
+}
+
+eng::Transform* ScriptedPoseSource::GetHandAttach(Hand hand) {
+    EnsureHands();
+    eng::GameObject* attach = hand == Hand::Left ? m_LeftAttach.Get() : m_RightAttach.Get();
+    return attach ? &attach->GetTransform() : nullptr;
+}
+
+FingerInput ScriptedPoseSource::GetFingerInput(Hand hand) const {
+    const bool holds = hand == Hand::Right ? holdSword : holdShield;
+    // An empty hand still curls a little, as a relaxed hand does.
+    return holds ? FingerInput{1.0f, 1.0f} : FingerInput{0.25f, 0.15f};
+}
+
+}  // namespace qm

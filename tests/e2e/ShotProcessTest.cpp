@@ -1,0 +1,252 @@
+// The real client taking scripted pictures: without a display it draws off screen, and under a
+// virtual X server the same program opens a resizable window and still stops cleanly.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace eng::test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+constexpr double k_RunTimeout = 90;  // s; a sanitizer build draws a 1280 x 720 picture slowly
+
+// Sets or clears an environment variable for the children started while it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : m_Name(name) {
+        if (const char* old = std::getenv(name)) m_Old = old;
+        if (value) {
+            setenv(name, value->c_str(), 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (m_Old) {
+            setenv(m_Name.c_str(), m_Old->c_str(), 1);
+        } else {
+            unsetenv(m_Name.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_Name;
+    std::optional<std::string> m_Old;
+};
+
+struct PngSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const PngSize&) const = default;
+};
+
+PngSize ReadPngSize(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char header[24] = {};
+    if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+    if (header[0] != 0x89 || header[1] != 'P' || header[2] != 'N' || header[3] != 'G') return {};
+    const auto be32 = [&header](int at) {
+        return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+    };
+    return {be32(16), be32(20)};
+}
+
+bool AnyLineHas(const ChildProcess& program, const std::string& text) {
+    const auto& lines = program.Lines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+class ShotProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Dir = fs::temp_directory_path() / ("qm-shot-e2e-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_Dir);
+        fs::create_directories(m_Dir);
+    }
+    void TearDown() override { fs::remove_all(m_Dir); }
+
+    std::string PathIn(const std::string& name) const { return (m_Dir / name).string(); }
+
+    // Runs the client with no display at all; its exit code, or none when it did not end by itself.
+    std::optional<int> RunWithoutDisplay(const std::vector<std::string>& arguments) {
+        ScopedEnv x("DISPLAY", std::nullopt);
+        ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+        m_Program = std::make_unique<ChildProcess>(QM_PROGRAM, arguments);
+        EXPECT_TRUE(m_Program->Started());
+        return m_Program->WaitForExit(k_RunTimeout);
+    }
+
+    std::vector<std::string> FilesWritten() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_Dir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_Dir;
+    std::unique_ptr<ChildProcess> m_Program;
+};
+
+TEST_F(ShotProcessTest, WithoutADisplayOnePictureIsWrittenAndTheProgramEnds) {
+    const std::optional<int> exitCode = RunWithoutDisplay({"-shot", PathIn("lobby.png"), "-shotAt", "1"});
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_TRUE(AnyLineHas(*m_Program, ", no window"));
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 0 at 1.0 s -> " + PathIn("lobby.png")));
+    EXPECT_TRUE(AnyLineHas(*m_Program, "[Quillmarch] first frame at "));
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] stopped with exit code 0"));
+    EXPECT_EQ(FilesWritten(), std::vector<std::string>{"lobby.png"});
+    EXPECT_EQ(ReadPngSize(m_Dir / "lobby.png"), (PngSize{1280, 720}));
+}
+
+TEST_F(ShotProcessTest, SeveralTimesGiveNumberedPicturesEqualTimesIncluded) {
+    const std::optional<int> exitCode = RunWithoutDisplay(
+        {"-shot", PathIn("a.png"), "-shotAt", "0.4,0.2,0.2", "-shotFrom", "1,2", "-shotLook", "0,1.5,8"});
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_EQ(FilesWritten(), (std::vector<std::string>{"a_0.png", "a_1.png", "a_2.png"}));
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 1 at 0.2 s -> " + PathIn("a_1.png")));
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 2 at 0.4 s -> " + PathIn("a_2.png")));
+    for (const char* name : {"a_0.png", "a_1.png", "a_2.png"}) {
+        EXPECT_EQ(ReadPngSize(m_Dir / name), (PngSize{1280, 720})) << name;
+    }
+}
+
+TEST_F(ShotProcessTest, OnlyUnreadableTimesEndAtOnceWithNothingWritten) {
+    const std::optional<int> exitCode = RunWithoutDisplay({"-shot", PathIn("none.png"), "-shotAt", "nan,never"});
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_TRUE(FilesWritten().empty());
+    EXPECT_FALSE(AnyLineHas(*m_Program, "[Quillmarch] shot "));
+}
+
+TEST_F(ShotProcessTest, APictureThatCannotBeWrittenEndsWithExitCodeOne) {
+    const std::optional<int> exitCode = RunWithoutDisplay({"-shot", PathIn("no/such/folder/x.png"), "-shotAt", "0.1"});
+    ASSERT_EQ(exitCode, 1);
+    EXPECT_THAT(m_Program->Lines(),
+                Contains("[Quillmarch] shot 0 at 0.1 s could not be written to " + PathIn("no/such/folder/x.png")));
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] stopped with exit code 1"));
+}
+
+TEST_F(ShotProcessTest, ADedicatedServerTakesNoPicturesAndOpensNoGraphics) {
+    ChildProcess program(QM_PROGRAM, {"-server", "-shot", PathIn("server.png"), "-shotAt", "0"});
+    ASSERT_TRUE(program.WaitForLine("[Quillmarch] Dedicated server mode", k_RunTimeout));
+    // Long enough for a client to have drawn and quit.
+    EXPECT_FALSE(program.WaitForLine("[Quillmarch] shot", 1.0));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(k_RunTimeout), 0);
+    EXPECT_FALSE(AnyLineHas(program, "Graphics:"));
+    EXPECT_TRUE(FilesWritten().empty());
+}
+
+TEST_F(ShotProcessTest, BatchModeOpensNoGraphicsOrSoundSoItsPicturesFail) {
+    const std::optional<int> exitCode = RunWithoutDisplay({"-headless", "-shot", PathIn("batch.png"), "-shotAt", "0"});
+    ASSERT_EQ(exitCode, 1);
+    EXPECT_FALSE(AnyLineHas(*m_Program, "Graphics:"));
+    EXPECT_FALSE(AnyLineHas(*m_Program, "Sound:"));
+    EXPECT_FALSE(AnyLineHas(*m_Program, "[Quillmarch] first frame"));
+    EXPECT_THAT(m_Program->Lines(),
+                Contains("[Quillmarch] shot 0 at 0.0 s could not be written to " + PathIn("batch.png")));
+    EXPECT_TRUE(FilesWritten().empty());
+}
+
+// A private virtual X server; its display number comes back on its standard output.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+        : m_Server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"}) {
+        for (int tries = 0; tries < 100 && !m_Number; ++tries) {
+            m_Server.WaitForLine("\x01", 0.1);  // reads whatever arrives in that time
+            for (const std::string& line : m_Server.Lines()) {
+                if (!line.empty() &&
+                    std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isdigit(c); }))
+                    m_Number = std::stoi(line);
+            }
+        }
+    }
+    ~VirtualDisplay() {
+        m_Server.Signal(SIGTERM);
+        m_Server.WaitForExit(10);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    std::optional<std::string> Name() const {
+        return m_Number ? std::optional<std::string>(":" + std::to_string(*m_Number)) : std::nullopt;
+    }
+
+private:
+    ChildProcess m_Server;
+    std::optional<int> m_Number;
+};
+
+// What an X tool prints about the display named in DISPLAY.
+std::string Query(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    return output;
+}
+
+// The window's libraries keep a little memory to the end of the process: the desktop bus that SDL
+// opens for its video and the X driver of OpenGL. A sanitizer build is told to pass over those two
+// only; it still checks every allocation of our own. The full stack is needed to see the driver,
+// which is unloaded before the leak check runs.
+constexpr const char* k_WindowLibraryLeaks = "leak:libdbus-1.so\nleak:libGLX_mesa.so\n";
+
+std::string LeakOptionsFor(const fs::path& suppressions) {
+    std::ofstream(suppressions) << k_WindowLibraryLeaks;
+    std::string options = std::getenv("LSAN_OPTIONS") ? std::getenv("LSAN_OPTIONS") : "";
+    if (!options.empty()) options += ":";
+    return options + "suppressions=" + suppressions.string() + ":fast_unwind_on_malloc=0";
+}
+
+TEST(ShotWindowTest, UnderAVirtualDisplayTheClientOpensAResizableWindowAndStopsOnSigterm) {
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Name().has_value()) << "the virtual X server did not start";
+    ScopedEnv x("DISPLAY", display.Name());
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    const fs::path suppressions = fs::temp_directory_path() / ("qm-window-leaks-" + std::to_string(::getpid()));
+    ScopedEnv leaks("LSAN_OPTIONS", LeakOptionsFor(suppressions));
+    ChildProcess program(QM_PROGRAM, {});
+    ASSERT_TRUE(program.WaitForLine("[Quillmarch] first frame at ", k_RunTimeout));
+    EXPECT_TRUE(AnyLineHas(program, ", window"));
+
+    const std::string tree = Query("xwininfo -root -tree");
+    EXPECT_THAT(tree, HasSubstr("\"Quillmarch\"")) << tree;
+    EXPECT_THAT(tree, HasSubstr("1280x720"));
+    // A window that cannot be resized tells the window manager a largest size equal to its own.
+    const std::string hints = Query("xprop -name Quillmarch WM_NORMAL_HINTS");
+    EXPECT_THAT(hints, HasSubstr("WM_NORMAL_HINTS")) << hints;
+    EXPECT_THAT(hints, ::testing::Not(HasSubstr("maximum size"))) << hints;
+
+    program.Signal(SIGTERM);
+    EXPECT_EQ(program.WaitForExit(k_RunTimeout), 0);
+    EXPECT_THAT(program.Lines(), Contains("Stop requested by signal 15"));
+    EXPECT_THAT(program.Lines(), Contains("[Quillmarch] stopped with exit code 0"));
+    fs::remove(suppressions);
+}
+
+}  // namespace
+}  // namespace eng::test
