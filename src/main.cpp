@@ -1,8 +1,11 @@
 // Start-up order, and nothing else.
 
+#include <memory>
+
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
@@ -27,6 +30,8 @@ int main(int argc, char** argv) {
         if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
         eng::AudioSystem::Install();
     });
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems,
+                                [] { Application::AddSystem(std::make_unique<eng::ReplicationSystem>()); });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);

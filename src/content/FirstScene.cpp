@@ -1,5 +1,6 @@
 #include "content/FirstScene.h"
 
+#include "content/NetworkObjects.h"
 #include "content/items/ContentTemplates.h"
 #include "content/world/Arena.h"
 #include "content/world/Lobby.h"
@@ -20,6 +21,7 @@ void BuildFirstScene() {
     RegisterContentTemplates();
     eng::GameObject& lobby = BuildLobby();
     BuildArena();
+    BuildNetworkObjects();
     // A dedicated server builds no view of its own: no sky, sun or camera.
     if (DedicatedServer::Active()) return;
     BuildDaylight();
