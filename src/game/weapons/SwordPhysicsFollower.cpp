@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/math/Scalar.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Time.h"
@@ -119,6 +120,9 @@ void SwordPhysicsFollower::Teleport(const ItemPose& pose) {
         rb->SetPose(pose.position, pose.rotation);
     }
     GetTransform().SetPositionAndRotation(pose.position, pose.rotation);
+    // The world takes a changed transform for a fresh placing at its next step, which would undo a
+    // holster move asked for before then; letting it see the write now keeps that move.
+    if (eng::PhysicsWorld* world = eng::PhysicsWorld::Current()) world->SyncTransforms();
     m_HasPrevTarget = false;
     // The two-handed pose jumped with the item: measured across the jump it would read as a fling
     // of the whole length of the jump in one step.
