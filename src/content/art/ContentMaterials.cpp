@@ -31,7 +31,8 @@ ContentMaterials Make() {
     m.timber = Lit("Timber", t.planks, {1.0f, 1.0f, 1.0f, 1.0f}, 0.2f);
     m.darkTimber = Lit("DarkTimber", t.planks, {0.62f, 0.5f, 0.42f, 1.0f}, 0.32f);
     m.iron = Lit("Iron", t.iron, {1.0f, 1.0f, 1.0f, 1.0f}, 0.42f);
-    m.steel = Lit("Steel", t.iron, {2.3f, 2.35f, 2.45f, 1.0f}, 0.78f);
+    // Polished: no scale or rust of the wrought iron, only the sheen.
+    m.steel = Lit("Steel", nullptr, {0.44f, 0.45f, 0.48f, 1.0f}, 0.8f);
     m.leather = Lit("Leather", t.leather, {1.0f, 1.0f, 1.0f, 1.0f}, 0.3f);
     m.parchment = Lit("Parchment", t.parchment, {1.0f, 1.0f, 1.0f, 1.0f}, 0.1f);
     m.cord = Lit("Cord", t.parchment, {0.8f, 0.74f, 0.6f, 1.0f}, 0.1f);

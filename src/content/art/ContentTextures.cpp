@@ -90,11 +90,12 @@ ContentTextures Make() {
         const float joint = TileNoise::Hash01(303U, plank, 0);
         const float along = Fract(v - joint);
         const float shade = 0.8f + 0.35f * TileNoise::Hash01(304U, plank, 1);
-        const float warp = grainWood.At(u, v, 3);
+        // Long streaks of grain bent a little by a slow warp, and the rings of the cut across them.
+        const float warp = grainWarp.At(u, v, 2);
+        const float streak = grainWood.At(u + warp * 0.02f, v, 3);
         const float rings =
-            0.5f + 0.5f * std::sin((fx * 3.0f + warp * 6.0f + static_cast<float>(plank)) * 6.2831853f * 2.0f);
-        const float streak = fine.At(u, v, 4);
-        Vec3 c = Vec3(0.46f, 0.31f, 0.18f) * shade * (0.78f + 0.22f * rings) * (0.85f + 0.3f * streak);
+            0.5f + 0.5f * std::sin((fx * 2.0f + warp * 1.5f + static_cast<float>(plank) * 0.37f) * 6.2831853f * 3.0f);
+        Vec3 c = Vec3(0.36f, 0.29f, 0.22f) * shade * (0.82f + 0.18f * rings) * (0.7f + 0.45f * streak);
         const float gap = std::min(fx, 1.0f - fx);
         if (gap < 0.03f || along < 0.006f || along > 0.994f)
             c = Vec3(0.10f, 0.07f, 0.05f);

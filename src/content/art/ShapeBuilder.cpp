@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "engine/render/Mesh.h"
 
@@ -78,23 +79,36 @@ void ShapeBuilder::Quad(int sub, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 outward) {
     Tri(sub, ia, ic, id, n);
 }
 
-void ShapeBuilder::Box(int sub, const Placement& at, Vec3 size) {
+void ShapeBuilder::Box(int sub, const Placement& at, Vec3 size, bool withTop) {
     const Vec3 h = size * 0.5f;
-    auto corner = [&](float x, float y, float z) { return at.Point(Vec3(x * h.x, y * h.y, z * h.z)); };
     for (int axis = 0; axis < 3; ++axis) {
         for (float s : {-1.0f, 1.0f}) {
+            if (axis == 1 && s > 0.0f && !withTop) continue;
             Vec3 local(0.0f);
             local[axis] = s;
-            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            Vec3 p[4];
+            int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            if (m_GrainAlongLength) {
+                // The texture runs down the face's longer side: grain along a beam or a board.
+                if (size[u] > size[v]) std::swap(u, v);
+            } else if (axis != 1 ? u == 1 : u == 2) {
+                // Up the sides, so that courses of stone lie level; x then z across the tops.
+                std::swap(u, v);
+            }
+            Vec3 du(0.0f), dv(0.0f);
+            du[u] = 1.0f;
+            dv[v] = 1.0f;
+            const Vec3 normal = at.Direction(local), axisU = at.Direction(du), axisV = at.Direction(dv);
             const float us[4] = {-1, 1, 1, -1}, vs[4] = {-1, -1, 1, 1};
+            uint32_t corner[4];
             for (int k = 0; k < 4; ++k) {
                 Vec3 q = local;
                 q[u] = us[k];
                 q[v] = vs[k];
-                p[k] = corner(q.x, q.y, q.z);
+                const Vec3 p = at.Point(q * h);
+                corner[k] = Add(p, normal, Vec2(eng::Dot(p, axisU), eng::Dot(p, axisV)) / m_Tile);
             }
-            Quad(sub, p[0], p[1], p[2], p[3], at.Direction(local));
+            Tri(sub, corner[0], corner[1], corner[2], normal);
+            Tri(sub, corner[0], corner[2], corner[3], normal);
         }
     }
 }

@@ -50,14 +50,18 @@ public:
 
     // Metres covered by one repeat of the texture, for what is added next.
     void SetTile(float metres) { m_Tile = metres > 1e-4f ? metres : 1.0f; }
+    // Boxes added next lay their texture down their longer sides (timber: the grain runs along
+    // a beam) rather than level (stone: courses stay horizontal).
+    void SetGrain(bool alongLength) { m_GrainAlongLength = alongLength; }
 
     uint32_t Add(eng::Vec3 position, eng::Vec3 normal, eng::Vec2 uv);
     // A triangle wound so that its face points along `outward`.
     void Tri(int sub, uint32_t a, uint32_t b, uint32_t c, eng::Vec3 outward);
     // A flat four-sided face a, b, c, d (in order around it) facing `outward`, box-mapped.
     void Quad(int sub, eng::Vec3 a, eng::Vec3 b, eng::Vec3 c, eng::Vec3 d, eng::Vec3 outward);
-    // A box of full size `size` centred on the placement.
-    void Box(int sub, const Placement& at, eng::Vec3 size);
+    // A box of full size `size` centred on the placement; without its top face when something
+    // (a pyramid cap) covers it.
+    void Box(int sub, const Placement& at, eng::Vec3 size, bool withTop = true);
     // A box whose top is a ridge along x: the top slopes from both long sides up to the ridge
     // (the coping of a wall, so that its top sheds rain and offers no footing).
     void Ridge(int sub, const Placement& at, eng::Vec3 size, float ridgeHeight);
@@ -93,6 +97,7 @@ private:
     std::vector<eng::Vec2> m_Uvs;
     std::vector<std::vector<uint32_t>> m_Triangles;
     float m_Tile = 1.0f;  // m per texture repeat
+    bool m_GrainAlongLength = false;
 };
 
 }  // namespace qm

@@ -79,6 +79,7 @@ void WallBrazierShape(ShapeBuilder& b, const Placement& at) {
 
 void CrateShape(ShapeBuilder& b, const Placement& at, Vec3 size) {
     b.SetTile(1.0f);
+    b.SetGrain(true);
     const Vec3 h = size * 0.5f;
     constexpr float k_Frame = 0.06f;  // m, width of the framing battens
     b.Box(Sub(Paint::Timber), at, size - Vec3(0.02f));
@@ -108,6 +109,7 @@ void CrateShape(ShapeBuilder& b, const Placement& at, Vec3 size) {
 
 void PlankShape(ShapeBuilder& b, const Placement& at) {
     b.SetTile(1.2f);
+    b.SetGrain(true);
     b.Box(Sub(Paint::Timber), at, k_PlankSize);
 }
 

@@ -21,14 +21,15 @@ constexpr float k_PilasterSpacing = 5.13f;       // m between the piers along a 
 constexpr float k_PilasterSize = 0.7f;           // m square
 constexpr float k_GateWidth = 3.2f;              // m
 constexpr float k_GateHeight = 2.8f;             // m
-constexpr float k_BrazierLightRange = 9.0f;      // m
-constexpr float k_BrazierLightIntensity = 2.4f;  // warm, to carry across the floor at dusk
+constexpr float k_BrazierLightRange = 7.0f;      // m
+constexpr float k_BrazierLightIntensity = 1.6f;  // warm, a pool of firelight round each brazier
 constexpr float k_FireLift = 0.35f;              // m the light hangs above the coals
 
 Placement At(Vec3 position, float yaw = 0.0f) { return {position, eng::Euler(0.0f, yaw, 0.0f)}; }
 
 void Floor(ShapeBuilder& b) {
     b.SetTile(2.4f);
+    b.SetGrain(false);
     const float half = Layout::k_InnerHalf + 0.1f;
     b.Box(Sub(Paint::Flagstone), At(Vec3(0.0f, Layout::k_FloorY - k_FloorDepth * 0.5f, 0.0f)),
           Vec3(half * 2.0f, k_FloorDepth, half * 2.0f));
@@ -37,6 +38,7 @@ void Floor(ShapeBuilder& b) {
 // The four walls with their piers, each pier capped by a pyramid so that no top is flat.
 void Walls(ShapeBuilder& b) {
     b.SetTile(2.0f);
+    b.SetGrain(false);
     const float mid = Layout::k_InnerHalf + Layout::k_WallThickness * 0.5f;
     const float length = (Layout::k_InnerHalf + Layout::k_WallThickness) * 2.0f;
     for (int side = 0; side < 4; ++side) {
@@ -53,7 +55,7 @@ void Walls(ShapeBuilder& b) {
             if (side == 0 && i == 0) continue;  // the gate stands there
             const Vec3 foot = turn * Vec3(x, 0.0f, Layout::k_InnerHalf);
             b.Box(Sub(Paint::Stone), {foot + Vec3(0.0f, Layout::k_WallHeight * 0.5f, 0.0f), turn},
-                  Vec3(k_PilasterSize, Layout::k_WallHeight, k_PilasterSize));
+                  Vec3(k_PilasterSize, Layout::k_WallHeight, k_PilasterSize), false);
             b.Pyramid(Sub(Paint::Stone), {foot + Vec3(0.0f, Layout::k_WallHeight, 0.0f), turn},
                       k_PilasterSize * 0.5f + 0.04f, 0.6f);
         }
@@ -64,22 +66,28 @@ void Walls(ShapeBuilder& b) {
 void Gate(ShapeBuilder& b) {
     const float z = Layout::k_InnerHalf - 0.06f;
     b.SetTile(1.4f);
-    b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_GateHeight * 0.5f, z)), Vec3(k_GateWidth, k_GateHeight, 0.12f));
+    b.SetGrain(false);
+    // Nothing here offers a ledge: the straps and the door have no tops, the lintel sheds to a ridge.
+    b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_GateHeight * 0.5f, z)), Vec3(k_GateWidth, k_GateHeight, 0.12f),
+          false);
     for (float y : {0.55f, 1.45f, 2.35f}) {
-        b.Box(Sub(Paint::Iron), At(Vec3(0.0f, y, z - 0.07f)), Vec3(k_GateWidth - 0.1f, 0.09f, 0.03f));
+        b.Box(Sub(Paint::Iron), At(Vec3(0.0f, y, z - 0.07f)), Vec3(k_GateWidth - 0.1f, 0.09f, 0.03f), y < 1.5f);
     }
-    b.Box(Sub(Paint::Iron), At(Vec3(0.0f, k_GateHeight * 0.5f, z - 0.075f)), Vec3(0.05f, k_GateHeight - 0.1f, 0.03f));
+    b.Box(Sub(Paint::Iron), At(Vec3(0.0f, k_GateHeight * 0.5f, z - 0.075f)), Vec3(0.05f, k_GateHeight - 0.1f, 0.03f),
+          false);
     // Lintel and jambs of heavier stone.
     b.SetTile(2.0f);
-    b.Box(Sub(Paint::Stone), At(Vec3(0.0f, k_GateHeight + 0.25f, z - 0.1f)), Vec3(k_GateWidth + 1.2f, 0.5f, 0.3f));
+    b.Ridge(Sub(Paint::Stone), At(Vec3(0.0f, k_GateHeight + 0.25f, z - 0.1f)), Vec3(k_GateWidth + 1.2f, 0.5f, 0.3f),
+            0.3f);
     for (float x : {-1.0f, 1.0f}) {
         b.Box(Sub(Paint::Stone), At(Vec3(x * (k_GateWidth * 0.5f + 0.3f), k_GateHeight * 0.5f, z - 0.1f)),
-              Vec3(0.6f, k_GateHeight, 0.3f));
+              Vec3(0.6f, k_GateHeight, 0.3f), false);
     }
 }
 
 void LowWall(ShapeBuilder& b, const Layout::Cover& c) {
     b.SetTile(2.0f);
+    b.SetGrain(false);
     const float body = c.size.y - 0.2f;
     b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, body * 0.5f, 0.0f), c.yaw), Vec3(c.size.x, body, c.size.z));
     b.Ridge(Sub(Paint::Stone), At(c.center + Vec3(0.0f, body + 0.06f, 0.0f), c.yaw),
@@ -90,6 +98,7 @@ void LowWall(ShapeBuilder& b, const Layout::Cover& c) {
 void Barricade(ShapeBuilder& b, const Layout::Cover& c) {
     const Placement at = At(c.center, c.yaw);
     b.SetTile(1.2f);
+    b.SetGrain(true);
     for (float x : {-0.95f, 0.95f}) {
         for (float lean : {-28.0f, 28.0f}) {
             b.Box(Sub(Paint::DarkTimber), at.Then({Vec3(x, c.size.y * 0.5f, 0.0f), eng::Euler(lean, 0.0f, 0.0f)}),
@@ -123,6 +132,7 @@ void Barrels(ShapeBuilder& b, const Layout::Cover& c) {
 // A round stepped plinth in the middle with a pointed stone marker on it.
 void Plinth(ShapeBuilder& b, const Layout::Cover& c) {
     b.SetTile(1.6f);
+    b.SetGrain(false);
     const LatheKey steps[] = {{c.size.x * 0.5f, 0.0f},
                               {c.size.x * 0.5f, 0.15f},
                               {c.size.x * 0.5f - 0.3f, 0.15f},
@@ -130,7 +140,7 @@ void Plinth(ShapeBuilder& b, const Layout::Cover& c) {
                               {0.0f, c.size.y}};
     b.Lathe(Sub(Paint::Flagstone), At(c.center), steps, 28, false);
     b.SetTile(2.0f);
-    b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), 45.0f), Vec3(0.5f, 2.2f, 0.5f));
+    b.Box(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), 45.0f), Vec3(0.5f, 2.2f, 0.5f), false);
     b.Pyramid(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 2.2f, 0.0f), 45.0f), 0.25f, 0.45f);
 }
 

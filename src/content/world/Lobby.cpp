@@ -24,6 +24,7 @@ Placement At(Vec3 position, float yaw = 0.0f) { return {position, eng::Euler(0.0
 void FloorAndWalls(ShapeBuilder& b) {
     const float outer = L::k_WallInner + L::k_WallThickness;
     b.SetTile(2.0f);
+    b.SetGrain(false);
     b.Box(Sub(Paint::Timber), At(Vec3(0.0f, -0.1f, 0.0f)), Vec3(L::k_WallInner * 2.0f, 0.2f, L::k_WallInner * 2.0f));
     b.SetTile(2.0f);
     for (int side = 0; side < 4; ++side) {
@@ -33,12 +34,15 @@ void FloorAndWalls(ShapeBuilder& b) {
                 Vec3(outer * 2.0f, L::k_WallHeight, L::k_WallThickness), 0.3f);
         // A skirting of dark timber, and a timber wall plate the beams rest on.
         b.SetTile(1.5f);
+        b.SetGrain(true);
         b.Box(Sub(Paint::DarkTimber), {turn * Vec3(0.0f, 0.09f, L::k_WallInner - 0.02f), turn},
               Vec3(L::k_WallInner * 2.0f, 0.18f, 0.04f));
         b.Box(Sub(Paint::DarkTimber), {turn * Vec3(0.0f, k_BeamHeight - 0.1f, L::k_WallInner - 0.09f), turn},
               Vec3(L::k_WallInner * 2.0f, 0.2f, 0.18f));
         b.SetTile(2.0f);
+        b.SetGrain(false);
     }
+    b.SetGrain(true);
     // Posts in the corners.
     for (float x : {-1.0f, 1.0f}) {
         for (float z : {-1.0f, 1.0f}) {
@@ -51,6 +55,7 @@ void FloorAndWalls(ShapeBuilder& b) {
 
 void RoofBeams(ShapeBuilder& b) {
     b.SetTile(1.5f);
+    b.SetGrain(true);
     for (int i = -2; i <= 2; ++i) {
         const float z = static_cast<float>(i) * k_BeamSpacing;
         b.Box(Sub(Paint::DarkTimber), At(Vec3(0.0f, k_BeamHeight + 0.11f, z)),
@@ -64,6 +69,7 @@ void RoofBeams(ShapeBuilder& b) {
 void WeaponRack(ShapeBuilder& b) {
     const float x = -L::k_WallInner + 0.2f;
     b.SetTile(1.2f);
+    b.SetGrain(true);
     for (float z : {2.0f, 4.0f}) {
         b.Box(Sub(Paint::DarkTimber), At(Vec3(x, 0.95f, z)), Vec3(0.1f, 1.9f, 0.1f));
     }
@@ -85,6 +91,15 @@ void Stands(ShapeBuilder& b) {
     b.SetTile(1.0f);
     const LatheKey stand[] = {{0.6f, 0.0f}, {0.6f, 0.05f}, {0.55f, 0.07f}, {0.0f, 0.07f}};
     b.Lathe(Sub(Paint::DarkTimber), At(L::k_Dummy), stand, 24, false);
+    // A bench along the south wall, either side of its brazier.
+    b.SetGrain(true);
+    for (float x : {-2.6f, 2.6f}) {
+        const Vec3 seat(x, 0.45f, -L::k_WallInner + 0.35f);
+        b.Box(Sub(Paint::Timber), At(seat), Vec3(2.2f, 0.06f, 0.4f));
+        for (float leg : {-0.95f, 0.95f}) {
+            b.Box(Sub(Paint::DarkTimber), At(Vec3(x + leg, 0.21f, seat.z)), Vec3(0.08f, 0.42f, 0.34f));
+        }
+    }
     // Stores in the corner: a barrel, a crate and a bucket.
     BarrelShape(b, At(Vec3(4.4f, k_BarrelHeight * 0.5f, -4.4f)));
     CrateShape(b, At(Vec3(3.6f, k_CrateSize.y * 0.5f, -4.5f), 10.0f));

@@ -2,9 +2,9 @@
 // step, so the contacts that stop it must exist before it gets there. For each convex child of a
 // speculative body and each child of every nearby collider, the pair is advanced conservatively
 // over the step (both bodies moving and turning, the step's pending force and torque included);
-// where they would first touch, one contact goes into the solve with the present gap as its
-// distance. The solver then lets the pair close that gap and no more. A pair that never touches
-// within the step gets nothing, so a near miss is not stopped.
+// where they would first touch, a contact goes into the solve with the present gap as its
+// distance, at each corner that bears on the touch. The solver then lets the pair close that gap and no more. A pair
+// that never touches within the step gets nothing, so a near miss is not stopped.
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -29,6 +30,11 @@ constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
 // held along its length and not only where it first touches.
 constexpr btScalar k_SegmentLength = 0.15f;
 constexpr int k_MostSegments = 8;
+// A hull's corners this much farther (m) from a touch than the nearest one still bear on it.
+constexpr btScalar k_CornerWindow = 0.01f;
+constexpr int k_MostTouchPoints = PredictedTouch::k_MostPoints;
+constexpr btScalar k_FaceNormalCosine = 0.9994f;  // within 2 degrees of a box's face normal
+constexpr btScalar k_NarrowHalfSide = 0.006f;     // m; half a side this narrow bears along its middle
 
 struct Motion {
     btTransform start;
@@ -82,7 +88,9 @@ void SweptBox(const btCollisionObject& object, const Motion& motion, btScalar dt
 struct ChildView {
     const btConvexShape* shape = nullptr;
     btTransform local = btTransform::getIdentity();
-    btScalar reach = 0;  // how far the child reaches from the body frame's origin
+    btScalar reach = 0;         // how far the child reaches from the body frame's origin
+    btVector3 centre{0, 0, 0};  // of a sphere about the child, in the body frame
+    btScalar radius = 0;
     int index = -1;
 };
 
@@ -107,7 +115,9 @@ bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
     btVector3 centre;
     btScalar radius;
     child->getBoundingSphere(centre, radius);
-    view.reach = (view.local * centre).length() + radius;
+    view.centre = view.local * centre;
+    view.radius = radius;
+    view.reach = view.centre.length() + radius;
     return true;
 }
 
@@ -126,6 +136,114 @@ bool Closest(const ChildView& a, const btTransform& frameA, const ChildView& b, 
 bool Overlap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, const btVector3& hiB) {
     return loA.x() <= hiB.x() && loB.x() <= hiA.x() && loA.y() <= hiB.y() && loB.y() <= hiA.y() && loA.z() <= hiB.z() &&
            loB.z() <= hiA.z();
+}
+
+// The points of a child that bear on a touch. A box bears with the four corners of its side that
+// faces the other shape: a blade leaning on one edge is so held on both, where held on one point
+// it would roll about it (a thin blade barely resists rolling) and pass with its other edge. A hull
+// bears with its corners nearest the touch, any other shape with its closest point.
+int TouchCorners(const ChildView& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
+                 btScalar distance, btVector3 (&corners)[k_MostTouchPoints]) {
+    const btTransform toWorld = frame * child.local;
+    if (child.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        const btVector3 half = static_cast<const btBoxShape*>(child.shape)->getHalfExtentsWithMargin();
+        const btVector3 toward = -(toWorld.getBasis().transpose() * normal);  // toward the other, in the box
+        const int axis = toward.absolute().maxAxis();
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        // A side narrower than a blade's edge bears along its middle line: corners a few
+        // millimetres apart only make the solve turn the blade about its length.
+        const int alongU = half[u] > k_NarrowHalfSide ? 2 : 1;
+        const int alongV = half[v] > k_NarrowHalfSide ? 2 : 1;
+        int count = 0;
+        for (int i = 0; i < alongU; ++i) {
+            for (int j = 0; j < alongV; ++j) {
+                btVector3 corner;
+                corner[axis] = toward[axis] < 0 ? -half[axis] : half[axis];
+                corner[u] = alongU == 1 ? 0 : (i == 0 ? -half[u] : half[u]);
+                corner[v] = alongV == 1 ? 0 : (j == 0 ? -half[v] : half[v]);
+                corners[count++] = toWorld * corner;
+            }
+        }
+        return count;
+    }
+    if (!child.shape->isPolyhedral()) {
+        corners[0] = onB + normal * distance;
+        return 1;
+    }
+    const auto& shape = *static_cast<const btPolyhedralConvexShape*>(child.shape);
+    // A hull's corners lie its margin inside its surface.
+    const btScalar inset = shape.getMargin();
+    btScalar depth[k_MostTouchPoints];
+    int count = 0;
+    for (int i = 0; i < shape.getNumVertices(); ++i) {
+        btVector3 vertex;
+        shape.getVertex(i, vertex);
+        const btVector3 world = toWorld * vertex - normal * inset;
+        const btScalar d = (world - onB).dot(normal);
+        // Kept nearest first; a farther one than the last kept is dropped when the list is full.
+        int at = count;
+        while (at > 0 && depth[at - 1] > d) --at;
+        if (at >= k_MostTouchPoints) continue;
+        for (int k = std::min(count, k_MostTouchPoints - 1); k > at; --k) {
+            depth[k] = depth[k - 1];
+            corners[k] = corners[k - 1];
+        }
+        depth[at] = d;
+        corners[at] = world;
+        count = std::min(count + 1, k_MostTouchPoints);
+    }
+    int kept = 0;
+    while (kept < count && depth[kept] <= depth[0] + k_CornerWindow) ++kept;
+    if (kept == 0) {
+        corners[0] = onB + normal * distance;
+        return 1;
+    }
+    return kept;
+}
+
+// GJK's normal between two faces meeting flat wanders by a few thousandths, and on a thin blade that
+// wander alone turns a blow into a spin about its length (it barely resists one). A normal that
+// close to a face normal of a box on either side is taken as that face's.
+btVector3 SettledNormal(const btVector3& normal, const ChildView& a, const btTransform& frameA, const ChildView& b,
+                        const btTransform& frameB) {
+    for (const auto& [child, frame, sign] :
+         {std::tuple<const ChildView&, const btTransform&, btScalar>{b, frameB, 1},
+          std::tuple<const ChildView&, const btTransform&, btScalar>{a, frameA, -1}}) {
+        if (child.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
+        const btMatrix3x3 basis = (frame * child.local).getBasis();
+        const btVector3 local = basis.transpose() * (normal * sign);
+        const int axis = local.absolute().maxAxis();
+        if (std::abs(local[axis]) < k_FaceNormalCosine) continue;
+        btVector3 face(0, 0, 0);
+        face[axis] = local[axis] < 0 ? -1 : 1;
+        return (basis * face) * sign;
+    }
+    return normal;
+}
+
+btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const ChildView& childA,
+                      const ChildView& childB) {
+    const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
+    const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
+    if (!ca || !cb) return a.getFriction() * b.getFriction();
+    const PhysicsMaterial& ma = ca->Material();
+    const PhysicsMaterial& mb = cb->Material();
+    return CombineMaterial(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine);
+}
+
+// The corners found at the touch (frames `atA`, `atB`) become points fixed in each body, placed
+// where the bodies stand as the step begins.
+void Carry(const btTransform& atA, const btTransform& atB, const btTransform& startA, const btTransform& startB,
+           const btVector3& onB, PredictedTouch& touch) {
+    for (int c = 0; c < touch.count; ++c) {
+        const btVector3 onA = touch.corners[c];
+        const btVector3 below = onA - touch.normal * (onA - onB).dot(touch.normal);
+        touch.localA[c] = atA.invXform(onA);
+        touch.localB[c] = atB.invXform(below);
+        touch.corners[c] = startA * touch.localA[c];
+        touch.below[c] = startB * touch.localB[c];
+    }
 }
 
 }  // namespace
@@ -170,6 +288,8 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
 void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep) {
     const Motion a = MotionOf(body, timeStep);
     const Motion b = MotionOf(other, timeStep);
+    m_HeldPieces.clear();
+    bool anyTouch = false;
     for (int i = 0; i < ChildCount(body); ++i) {
         ChildView whole;
         if (!ChildOf(body, i, whole)) continue;
@@ -197,22 +317,32 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObjec
                 btVector3 centre;
                 btScalar radius;
                 segment.getBoundingSphere(centre, radius);
-                childA.reach = childA.local.getOrigin().length() + radius;
+                childA.centre = childA.local * centre;
+                childA.radius = radius;
+                childA.reach = childA.centre.length() + radius;
             }
             for (int k = 0; k < ChildCount(other); ++k) {
                 ChildView childB;
                 if (!ChildOf(other, k, childB)) continue;
                 if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
+                // Spheres about the two that stay apart by more than the most the pair can close in
+                // the step: it neither touches nor comes near enough to be held.
+                const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
+                                         b.angular.length() * childB.reach) *
+                                        timeStep;
+                const btScalar apart =
+                    (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
+                if (apart > travel) continue;
 
                 btPointCollector now;
                 if (!Closest(childA, a.start, childB, b.start, now)) continue;
                 const btScalar gap = now.m_distance;
-                if (gap <= k_TouchDistance) continue;  // already touching: the ordinary contacts have it
-
+                // Already touching, it is held where it stands; the corners that bear on the touch
+                // hold a driven blade flat against what it leans on.
                 btScalar t = 0;
                 btPointCollector at = now;
-                bool touched = false;
-                for (int iteration = 0; iteration < k_MaxAdvanceIterations; ++iteration) {
+                bool touched = gap < k_TouchDistance;
+                for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
                     const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
                     const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
                                              b.angular.length() * childB.reach;
@@ -227,39 +357,56 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObjec
                         break;
                     }
                 }
-                if (!touched) continue;
 
-                // The touch, carried back to where both stand now.
-                const btTransform frameA = a.At(t);
-                const btTransform frameB = b.At(t);
-                const btVector3 normal = at.m_normalOnBInWorld;
-                const btVector3 onB = at.m_pointInWorld;
-                const btVector3 onA = onB + normal * at.m_distance;
-                const btVector3 localA = frameA.invXform(onA);
-                const btVector3 localB = frameB.invXform(onB);
-                btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, &other);
-                btManifoldPoint point(localA, localB, normal, gap);
-                point.m_positionWorldOnA = a.start * localA;
-                point.m_positionWorldOnB = b.start * localB;
-                point.m_index0 = childA.index;
-                point.m_index1 = childB.index;
-                const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
-                const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
-                if (ca && cb) {
-                    const PhysicsMaterial& ma = ca->Material();
-                    const PhysicsMaterial& mb = cb->Material();
-                    point.m_combinedFriction =
-                        CombineMaterial(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine);
-                } else {
-                    point.m_combinedFriction = body.getFriction() * other.getFriction();
+                PredictedTouch touch;
+                const btTransform frameA = touched ? a.At(t) : a.start;
+                const btTransform frameB = touched ? b.At(t) : b.start;
+                touch.normal = SettledNormal(touched ? at.m_normalOnBInWorld : now.m_normalOnBInWorld, childA, frameA,
+                                             childB, frameB);
+                touch.gap = gap;
+                touch.index0 = childA.index;
+                touch.index1 = childB.index;
+                touch.friction = PairFriction(body, other, childA, childB);
+                if (touched) {
+                    // The touch, carried back to where both stand now.
+                    anyTouch = true;
+                    const btVector3 onB = at.m_pointInWorld;
+                    touch.count = TouchCorners(childA, frameA, touch.normal, onB, at.m_distance, touch.corners);
+                    Carry(frameA, frameB, a.start, b.start, onB, touch);
+                    AddTouch(body, other, touch);
+                    continue;
                 }
-                // A predicted touch never bounces: it only keeps the pair from passing.
-                point.m_combinedRestitution = 0;
-                manifold->addManifoldPoint(point, true);
-                m_predictiveManifolds.push_back(manifold);
+                // A piece that stays clear of the touch on the pre-solve motion may still be swung into
+                // it by the solve, once another piece is held (a blade held at its tip turns about
+                // it). It is held at its gap, but only if the pair touches at all, so that a near
+                // miss goes on untouched.
+                if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
+                const btVector3 onB = now.m_pointInWorld;
+                touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
+                Carry(a.start, b.start, a.start, b.start, onB, touch);
+                m_HeldPieces.push_back(touch);
             }
         }
     }
+    if (!anyTouch) return;
+    for (const PredictedTouch& touch : m_HeldPieces) AddTouch(body, other, touch);
+}
+
+void PhysicsDynamicsWorld::AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch) {
+    btPersistentManifold* manifold = m_dispatcher1->getNewManifold(&body, &other);
+    for (int c = 0; c < touch.count; ++c) {
+        // Every corner keeps the pair's present gap: none of them may close more than that.
+        btManifoldPoint point(touch.localA[c], touch.localB[c], touch.normal, touch.gap);
+        point.m_positionWorldOnA = touch.corners[c];
+        point.m_positionWorldOnB = touch.below[c];
+        point.m_index0 = touch.index0;
+        point.m_index1 = touch.index1;
+        point.m_combinedFriction = touch.friction;
+        // A predicted touch never bounces: it only keeps the pair from passing.
+        point.m_combinedRestitution = 0;
+        manifold->addManifoldPoint(point, true);
+    }
+    m_predictiveManifolds.push_back(manifold);
 }
 
 }  // namespace eng

@@ -39,11 +39,29 @@ public:
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
 };
 
+// A predicted touch of one piece of a speculative body: the points that bear on it, in each body
+// and in the world as the step begins, with the present gap between the two.
+struct PredictedTouch {
+    static constexpr int k_MostPoints = 4;  // what one manifold holds
+    btVector3 corners[k_MostPoints];        // on the speculative body
+    btVector3 below[k_MostPoints];          // on the other
+    btVector3 localA[k_MostPoints];
+    btVector3 localB[k_MostPoints];
+    int count = 0;
+    btVector3 normal{0, 0, 0};  // from the other toward the speculative body
+    btScalar gap = 0;
+    int index0 = -1;
+    int index1 = -1;
+    btScalar friction = 0;
+};
+
 class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                          btCollisionConfiguration* config, const PhysicsWorld& world)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Owner(&world) {}
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Owner(&world) {
+        m_HeldPieces.reserve(k_MostHeldPieces);
+    }
 
     float stepDt = 0;
 
@@ -55,9 +73,13 @@ protected:
 private:
     void PredictBody(btRigidBody& body, btScalar timeStep);
     void PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep);
+    void AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch);
     void CapDepenetration(btScalar timeStep);
 
+    static constexpr size_t k_MostHeldPieces = 64;  // per pair; a step of ours allocates nothing
+
     const PhysicsWorld* m_Owner;
+    std::vector<PredictedTouch> m_HeldPieces;  // the pieces of the pair in hand that did not touch
 };
 
 // One pair of colliders in touch during a step.

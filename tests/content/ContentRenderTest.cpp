@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "content/FirstScene.h"
+#include "content/art/ContentTextures.h"
+#include "content/items/ContentTemplates.h"
+#include "content/world/Arena.h"
+#include "content/world/Lobby.h"
+#include "content/world/Sky.h"
+#include "engine/render/Light.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/RenderFixture.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+
+namespace qm {
+namespace {
+
+using eng::Vec3;
+
+constexpr int k_ArenaDrawBudget = 60;  // draw calls of the empty arena from anywhere in it
+
+class ContentRenderTest : public eng::test::RenderTest {
+protected:
+    eng::Camera& Look(Vec3 from, Vec3 at, int size = 64) {
+        eng::Camera& camera = MakeCamera(from, size);
+        camera.GetTransform().SetRotation(eng::LookRotation(at - from));
+        camera.SetClear(eng::ClearMode::Sky);
+        camera.SetClipPlanes(0.05f, 300.0f);
+        camera.SetPostProcessing(true);
+        return camera;
+    }
+};
+
+TEST_F(ContentRenderTest, EmptyArenaDrawsWithinItsBudget) {
+    eng::Scene::Load([] {
+        BuildDaylight();
+        BuildSky();
+        BuildArena();
+    });
+    struct View {
+        Vec3 from, at;
+    };
+    const View views[] = {{Vec3(-13.0f, 3.0f, -13.0f), Vec3(3.0f, 0.5f, 3.0f)},
+                          {Vec3(0.0f, 1.7f, -10.0f), Vec3(0.0f, 1.2f, 5.0f)},
+                          {Vec3(0.0f, 20.0f, 0.1f), Vec3(0.0f, 0.0f, 0.0f)}};
+    for (const View& view : views) {
+        eng::Camera& camera = Look(view.from, view.at);
+        const eng::Image picture = Draw(camera);
+        const eng::FrameStats& stats = camera.LastStats();
+        EXPECT_EQ(stats.skipped, 0);
+        EXPECT_GT(stats.drawCalls, 1);
+        EXPECT_LE(stats.drawCalls, k_ArenaDrawBudget);
+        EXPECT_LE(stats.shadowDrawCalls, k_ArenaDrawBudget);
+        // Lit and not blown out: the middle of the picture is neither black nor white.
+        const eng::Color32 middle = picture.At(32, 40);
+        const int sum = middle.r + middle.g + middle.b;
+        EXPECT_GT(sum, 60);
+        EXPECT_LT(sum, 720);
+    }
+}
+
+TEST_F(ContentRenderTest, FirstSceneHasItsRoomsLightsAndCamera) {
+    eng::Scene::Load([] { BuildFirstScene(); });
+    int suns = 0, shadowed = 0, points = 0;
+    for (eng::Light* light : eng::Scene::FindAll<eng::Light>()) {
+        if (light->Type() == eng::LightType::Directional) {
+            ++suns;
+            if (light->Shadows() != eng::LightShadows::None) ++shadowed;
+        } else {
+            ++points;
+        }
+    }
+    EXPECT_EQ(suns, 1);
+    EXPECT_EQ(shadowed, 1);
+    EXPECT_GE(points, 4 + 2);
+    const auto cameras = eng::Scene::FindAll<eng::Camera>();
+    ASSERT_EQ(cameras.size(), 1u);
+    eng::GameObject* lobby = nullptr;
+    for (eng::GameObject* root : eng::Scene::Roots()) {
+        if (root->Name() == "LobbyRoom") lobby = root;
+    }
+    ASSERT_NE(lobby, nullptr);
+    // The camera starts at the lobby's start, at eye height.
+    const Vec3 start = lobby->GetTransform().FindChild("Start")->Position();
+    EXPECT_NEAR(cameras[0]->GetTransform().Position().y - start.y, 1.7f, 1e-5f);
+    EXPECT_NEAR(cameras[0]->GetTransform().Position().x, start.x, 1e-5f);
+
+    // The screenshot tool's default view of the lobby sees a lit room, drawn in few calls.
+    const Vec3 base = lobby->GetTransform().Position();
+    eng::Camera& shot = Look(base + Vec3(-0.4f, 1.9f, 0.6f), base + Vec3(-3.0f, 0.8f, 1.6f));
+    const eng::Image picture = Draw(shot);
+    EXPECT_EQ(shot.LastStats().skipped, 0);
+    EXPECT_LE(shot.LastStats().drawCalls, 30);
+    int lit = 0;
+    for (int y = 0; y < 64; y += 8) {
+        for (int x = 0; x < 64; x += 8) {
+            const eng::Color32 c = picture.At(x, y);
+            if (c.r + c.g + c.b > 90) ++lit;
+        }
+    }
+    EXPECT_GT(lit, 48);
+}
+
+TEST_F(ContentRenderTest, EveryModelIsATemplateThatDraws) {
+    RegisterContentTemplates();
+    RegisterContentTemplates();  // a second call changes nothing
+    for (std::string_view name : templates::k_All) {
+        ASSERT_TRUE(eng::Templates::Has(name)) << name;
+        eng::GameObject* object = eng::Templates::Instantiate(name, Vec3(0.0f), eng::Quat::Identity());
+        ASSERT_NE(object, nullptr) << name;
+        const auto renderers = object->GetComponentsInChildren<eng::MeshRenderer>();
+        ASSERT_EQ(renderers.size(), 1u) << name;
+        const eng::Mesh* mesh = renderers[0]->DrawMesh();
+        ASSERT_NE(mesh, nullptr) << name;
+        EXPECT_GT(mesh->TriangleCount(), 0) << name;
+        EXPECT_EQ(static_cast<int>(renderers[0]->Materials().size()), mesh->SubMeshCount()) << name;
+        eng::Scene::Destroy(*object);
+    }
+}
+
+TEST_F(ContentRenderTest, ItemsPointAlongTheirAxes) {
+    RegisterContentTemplates();
+    auto bounds = [](std::string_view name) {
+        eng::GameObject* held = eng::Templates::Peek(name);
+        return held->GetComponentInChildren<eng::MeshRenderer>(true)->DrawMesh()->GetBounds();
+    };
+    // Held items run up +y from the grip at the origin, the blade's flat facing z.
+    for (std::string_view name : {templates::k_Longsword, templates::k_Axe, templates::k_Mace, templates::k_Spear}) {
+        const eng::Bounds b = bounds(name);
+        EXPECT_GT(b.Max().y, 0.4f) << name;
+        EXPECT_LT(b.Min().y, 0.0f) << name;
+        EXPECT_LT(b.extents.z, b.extents.y) << name;
+        EXPECT_LT(std::fabs(b.center.x), 0.1f) << name;
+    }
+    const eng::Bounds sword = bounds(templates::k_Longsword);
+    EXPECT_NEAR(sword.Max().y, 0.11f + 0.84f + 0.0225f, 1e-3f);
+    EXPECT_NEAR(sword.extents.x, 0.1f, 0.01f);  // the guard
+    // Arrow and bolt have the tip at the origin and point along +z.
+    for (std::string_view name : {templates::k_Arrow, templates::k_Bolt}) {
+        const eng::Bounds b = bounds(name);
+        EXPECT_NEAR(b.Max().z, 0.0f, 1e-4f) << name;
+        EXPECT_LT(b.Min().z, -0.3f) << name;
+        EXPECT_LT(b.extents.x, 0.02f) << name;
+    }
+    // The shield's face looks along +z with the grip behind it.
+    const eng::Bounds shield = bounds(templates::k_Shield);
+    EXPECT_GT(shield.Max().z, 0.05f);
+    EXPECT_NEAR(shield.extents.x, 0.293f, 0.002f);
+}
+
+TEST(ContentTexturesTest, MadeOnceWithMipMapsAndTiling) {
+    eng::ResetProcessState();
+    const int before = ContentTextures::BuildCount();
+    const ContentTextures& first = ContentTextures::Get();
+    const ContentTextures& again = ContentTextures::Get();
+    EXPECT_EQ(ContentTextures::BuildCount(), before + 1);
+    EXPECT_EQ(first.stoneBlocks, again.stoneBlocks);
+    for (const auto& texture : {first.stoneBlocks, first.flagstones, first.planks, first.iron, first.leather}) {
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->Width(), k_ContentTextureSize);
+        EXPECT_EQ(texture->Filter(), eng::FilterMode::Trilinear);
+        // Seamless: the step across the wrap is no larger than steps inside the picture.
+        auto step = [&](int x0, int x1, int y) {
+            const eng::Color32 a = texture->GetPixel(x0, y), b = texture->GetPixel(x1, y);
+            return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+        };
+        long across = 0, inside = 0;
+        for (int y = 0; y < k_ContentTextureSize; ++y) {
+            across += step(k_ContentTextureSize - 1, 0, y);
+            inside += step(100, 101, y);
+        }
+        EXPECT_LT(across, inside * 3 + 2000);
+    }
+    eng::ResetProcessState();
+}
+
+}  // namespace
+}  // namespace qm
