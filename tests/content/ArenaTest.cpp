@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/feedback/BrazierFire.h"
+
 #include <fmt/format.h>
 #include <cmath>
 #include <string>
@@ -107,16 +109,15 @@ TEST_F(ArenaTest, SpawnPointsStandOnTheOpenFloorFacingTheMiddle) {
     EXPECT_EQ(Find(*m_Arena, {"SpawnPoints", "PlayerSpawn 8"}), nullptr);
 }
 
-TEST_F(ArenaTest, BraziersCarryWarmLightsWhereTheirFireGoes) {
+TEST_F(ArenaTest, BraziersBurnAboveTheirBowls) {
     for (int i = 0; i < 4; ++i) {
         eng::Transform* brazier = Find(*m_Arena, {"Braziers", fmt::format("Brazier {}", i)});
         ASSERT_NE(brazier, nullptr) << i;
-        eng::Transform* glow = brazier->FindChild("Glow");
-        ASSERT_NE(glow, nullptr);
-        const eng::Light* light = glow->Object().GetComponent<eng::Light>();
-        ASSERT_NE(light, nullptr);
-        EXPECT_EQ(light->Type(), eng::LightType::Point);
-        EXPECT_GT(light->GetColor().r, light->GetColor().b);
+        const BrazierFire* fire = brazier->Object().GetComponent<BrazierFire>();
+        ASSERT_NE(fire, nullptr) << i;
+        EXPECT_NE(fire->flameMaterial, nullptr);
+        EXPECT_GT(fire->lightRange, 3.0f);
+        EXPECT_GT(fire->lightIntensity, 0.0f);
         EXPECT_GT(brazier->Position().y, 0.8f);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/feedback/BrazierFire.h"
+
 #include <string>
 
 #include "content/FirstScene.h"
@@ -64,18 +66,17 @@ TEST_F(ContentRenderTest, EmptyArenaDrawsWithinItsBudget) {
 
 TEST_F(ContentRenderTest, FirstSceneHasItsRoomsLightsAndCamera) {
     eng::Scene::Load([] { BuildFirstScene(); });
-    int suns = 0, shadowed = 0, points = 0;
+    int suns = 0, shadowed = 0;
     for (eng::Light* light : eng::Scene::FindAll<eng::Light>()) {
         if (light->Type() == eng::LightType::Directional) {
             ++suns;
             if (light->Shadows() != eng::LightShadows::None) ++shadowed;
-        } else {
-            ++points;
         }
     }
     EXPECT_EQ(suns, 1);
     EXPECT_EQ(shadowed, 1);
-    EXPECT_GE(points, 4 + 2);
+    // Four braziers in the arena and three in the lobby, each bringing its own flickering light.
+    EXPECT_EQ(eng::Scene::FindAll<BrazierFire>().size(), 4u + 3u);
     const auto cameras = eng::Scene::FindAll<eng::Camera>();
     ASSERT_EQ(cameras.size(), 1u);
     eng::GameObject* lobby = nullptr;
@@ -88,7 +89,9 @@ TEST_F(ContentRenderTest, FirstSceneHasItsRoomsLightsAndCamera) {
     EXPECT_NEAR(cameras[0]->GetTransform().Position().y - start.y, 1.7f, 1e-5f);
     EXPECT_NEAR(cameras[0]->GetTransform().Position().x, start.x, 1e-5f);
 
-    // The screenshot tool's default view of the lobby sees a lit room, drawn in few calls.
+    // The screenshot tool's default view of the lobby sees a lit room, drawn in few calls, once the
+    // scene has started and its fires have lit.
+    eng::Scene::StartPending();
     const Vec3 base = lobby->GetTransform().Position();
     eng::Camera& shot = Look(base + Vec3(-0.4f, 1.9f, 0.6f), base + Vec3(-3.0f, 0.8f, 1.6f));
     const eng::Image picture = Draw(shot);

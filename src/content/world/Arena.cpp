@@ -23,7 +23,6 @@ constexpr float k_GateWidth = 3.2f;              // m
 constexpr float k_GateHeight = 2.8f;             // m
 constexpr float k_BrazierLightRange = 7.0f;      // m
 constexpr float k_BrazierLightIntensity = 1.6f;  // warm, a pool of firelight round each brazier
-constexpr float k_FireLift = 0.35f;              // m the light hangs above the coals
 
 Placement At(Vec3 position, float yaw = 0.0f) { return {position, eng::Euler(0.0f, yaw, 0.0f)}; }
 
@@ -179,10 +178,9 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
     eng::GameObject& braziers = eng::GameObject::Create("Braziers", at);
     int n = 0;
     for (const Vec3& place : Layout::Braziers()) {
-        eng::GameObject& fire = MakeMarker(fmt::format("Brazier {}", n++), &braziers.GetTransform(),
-                                           place + Vec3(0.0f, k_BrazierBowlHeight, 0.0f));
-        MakeFireLight("Glow", &fire.GetTransform(), Vec3(0.0f, k_FireLift, 0.0f), k_BrazierLightRange,
-                      k_BrazierLightIntensity);
+        MakeBrazierFire(fmt::format("Brazier {}", n++), &braziers.GetTransform(),
+                        place + Vec3(0.0f, k_BrazierBowlHeight, 0.0f), 1.0f, k_BrazierLightRange,
+                        k_BrazierLightIntensity);
     }
 
     eng::GameObject& spawns = eng::GameObject::Create("SpawnPoints", at);

@@ -6,8 +6,7 @@
 // Objects other code finds by name, under the root "Arena":
 //   "SpawnPoints/PlayerSpawn <i>" (i = 0..7) and "SpawnPoints/DummySpawn <i>" (i = 0..1): position
 //       on the floor, yaw facing the middle;
-//   "Braziers/Brazier <i>" (i = 0..3): where a brazier's fire burns, at the bed of its coals, with
-//       its warm light "Glow" above it.
+//   "Braziers/Brazier <i>" (i = 0..3): a brazier's fire, burning on the bed of its coals.
 
 namespace eng {
 class GameObject;

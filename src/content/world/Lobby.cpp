@@ -124,10 +124,12 @@ eng::GameObject& BuildLobby(eng::Transform* parent) {
     WallBrazierShape(scenery, At(Vec3(0.0f, 1.9f, -L::k_WallInner + 0.32f), 0.0f));
     MakePainted("Scenery", at, scenery);
 
-    MakeFireLight("CornerGlow", at, Vec3(-4.2f, k_BrazierBowlHeight + 0.4f, 4.2f), k_CornerLightRange,
-                  k_CornerLightIntensity);
-    MakeFireLight("EastGlow", at, Vec3(L::k_WallInner - 0.45f, 2.25f, 1.5f), k_WallLightRange, k_WallLightIntensity);
-    MakeFireLight("SouthGlow", at, Vec3(0.0f, 2.25f, -L::k_WallInner + 0.45f), k_WallLightRange, k_WallLightIntensity);
+    MakeBrazierFire("CornerFire", at, Vec3(-4.2f, k_BrazierBowlHeight, 4.2f), 0.8f, k_CornerLightRange,
+                    k_CornerLightIntensity);
+    MakeBrazierFire("EastFire", at, Vec3(L::k_WallInner - 0.45f, 1.95f, 1.5f), 0.5f, k_WallLightRange,
+                    k_WallLightIntensity);
+    MakeBrazierFire("SouthFire", at, Vec3(0.0f, 1.95f, -L::k_WallInner + 0.45f), 0.5f, k_WallLightRange,
+                    k_WallLightIntensity);
 
     MakeMarker("Start", at, L::k_Start, L::k_StartYaw);
     MakeMarker("Onboarding", at, Vec3(0.0f, 1.45f, 1.6f), 180.0f);

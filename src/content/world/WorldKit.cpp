@@ -9,6 +9,8 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/feedback/BrazierFire.h"
+#include "game/session/DedicatedServer.h"
 
 namespace qm {
 
@@ -41,6 +43,19 @@ eng::GameObject& MakeFireLight(const std::string& name, eng::Transform* parent, 
     light.SetColor(k_FireColor);
     light.SetRange(range);
     light.SetIntensity(intensity);
+    return object;
+}
+
+eng::GameObject& MakeBrazierFire(const std::string& name, eng::Transform* parent, eng::Vec3 localPosition, float scale,
+                                 float lightRange, float lightIntensity) {
+    eng::GameObject& object = MakeMarker(name, parent, localPosition);
+    if (DedicatedServer::Active()) return object;
+    auto& fire = object.AddComponent<BrazierFire>();
+    fire.flameMaterial = BrazierFire::MakeFlameMaterial();
+    fire.smokeMaterial = BrazierFire::MakeSmokeMaterial();
+    fire.scale = scale;
+    fire.lightRange = lightRange;
+    fire.lightIntensity = lightIntensity;
     return object;
 }
 

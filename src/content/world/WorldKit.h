@@ -26,6 +26,10 @@ eng::GameObject& MakeStatic(const std::string& name, eng::Transform* parent, con
 // An empty object at a local position and yaw (degrees about up).
 eng::GameObject& MakeMarker(const std::string& name, eng::Transform* parent, eng::Vec3 localPosition,
                             float yawDegrees = 0.0f);
+// A burning brazier's fire at a point: flames, embers, smoke and a flickering light. A dedicated
+// server, which draws nothing, gets only the marker.
+eng::GameObject& MakeBrazierFire(const std::string& name, eng::Transform* parent, eng::Vec3 localPosition, float scale,
+                                 float lightRange, float lightIntensity);
 // A point light of firelight colour.
 eng::GameObject& MakeFireLight(const std::string& name, eng::Transform* parent, eng::Vec3 localPosition, float range,
                                float intensity);

@@ -206,6 +206,8 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
             continue;
         }
         const Mesh* mesh = renderer.DrawMesh();
+        // An empty mesh (a particle system between bursts) has nothing to draw; that is no refusal.
+        if (mesh && mesh->VertexCount() == 0) continue;
         GpuMesh* gpu = mesh ? Upload(*mesh) : nullptr;
         if (!gpu) {
             ++stats.skipped;

@@ -221,7 +221,7 @@ Bounds ParticleSystem::WorldBounds() const {
 
 const Mesh* ParticleSystem::DrawMesh() {
     if (m_MeshStale) Refill();
-    return m_Particles.empty() ? nullptr : m_Mesh.get();
+    return m_Mesh.get();  // empty between bursts, which draws nothing
 }
 
 void ParticleSystem::Refill() {
