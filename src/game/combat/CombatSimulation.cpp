@@ -54,6 +54,7 @@ void CombatSimulation::SwordTrack::ResetStream() {
 CombatSimulation::CombatSimulation(const GameConfig& cfg)
     : m_Combat(cfg.combat),
       m_Anatomy(cfg.anatomy),
+      m_Rotations(m_Anatomy),
       m_Avatar(cfg.avatar),
       m_Sword(cfg.sword),
       m_Shield(cfg.shield),

@@ -219,6 +219,7 @@ private:
 
     CombatConfig m_Combat;
     AnatomyConfig m_Anatomy;
+    VolumeRotations m_Rotations;  // of m_Anatomy's volumes
     AvatarConfig m_Avatar;
     SwordDefinition m_Sword;
     ShieldDefinition m_Shield;

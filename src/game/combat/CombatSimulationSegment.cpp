@@ -213,7 +213,7 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
                               std::span<const RegionType>(m_InsideRegions.data(), insideCount),
                               std::span<const int>(m_InsideVolumes.data(), insideCount)};
     // A strike may take its primary contact here, and with it a copy of the organs.
-    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy);
+    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy, m_Rotations);
     tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
     return touched;
 }
@@ -225,7 +225,7 @@ ContactInfo CombatSimulation::BuildContact(const SwordDefinition& d, int vol, fl
     const WorldShape& shapeA = volsA.regions[static_cast<size_t>(vol)];
     const WorldShape& shapeB = volsB.regions[static_cast<size_t>(vol)];
 
-    const eng::Quat boneRotation = shapeB.rotation * eng::Inverse(eng::Euler(def.shape.euler));
+    const eng::Quat boneRotation = shapeB.rotation * m_Rotations.regionInverses[static_cast<size_t>(vol)];
     const eng::Vec3 bonePosition = shapeB.center - boneRotation * def.shape.center;
 
     // The same material point of the body at the sub-step's start gives the flesh's motion.

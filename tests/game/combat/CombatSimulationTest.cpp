@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include "game/body/pose/BodySolver.h"
+#include "game/body/pose/Skeleton.h"
 #include "game/combat/CombatSimulation.h"
+#include "game/combat/HealthModel.h"
 #include "support/CombatScene.h"
 
 namespace qm {
@@ -162,6 +165,43 @@ TEST_F(CombatSimulationTest, FastNeckCutDecapitates) {
     EXPECT_TRUE(scene.hits[0].decapitated);
     EXPECT_TRUE(scene.hits[0].instantKill);
     EXPECT_FALSE(scene.hits[0].hanging);
+}
+
+// A thrust from the front whose tip stops in the heart: no instant death, but the wound it opens
+// bleeds the victim out.
+TEST_F(CombatSimulationTest, ThrustToTheHeartKillsByBloodLoss) {
+    const auto& anatomy = scene.config.anatomy;
+    const auto heartDef = std::find_if(anatomy.organVolumes.begin(), anatomy.organVolumes.end(),
+                                       [](const OrganVolumeDef& o) { return o.organ == OrganType::Heart; });
+    ASSERT_NE(heartDef, anatomy.organVolumes.end());
+    Skeleton skeleton;
+    BodySolver::Solve(victimPose, scene.config.avatar, skeleton);
+    const BonePose& bone = skeleton[heartDef->bone];
+    const eng::Vec3 heart = WorldShape::FromDef(heartDef->shape, bone.position, bone.rotation).center;
+    LinearStroke thrust = LinearStroke::Thrust(heart, -eng::k_Forward, 5.0f, 1.2);
+    thrust.before = 0.3f;
+    thrust.after = 0.02f;
+    Strike(thrust);
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.hits.size(), 1u);
+    const HitResult& hit = scene.hits[0];
+    EXPECT_EQ(hit.victimId, k_Victim);
+    EXPECT_EQ(hit.impactType, ImpactType::Thrust);
+    EXPECT_FALSE(hit.instantKill);
+    ASSERT_TRUE(hit.organs.has_value());
+    EXPECT_TRUE(std::any_of(hit.organs->begin(), hit.organs->end(),
+                            [](const OrganHit& o) { return o.organ == OrganType::Heart && o.damage > 0.0f; }));
+
+    HealthModel victim(anatomy, 0.0f);
+    EXPECT_FALSE(victim.ApplyHit(hit));
+    EXPECT_FALSE(victim.Dead());
+    bool died = false;
+    constexpr float k_Tick = 1.0f / 90.0f;  // s
+    for (int frame = 0; frame < 90 * 120 && !died; ++frame) died = victim.Tick(k_Tick);
+    EXPECT_TRUE(died);
+    EXPECT_EQ(victim.Cause(), DeathCause::BloodLoss);
 }
 
 TEST_F(CombatSimulationTest, HeldShieldBlocksWithOneClashPerCooldown) {
