@@ -35,7 +35,9 @@ CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy) : 
 void CombatSimulation::Combatant::InvalidateVolumes() { volTimes.fill(std::numeric_limits<double>::quiet_NaN()); }
 
 CombatSimulation::SwordTrack::SwordTrack(int id_, int ownerId_, ItemKind kind_, const SwordDefinition& def_)
-    : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {}
+    : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {
+    guard.spans.reserve(k_HistoryHint);
+}
 
 bool CombatSimulation::SwordTrack::Strikes() const { return ItemKinds::Strikes(kind) && def.strikes; }
 
@@ -278,6 +280,15 @@ void CombatSimulation::Advance(double now) {
     Clashes.clear();
     DebugSweeps.clear();
     for (auto& entry : m_Combatants) entry.second.InvalidateVolumes();
+    // The histories change between Advances, so what the clash tests kept of them goes stale.
+    if (++m_Generation == 0) {
+        // Generation 0 marks what was never worked out; after a wrap nothing kept may pass as current.
+        for (SwordTrack* track : m_SwordList) {
+            for (GuardCache::Span& span : track->guard.spans) span.generation = 0;
+            track->guard.sampleGeneration = 0;
+        }
+        m_Generation = 1;
+    }
 
     const double cutoff = now - static_cast<double>(EffectiveCombatDelay());
     for (size_t i = 0; i < m_SwordList.size(); ++i) {

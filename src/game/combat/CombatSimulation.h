@@ -80,6 +80,25 @@ public:
         void InvalidateVolumes();
     };
 
+    // What the clash tests of one Advance learn about an item's history, so that the many attackers
+    // and sub-steps meeting it do not work it out again. Marked with the Advance it belongs to.
+    struct GuardCache {
+        // The blocking span of one stored sample, and how far any point of the span can be from it
+        // until the next sample.
+        struct Span {
+            eng::Vec3 base;
+            eng::Vec3 tip;
+            float drift = 0.0f;  // m
+            uint32_t generation = 0;
+        };
+        std::vector<Span> spans;  // by history index
+        // The last strict sample asked for: a sub-step's end is the next one's start.
+        uint32_t sampleGeneration = 0;
+        double sampleTime = 0.0;
+        bool sampleFound = false;
+        BladeSample sample;
+    };
+
     // One simulated item.
     class SwordTrack {
     public:
@@ -97,6 +116,7 @@ public:
         std::map<int, double> lastClashByOwner;  // by the other player's combat id
         float lateness = 0.0f;                   // s, smoothed arrival lateness of samples
         float latenessJitter = 0.0f;             // s, its mean deviation
+        GuardCache guard;
 
         bool IsFist() const { return kind == ItemKind::Fist; }
         bool IsShield() const { return kind == ItemKind::Shield; }
@@ -209,6 +229,12 @@ private:
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
     // The other item's strict sample at t when it belongs to its owner's current life.
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
+    // The same, remembering the last time asked for in this Advance.
+    bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s);
+    // True when the other item's blocking span at t, wherever it lies between the stored samples,
+    // is surely further than `reach` from the segment a-b, or when there is no sample at t.
+    bool GuardSurelyApart(SwordTrack& other, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
 
     // Strikes.
     StrikeTracker& GetTracker(SwordTrack& sword, int targetId);
@@ -235,6 +261,7 @@ private:
     std::vector<int> m_InsideVolumes;
     std::vector<EntryCandidate> m_Entries;
     PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
+    uint32_t m_Generation = 0;  // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;
 };
 

@@ -43,9 +43,13 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     const eng::Vec3 attackBaseB = BladeModel::BlockBase(step.posB, step.rotB, d);
     const eng::Vec3 attackTipB = BladeModel::Tip(step.posB, step.rotB, d);
 
+    // The start of this sub-step was the end of the last one, and the end is the first time the
+    // look-ahead below asks for.
     BladeSample s0;
     BladeSample s1;
-    if (LifeSample(other, *otherOwner, t0, s0) && LifeSample(other, *otherOwner, t1, s1) &&
+    const bool has0 = LifeSampleKept(other, *otherOwner, t0, s0);
+    const bool has1 = LifeSampleKept(other, *otherOwner, t1, s1);
+    if (has0 && has1 &&
         (!m_Combat.requireHeldToBlock ||
          (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
         const auto crossing = Geometry::SegmentsCrossed(
@@ -69,7 +73,13 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
         const double t = t1 + k * k_ClashStep;
         if (t > until) break;
         BladeSample s;
-        if (!LifeSample(other, *otherOwner, t, s)) continue;
+        if (k == 0) {
+            if (!has1) continue;
+            s = s1;
+        } else {
+            if (GuardSurelyApart(other, t, attackBaseB, attackTipB, reach)) continue;
+            if (!LifeSample(other, *otherOwner, t, s)) continue;
+        }
         if (!ShieldUsable(s, *otherOwner)) continue;
         const eng::Vec3 otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
         const eng::Vec3 otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
