@@ -215,9 +215,12 @@ private:
     void AppendTrack(int swordId, int ownerId, ItemKind kind, const SwordDefinition& def);
 
     // Segment work.
+    // Places the swept blade points (and the pommel) of one sub-step, which every target shares.
+    void PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel);
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
+    // Sweeps the points placed by PlaceBladePoints.
     bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, const BodyVolumes& volsA,
-                     BodyVolumes& volsB, int points, bool canStrike, bool held, double lastClash);
+                     BodyVolumes& volsB, bool canStrike, bool held, double lastClash);
     ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
                              double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
                              float& score) const;
@@ -260,6 +263,19 @@ private:
     std::vector<RegionType> m_InsideRegions;
     std::vector<int> m_InsideVolumes;
     std::vector<EntryCandidate> m_Entries;
+    // The swept points of the current sub-step: blade points in order, then the pommel.
+    struct BladePoint {
+        eng::Vec3 a;  // at the sub-step's start
+        eng::Vec3 b;  // at its end
+        float travel = 0.0f;
+        eng::Vec3 dir;
+        float radius = 0.0f;
+        float fraction = 0.0f;
+    };
+    std::vector<BladePoint> m_BladePoints;
+    int m_BladeLinePoints = 0;  // of them on the blade line
+    int m_BladePointCount = 0;
+    std::vector<int> m_NearVolumes;  // hit volumes a sub-step's blade line may reach
     PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
     uint32_t m_Generation = 0;  // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;

@@ -89,6 +89,8 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     const int n = std::clamp(static_cast<int>(std::ceil(travel / stepLength)), 1, maxSteps);
     const float subDt = static_cast<float>(dt / n);
     const int points = std::max(m_Combat.bladeSamplePoints, 2);
+    const bool pommel = m_Combat.pommelStrikes && held && def.kind != ItemKind::Fist &&
+                        def.pommelY < def.bladeStartY - k_PommelClearance;
 
     // Sub-step boundaries are computed by one expression, so that the end of one sub-step is
     // bit-identical to the start of the next and the rewound volumes are found in the cache.
@@ -118,6 +120,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             if (met) kind = 2;
         }
 
+        if (!m_TargetScratch.empty()) PlaceBladePoints(def, step, points, pommel);
         for (Combatant* target : m_TargetScratch) {
             const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
             BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
@@ -126,7 +129,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
             auto clash = sword.lastClashByOwner.find(target->id);
             const double lastClash = clash != sword.lastClashByOwner.end() ? clash->second : k_Never;
-            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, points, canStrike, held, lastClash);
+            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, canStrike, held, lastClash);
             if (kind == 0 && touched) kind = 1;
         }
 
@@ -139,8 +142,32 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     AdvanceTrackers(sword, owner, b.time);
 }
 
+void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel) {
+    const float r0 = d.ContactRadius(m_Combat.edgeRadius);
+    const int total = points + (pommel ? 1 : 0);
+    for (int k = 0; k < total; ++k) {
+        BladePoint& p = m_BladePoints[static_cast<size_t>(k)];
+        if (k < points) {
+            p.fraction = static_cast<float>(k) / static_cast<float>(points - 1);
+            p.a = BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
+            p.b = BladeModel::PointAt(step.posB, step.rotB, d, p.fraction);
+            p.radius = r0;
+        } else {
+            p.a = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.b = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.radius = std::max(m_Combat.pommelRadius, r0);
+            p.fraction = -1.0f;
+        }
+        const eng::Vec3 move = p.b - p.a;
+        p.travel = eng::Length(move);
+        p.dir = p.travel > k_MinTravel ? move / p.travel : eng::k_Zero3;
+    }
+    m_BladeLinePoints = points;
+    m_BladePointCount = total;
+}
+
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
-                                   const BodyVolumes& volsA, BodyVolumes& volsB, int points, bool canStrike, bool held,
+                                   const BodyVolumes& volsA, BodyVolumes& volsB, bool canStrike, bool held,
                                    double lastClash) {
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
@@ -148,38 +175,42 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     bool touched = false;
     size_t insideCount = 0;
     const size_t insideRoom = m_InsidePts.size();
-
-    const bool pommel =
-        m_Combat.pommelStrikes && held && d.kind != ItemKind::Fist && d.pommelY < d.bladeStartY - k_PommelClearance;
-    const int total = points + (pommel ? 1 : 0);
     const size_t volumeCount = std::min(volsB.regions.size(), m_Anatomy.volumes.size());
 
-    for (int k = 0; k < total; ++k) {
-        eng::Vec3 pA;
-        eng::Vec3 pB;
-        float radius = r0;
-        float fraction = 0.0f;
-        if (k < points) {
-            fraction = static_cast<float>(k) / static_cast<float>(points - 1);
-            pA = BladeModel::PointAt(step.posA, step.rotA, d, fraction);
-            pB = BladeModel::PointAt(step.posB, step.rotB, d, fraction);
-        } else {
-            pA = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
-            pB = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
-            radius = std::max(m_Combat.pommelRadius, r0);
-            fraction = -1.0f;
-        }
-        const eng::Vec3 move = pB - pA;
-        const float travel = eng::Length(move);
-        const eng::Vec3 dir = travel > k_MinTravel ? move / travel : eng::k_Zero3;
+    // The blade points lie on the blade line, and none moves further than the faster of the line's
+    // two ends, so a volume clear of the line by more than that passes no blade point's coarse test.
+    const BladePoint& first = m_BladePoints[0];
+    const BladePoint& last = m_BladePoints[static_cast<size_t>(m_BladeLinePoints - 1)];
+    const float lineTravel = std::max(first.travel, last.travel);
+    size_t nearCount = 0;
+    for (size_t v = 0; v < volumeCount; ++v) {
+        if (!volsB.regionActive[v]) continue;
+        const WorldShape& shape = volsB.regions[v];
+        const eng::Vec3 onLine = Geometry::ClosestPointOnSegment(shape.center, first.b, last.b);
+        if (eng::Distance(onLine, shape.center) > margin + lineTravel + shape.boundRadius + k_BoundSlack) continue;
+        m_NearVolumes[nearCount++] = static_cast<int>(v);
+    }
+
+    for (int k = 0; k < m_BladePointCount; ++k) {
+        const BladePoint& point = m_BladePoints[static_cast<size_t>(k)];
+        const eng::Vec3 pA = point.a;
+        const eng::Vec3 pB = point.b;
+        const float radius = point.radius;
+        const float travel = point.travel;
+        const eng::Vec3 dir = point.dir;
         // The bound holds every active volume's sphere, so a point clear of it passes no volume's
         // coarse test below.
         if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
-        for (size_t v = 0; v < volumeCount; ++v) {
+        // The pommel is off the blade line and meets every volume's coarse test itself.
+        const bool onBlade = k < m_BladeLinePoints;
+        const size_t candidates = onBlade ? nearCount : volumeCount;
+        for (size_t i = 0; i < candidates; ++i) {
+            const size_t v = onBlade ? static_cast<size_t>(m_NearVolumes[i]) : i;
             if (!volsB.regionActive[v]) continue;
             const WorldShape& shape = volsB.regions[v];
-            if (eng::LengthSquared(pB - shape.center) > Sqr(margin + travel + shape.boundRadius)) continue;
+            const eng::Vec3 off = pB - shape.center;
+            if (off.x * off.x + off.y * off.y + off.z * off.z > Sqr(margin + travel + shape.boundRadius)) continue;
             const float depth = shape.Depth(pB);
             if (depth >= -radius && insideCount < insideRoom) {
                 m_InsidePts[insideCount] = pB;
@@ -193,8 +224,8 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             if (travel > k_MinTravel && shape.Raycast(pA, dir, travel, radius, s, n)) {
                 float score = 0.0f;
                 const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
-                const ContactInfo contact = BuildContact(d, static_cast<int>(v), fraction, pA + dir * s - n * radius, n,
-                                                         time, step, volsA, volsB, score);
+                const ContactInfo contact = BuildContact(d, static_cast<int>(v), point.fraction,
+                                                         pA + dir * s - n * radius, n, time, step, volsA, volsB, score);
                 touched = true;
                 auto same = std::find_if(m_Entries.begin(), m_Entries.end(),
                                          [&](const EntryCandidate& e) { return e.volume == static_cast<int>(v); });
