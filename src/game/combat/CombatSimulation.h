@@ -86,9 +86,13 @@ public:
         // The blocking span of one stored sample, and how far any point of the span can be from it
         // until the next sample.
         struct Span {
+            double time = 0.0;  // s, of the sample
             eng::Vec3 base;
             eng::Vec3 tip;
             float drift = 0.0f;  // m
+            // m; how far the blended span can stray from the straight blend of this span and the
+            // next, the rotation turning along an arc rather than a chord
+            float bulge = 0.0f;
             uint32_t generation = 0;
         };
         std::vector<Span> spans;  // by history index
@@ -226,7 +230,33 @@ private:
                              float& score) const;
 
     // Clashes and shields.
-    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
+    // What one segment's clash tests may skip against one guard: for each interval between the
+    // guard's stored samples in the segment's reach of time, a lower bound on the distance between
+    // any of the attacker's spans in the segment and the guard's span at any time in the interval.
+    struct GuardWindow {
+        bool usable = false;  // false: nothing may be skipped
+        int first = 0;        // history indices of the first and last interval
+        int last = -1;
+        size_t offset = 0;  // of the first interval's bound in m_GuardGaps
+    };
+    // The attacker's side of the windows for the segment from a to b.
+    void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b);
+    // Sets up the window of `other` for the segment from a to b (bounds are worked out on first use).
+    GuardWindow OpenGuardWindow(SwordTrack& other, const BladeSample& a, const BladeSample& b, float rewind,
+                                size_t offset);
+    // True when the guard's span anywhere in the history interval `index` is surely further than
+    // `reach` from every attacker span of the segment.
+    bool GuardApart(const GuardWindow& w, SwordTrack& other, int index, float reach);
+    // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
+    // `tolerance`, or when a sample is missing.
+    bool GuardCrossingApart(const GuardWindow& w, SwordTrack& other, double t0, double t1, float tolerance);
+    // The history interval whose samples blend into the strict sample at t (the last sample's
+    // index when t is its time), or -1 when there is no strict sample at t.
+    int GuardInterval(const SwordTrack& other, double t) const;
+    float GuardGap(const GuardWindow& w, SwordTrack& other, int index);
+
+    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
+                   const GuardWindow& window);
     bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
     void RegisterClash(SwordTrack& sword, Combatant& owner, const SwordTrack& other, Combatant& otherOwner, double t,
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
@@ -234,9 +264,9 @@ private:
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
     // The same, remembering the last time asked for in this Advance.
     bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s);
-    // True when the other item's blocking span at t, wherever it lies between the stored samples,
-    // is surely further than `reach` from the segment a-b, or when there is no sample at t.
-    bool GuardSurelyApart(SwordTrack& other, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    // True when the other item's blocking span at t, blended from the stored samples of the
+    // history interval `index` (GuardInterval), is surely further than `reach` from the segment a-b.
+    bool GuardSurelyApart(SwordTrack& other, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
 
     // Strikes.
@@ -276,6 +306,13 @@ private:
     int m_BladeLinePoints = 0;  // of them on the blade line
     int m_BladePointCount = 0;
     std::vector<int> m_NearVolumes;  // hit volumes a sub-step's blade line may reach
+    // The attacker's blocking span at the segment's end, and how far any of its spans within the
+    // segment can be from it.
+    eng::Vec3 m_SegmentBase;
+    eng::Vec3 m_SegmentTip;
+    float m_SegmentDrift = 0.0f;                // m
+    std::vector<GuardWindow> m_GuardWindows;    // one per clash candidate, same order
+    std::vector<float> m_GuardGaps;             // m, the windows' bounds; NaN until worked out
     PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
     uint32_t m_Generation = 0;  // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;

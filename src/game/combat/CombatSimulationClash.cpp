@@ -31,7 +31,8 @@ bool CombatSimulation::LifeSample(const SwordTrack& other, const Combatant& othe
     return other.history.TrySampleStrict(t, s) && s.lifeId == otherOwner.lifeId;
 }
 
-bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step) {
+bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
+                                 const GuardWindow& window) {
     Combatant* otherOwner = FindCombatant(other.ownerId);
     if (otherOwner == nullptr || !otherOwner->alive) return false;
     const SwordDefinition& d = sword.def;
@@ -47,9 +48,14 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     // look-ahead below asks for.
     BladeSample s0;
     BladeSample s1;
-    const bool has0 = LifeSampleKept(other, *otherOwner, t0, s0);
-    const bool has1 = LifeSampleKept(other, *otherOwner, t1, s1);
-    if (has0 && has1 &&
+    bool has1 = false;
+    bool sampled1 = false;
+    const bool crossApart = GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
+    if (!crossApart) {
+        has1 = LifeSampleKept(other, *otherOwner, t1, s1);
+        sampled1 = true;
+    }
+    if (!crossApart && has1 && LifeSampleKept(other, *otherOwner, t0, s0) &&
         (!m_Combat.requireHeldToBlock ||
          (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
         const auto crossing = Geometry::SegmentsCrossed(
@@ -72,13 +78,18 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     for (int k = 0;; ++k) {
         const double t = t1 + k * k_ClashStep;
         if (t > until) break;
+        // Most guards in the window are plainly out of reach; those are passed over on their
+        // stored spans, and only a guard that may be in reach is sampled and measured.
+        const int index = GuardInterval(other, t);
+        if (index < 0) continue;  // no strict sample at t
+        if (GuardApart(window, other, index, reach)) continue;
+        if (GuardSurelyApart(other, index, t, attackBaseB, attackTipB, reach)) continue;
         BladeSample s;
-        if (k == 0) {
+        if (k == 0 && sampled1) {
             if (!has1) continue;
             s = s1;
-        } else {
-            if (GuardSurelyApart(other, t, attackBaseB, attackTipB, reach)) continue;
-            if (!LifeSample(other, *otherOwner, t, s)) continue;
+        } else if (!LifeSample(other, *otherOwner, t, s)) {
+            continue;
         }
         if (!ShieldUsable(s, *otherOwner)) continue;
         const eng::Vec3 otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);

@@ -18,6 +18,41 @@ constexpr float k_GuardSlack = 0.01f;
 // A stored rotation further than this from unit length turns points by more than its angle; such
 // a sample's span is never taken as a bound.
 constexpr float k_UnitTolerance = 1e-3f;
+
+// m from an item's origin to the farther end of its blocking span.
+float SpanArm(const SwordDefinition& d) {
+    const float baseArm = std::fabs(std::min(d.blockStartY, d.bladeStartY));
+    const float tipArm = eng::Length(eng::Vec3(d.bladeOffset.x, d.TipY(), d.bladeOffset.y));
+    return std::max(baseArm, tipArm);
+}
+
+// How far a point at `arm` from an item's origin can move between two poses blended by position
+// along a line and rotation along one arc: the position's move plus the arm times the angle.
+// Infinite for rotations off unit length, which turn points by more than their angle.
+float PoseDrift(const BladeSample& a, const BladeSample& b, float arm) {
+    const float unitA = eng::Dot(a.rotation, a.rotation);
+    const float unitB = eng::Dot(b.rotation, b.rotation);
+    if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
+    const float angle = 2.0f * std::acos(cosHalf);  // rad
+    return eng::Distance(b.position, a.position) + arm * angle;
+}
+// How far a point at `arm` from an item's origin can stray, between two poses, from the straight
+// blend of where it was at each. Along a rotation's arc of angle a the point bends off its chord by
+// at most arm·a²/8; the normalised straight blend used for nearly equal rotations follows the same
+// arc at a pace off the arc's by less than a³, which the doubled term covers.
+float ArcBulge(const BladeSample& a, const BladeSample& b, float arm) {
+    const float unitA = eng::Dot(a.rotation, a.rotation);
+    const float unitB = eng::Dot(b.rotation, b.rotation);
+    if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
+        return std::numeric_limits<float>::infinity();
+    }
+    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
+    const float angle = 2.0f * std::acos(cosHalf);  // rad
+    return arm * (angle * angle * 0.25f + angle * angle * angle);
+}
 }  // namespace
 
 bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) {
@@ -40,49 +75,115 @@ const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack
 
     const SwordDefinition& d = other.def;
     const BladeSample s = other.history.Item(index);
+    span.time = s.time;
     span.base = BladeModel::BlockBase(s.position, s.rotation, d);
     span.tip = BladeModel::Tip(s.position, s.rotation, d);
+    // Between two samples the position moves along a straight line and the rotation turns along
+    // one arc, so every point of the span stays within the drift of where it was.
     span.drift = 0.0f;
+    span.bulge = 0.0f;
     if (index + 1 < count) {
-        // Between two samples the position moves along a straight line and the rotation turns
-        // along one arc, so a point at distance l from the item's origin stays within the
-        // position's move plus l times the angle turned of where it was.
         const BladeSample next = other.history.Item(index + 1);
-        const float unitA = eng::Dot(s.rotation, s.rotation);
-        const float unitB = eng::Dot(next.rotation, next.rotation);
-        if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
-            span.drift = std::numeric_limits<float>::infinity();
-        } else {
-            const float cosHalf = std::min(std::fabs(eng::Dot(s.rotation, next.rotation)), 1.0f);
-            const float angle = 2.0f * std::acos(cosHalf);  // rad
-            const float baseArm = std::fabs(std::min(d.blockStartY, d.bladeStartY));
-            const float tipArm = eng::Length(eng::Vec3(d.bladeOffset.x, d.TipY(), d.bladeOffset.y));
-            span.drift = eng::Distance(next.position, s.position) + std::max(baseArm, tipArm) * angle;
-        }
+        const float arm = SpanArm(d);
+        span.drift = PoseDrift(s, next, arm);
+        span.bulge = ArcBulge(s, next, arm);
     }
     span.generation = m_Generation;
     return span;
 }
 
-bool CombatSimulation::GuardSurelyApart(SwordTrack& other, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b) {
+    m_SegmentBase = BladeModel::BlockBase(b.position, b.rotation, d);
+    m_SegmentTip = BladeModel::Tip(b.position, b.rotation, d);
+    // Every sub-step's pose blends the segment's two samples, as a guard's does between its own.
+    m_SegmentDrift = PoseDrift(a, b, SpanArm(d));
+}
+
+CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& other, const BladeSample& a,
+                                                                const BladeSample& b, float rewind, size_t offset) {
+    GuardWindow w;
+    w.offset = offset;
     const int count = other.history.Count();
-    if (count == 0) return true;
+    if (count == 0 || !std::isfinite(m_SegmentDrift)) return w;
+    // The clash tests ask for the guard from the segment's rewound start to the late-block
+    // window past its end.
+    const double from = a.time - static_cast<double>(rewind);
+    const double until = b.time + static_cast<double>(m_Combat.blockGraceWindow) + 1e-6;
+    w.first = std::max(other.history.FirstIndexAfter(from) - 1, 0);
+    w.last = std::min(other.history.FirstIndexAfter(until), count - 1);
+    if (w.last < w.first) return w;
+    const size_t needed = offset + static_cast<size_t>(w.last - w.first + 1);
+    if (m_GuardGaps.size() < needed) m_GuardGaps.resize(needed);
+    std::fill(m_GuardGaps.begin() + static_cast<std::ptrdiff_t>(offset),
+              m_GuardGaps.begin() + static_cast<std::ptrdiff_t>(needed), std::numeric_limits<float>::quiet_NaN());
+    w.usable = true;
+    return w;
+}
+
+int CombatSimulation::GuardInterval(const SwordTrack& other, double t) const {
+    const int count = other.history.Count();
+    if (count == 0) return -1;
     const int after = other.history.FirstIndexAfter(t);
-    // Before the oldest sample or past the newest there is no strict sample to block with.
-    if (after == 0) return true;
-    int index = after - 1;
-    float drift = 0.0f;
-    if (after < count) {
-        const GuardCache::Span& left = GuardSpan(other, index);
-        drift = left.drift;
-    } else {
-        index = count - 1;
-        if (other.history.Item(index).time != t) return true;
+    // Before the oldest sample or past the newest there is no strict sample.
+    if (after == 0) return -1;
+    if (after < count) return after - 1;
+    return other.history.Item(count - 1).time == t ? count - 1 : -1;
+}
+
+float CombatSimulation::GuardGap(const GuardWindow& w, SwordTrack& other, int index) {
+    float& gap = m_GuardGaps[w.offset + static_cast<size_t>(index - w.first)];
+    if (std::isnan(gap)) {
+        const GuardCache::Span& span = GuardSpan(other, index);
+        const float apart = Geometry::SegmentSegment(m_SegmentBase, m_SegmentTip, span.base, span.tip).distance;
+        gap = apart - span.drift - m_SegmentDrift;
+        // A bound that is not a number bounds nothing.
+        if (std::isnan(gap)) gap = -std::numeric_limits<float>::infinity();
     }
-    if (!std::isfinite(drift)) return false;
-    const GuardCache::Span& span = GuardSpan(other, index);
-    const float gap = Geometry::SegmentSegment(a, b, span.base, span.tip).distance;
-    return gap - drift > reach + k_GuardSlack;
+    return gap;
+}
+
+bool CombatSimulation::GuardApart(const GuardWindow& w, SwordTrack& other, int index, float reach) {
+    if (!w.usable || index < w.first || index > w.last) return false;
+    return GuardGap(w, other, index) > reach + k_GuardSlack;
+}
+
+bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, SwordTrack& other, double t0, double t1,
+                                          float tolerance) {
+    const int i0 = GuardInterval(other, t0);
+    const int i1 = GuardInterval(other, t1);
+    if (i0 < 0 || i1 < 0) return true;
+    if (!w.usable || i0 < w.first || i1 > w.last || i1 < i0) return false;
+    // Every blend of the two spans lies within the drift of all the intervals between them of
+    // the first interval's stored span.
+    float drift = 0.0f;
+    for (int j = i0; j <= i1; ++j) drift += GuardSpan(other, j).drift;
+    const float gap = GuardGap(w, other, i0) + GuardSpan(other, i0).drift - drift;
+    return gap > tolerance + k_GuardSlack;
+}
+
+bool CombatSimulation::GuardSurelyApart(SwordTrack& other, int index, double t, eng::Vec3 a, eng::Vec3 b,
+                                        float reach) {
+    const GuardCache::Span& left = GuardSpan(other, index);
+    eng::Vec3 base = left.base;
+    eng::Vec3 tip = left.tip;
+    float bulge = 0.0f;
+    if (index + 1 < other.history.Count()) {
+        const GuardCache::Span& right = GuardSpan(other, index + 1);
+        const double gap = right.time - left.time;
+        if (gap <= SnapshotBuffer<BladeSample>::k_MinInterpolationStep) {
+            base = right.base;
+            tip = right.tip;
+        } else {
+            // The blend the strict sample makes, on the stored spans instead of the poses.
+            const float u = static_cast<float>((t - left.time) / gap);
+            base = eng::LerpUnclamped(left.base, right.base, u);
+            tip = eng::LerpUnclamped(left.tip, right.tip, u);
+            bulge = left.bulge;
+        }
+    }
+    if (!std::isfinite(bulge)) return false;
+    const float apart = Geometry::SegmentSegment(a, b, base, tip).distance;
+    return apart - bulge > reach + k_GuardSlack;
 }
 
 }  // namespace qm

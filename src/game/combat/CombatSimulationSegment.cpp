@@ -83,6 +83,17 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 
     if (m_TargetScratch.empty() && m_ClashScratch.empty()) return;
 
+    m_GuardWindows.clear();
+    if (!m_ClashScratch.empty()) {
+        OpenSegmentGuard(def, a, b);
+        size_t offset = 0;
+        for (SwordTrack* other : m_ClashScratch) {
+            m_GuardWindows.push_back(other->IsShield() ? GuardWindow{} : OpenGuardWindow(*other, a, b, rewind, offset));
+            const GuardWindow& w = m_GuardWindows.back();
+            if (w.usable) offset += static_cast<size_t>(w.last - w.first + 1);
+        }
+    }
+
     const float travel = std::max(eng::Distance(baseB, baseA), eng::Distance(tipB, tipA));
     const float stepLength = std::max(m_Combat.maxSubstepDistance, k_MinSubstepDistance);
     const int maxSteps = std::max(m_Combat.maxSubsteps, 1);
@@ -114,9 +125,10 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         step.comB = BladeModel::Com(step.posB, step.rotB, def);
 
         uint8_t kind = 0;
-        for (SwordTrack* other : m_ClashScratch) {
-            const bool met =
-                other->IsShield() ? TestShield(sword, owner, *other, step) : TestClash(sword, owner, *other, step);
+        for (size_t c = 0; c < m_ClashScratch.size(); ++c) {
+            SwordTrack& other = *m_ClashScratch[c];
+            const bool met = other.IsShield() ? TestShield(sword, owner, other, step)
+                                              : TestClash(sword, owner, other, step, m_GuardWindows[c]);
             if (met) kind = 2;
         }
 
