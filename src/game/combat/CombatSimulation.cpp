@@ -14,7 +14,7 @@ constexpr double k_Never = -std::numeric_limits<double>::infinity();
 constexpr size_t k_HistoryHint = 256;   // samples; about three seconds at 90 Hz
 constexpr size_t k_ScratchTargets = 4;  // initial room; grows with the room's players
 constexpr size_t k_ScratchEntries = 8;
-constexpr size_t k_ScratchGaps = 128;  // guard intervals of one segment's clash candidates
+constexpr size_t k_ScratchGaps = 128;          // guard intervals of one segment's clash candidates
 constexpr double k_PoseExtrapolation = 0.1;    // s a pose may be carried past its newest sample
 constexpr float k_MaxLateness = 2.0f;          // s; later arrivals count as this late
 constexpr float k_LatenessBlend = 0.05f;       // share of each new observation in the average
@@ -65,7 +65,7 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
     m_TargetScratch.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
     m_GuardWindows.reserve(k_ScratchTargets);
-    m_GuardGaps.reserve(k_ScratchGaps);
+    m_GuardEntries.reserve(k_ScratchGaps);
     m_Entries.reserve(k_ScratchEntries);
     const size_t inside = static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) * 4 + 4;
     m_InsidePts.resize(inside);

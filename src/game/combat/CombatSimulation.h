@@ -230,30 +230,39 @@ private:
                              float& score) const;
 
     // Clashes and shields.
-    // What one segment's clash tests may skip against one guard: for each interval between the
-    // guard's stored samples in the segment's reach of time, a lower bound on the distance between
-    // any of the attacker's spans in the segment and the guard's span at any time in the interval.
+    // What one segment's clash tests may skip against one guard. For each stored sample of the guard
+    // in the segment's reach of time: its blocking span, and for the interval to the next sample a
+    // lower bound on the distance between any attacker span of the segment and the guard's span.
+    struct GuardEntry {
+        double time = 0.0;  // s
+        eng::Vec3 base;
+        eng::Vec3 tip;
+        float drift = 0.0f;  // m, as in GuardCache::Span
+        float bulge = 0.0f;  // m
+        float gap = 0.0f;    // m; NaN until worked out
+    };
     struct GuardWindow {
         bool usable = false;  // false: nothing may be skipped
-        int first = 0;        // history indices of the first and last interval
-        int last = -1;
-        size_t offset = 0;  // of the first interval's bound in m_GuardGaps
+        int first = 0;        // history index of the first entry
+        int count = 0;        // entries
+        int samples = 0;      // the guard's history count
+        size_t offset = 0;    // of the first entry in m_GuardEntries
     };
     // The attacker's side of the windows for the segment from a to b.
     void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b);
-    // Sets up the window of `other` for the segment from a to b (bounds are worked out on first use).
     GuardWindow OpenGuardWindow(SwordTrack& other, const BladeSample& a, const BladeSample& b, float rewind,
                                 size_t offset);
-    // True when the guard's span anywhere in the history interval `index` is surely further than
-    // `reach` from every attacker span of the segment.
-    bool GuardApart(const GuardWindow& w, SwordTrack& other, int index, float reach);
+    // The history interval whose samples blend into the strict sample at t (the last sample's
+    // index when t is its time), or -1 when there is no strict sample at t. `cursor` carries the
+    // search from one call to the next for rising times (start it at -1).
+    int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
+    // True when the guard's span at t, in the history interval `index`, is surely further than
+    // `reach` from the attacker's span a-b at the sub-step's end.
+    bool GuardApart(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
-    bool GuardCrossingApart(const GuardWindow& w, SwordTrack& other, double t0, double t1, float tolerance);
-    // The history interval whose samples blend into the strict sample at t (the last sample's
-    // index when t is its time), or -1 when there is no strict sample at t.
-    int GuardInterval(const SwordTrack& other, double t) const;
-    float GuardGap(const GuardWindow& w, SwordTrack& other, int index);
+    bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
+    float GuardGap(const GuardWindow& w, int index);
 
     bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
                    const GuardWindow& window);
@@ -264,9 +273,6 @@ private:
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
     // The same, remembering the last time asked for in this Advance.
     bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s);
-    // True when the other item's blocking span at t, blended from the stored samples of the
-    // history interval `index` (GuardInterval), is surely further than `reach` from the segment a-b.
-    bool GuardSurelyApart(SwordTrack& other, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
 
     // Strikes.
@@ -310,11 +316,11 @@ private:
     // segment can be from it.
     eng::Vec3 m_SegmentBase;
     eng::Vec3 m_SegmentTip;
-    float m_SegmentDrift = 0.0f;                // m
-    std::vector<GuardWindow> m_GuardWindows;    // one per clash candidate, same order
-    std::vector<float> m_GuardGaps;             // m, the windows' bounds; NaN until worked out
-    PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
-    uint32_t m_Generation = 0;  // counts Advances; the guard caches of earlier ones are stale
+    float m_SegmentDrift = 0.0f;              // m
+    std::vector<GuardWindow> m_GuardWindows;  // one per clash candidate, same order
+    std::vector<GuardEntry> m_GuardEntries;   // the windows' entries
+    PendingStrike m_Pending;                  // reused, so that finishing a strike allocates nothing
+    uint32_t m_Generation = 0;                // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;
 };
 

@@ -74,16 +74,16 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     }
 
     // A guard that was in place, or that arrives slowly within the grace window, still blocks.
+    // Most guards are plainly out of reach for the whole window, or at most of its steps; those
+    // are passed over on their stored spans, and only a guard that may be in reach is sampled.
     const double until = step.tb + static_cast<double>(m_Combat.blockGraceWindow) + k_TimeSlack;
+    int cursor = -1;
     for (int k = 0;; ++k) {
         const double t = t1 + k * k_ClashStep;
         if (t > until) break;
-        // Most guards in the window are plainly out of reach; those are passed over on their
-        // stored spans, and only a guard that may be in reach is sampled and measured.
-        const int index = GuardInterval(other, t);
+        const int index = GuardInterval(window, other, t, cursor);
         if (index < 0) continue;  // no strict sample at t
-        if (GuardApart(window, other, index, reach)) continue;
-        if (GuardSurelyApart(other, index, t, attackBaseB, attackTipB, reach)) continue;
+        if (GuardApart(window, index, t, attackBaseB, attackTipB, reach)) continue;
         BladeSample s;
         if (k == 0 && sampled1) {
             if (!has1) continue;

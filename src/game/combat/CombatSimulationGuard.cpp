@@ -103,26 +103,47 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
                                                                 const BladeSample& b, float rewind, size_t offset) {
     GuardWindow w;
     w.offset = offset;
-    const int count = other.history.Count();
-    if (count == 0 || !std::isfinite(m_SegmentDrift)) return w;
-    // The clash tests ask for the guard from the segment's rewound start to the late-block
-    // window past its end.
+    w.samples = other.history.Count();
+    if (w.samples == 0 || !std::isfinite(m_SegmentDrift)) return w;
+    // The clash tests ask for the guard from the segment's rewound start to the late-block window
+    // past its end; the entries run from the sample before that to the one after it.
     const double from = a.time - static_cast<double>(rewind);
     const double until = b.time + static_cast<double>(m_Combat.blockGraceWindow) + 1e-6;
     w.first = std::max(other.history.FirstIndexAfter(from) - 1, 0);
-    w.last = std::min(other.history.FirstIndexAfter(until), count - 1);
-    if (w.last < w.first) return w;
-    const size_t needed = offset + static_cast<size_t>(w.last - w.first + 1);
-    if (m_GuardGaps.size() < needed) m_GuardGaps.resize(needed);
-    std::fill(m_GuardGaps.begin() + static_cast<std::ptrdiff_t>(offset),
-              m_GuardGaps.begin() + static_cast<std::ptrdiff_t>(needed), std::numeric_limits<float>::quiet_NaN());
+    const int last = std::min(other.history.FirstIndexAfter(until), w.samples - 1);
+    w.count = last - w.first + 1;
+    const size_t needed = offset + static_cast<size_t>(w.count);
+    if (m_GuardEntries.size() < needed) m_GuardEntries.resize(needed);
+    for (int j = 0; j < w.count; ++j) {
+        const GuardCache::Span& span = GuardSpan(other, w.first + j);
+        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
+        e.time = span.time;
+        e.base = span.base;
+        e.tip = span.tip;
+        e.drift = span.drift;
+        e.bulge = span.bulge;
+        e.gap = std::numeric_limits<float>::quiet_NaN();
+    }
     w.usable = true;
     return w;
 }
 
-int CombatSimulation::GuardInterval(const SwordTrack& other, double t) const {
+int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
     const int count = other.history.Count();
     if (count == 0) return -1;
+    if (w.usable && w.count > 0) {
+        const GuardEntry* e = &m_GuardEntries[w.offset];
+        if (cursor < 0) cursor = 0;
+        if (e[cursor].time <= t) {
+            while (cursor + 1 < w.count && e[cursor + 1].time <= t) ++cursor;
+            const int index = w.first + cursor;
+            if (index == count - 1) return e[cursor].time == t ? index : -1;
+            // The next sample, later than t, is in the window: the interval is found.
+            if (cursor + 1 < w.count) return index;
+        } else if (w.first == 0) {
+            return -1;  // before the oldest sample
+        }
+    }
     const int after = other.history.FirstIndexAfter(t);
     // Before the oldest sample or past the newest there is no strict sample.
     if (after == 0) return -1;
@@ -130,45 +151,28 @@ int CombatSimulation::GuardInterval(const SwordTrack& other, double t) const {
     return other.history.Item(count - 1).time == t ? count - 1 : -1;
 }
 
-float CombatSimulation::GuardGap(const GuardWindow& w, SwordTrack& other, int index) {
-    float& gap = m_GuardGaps[w.offset + static_cast<size_t>(index - w.first)];
-    if (std::isnan(gap)) {
-        const GuardCache::Span& span = GuardSpan(other, index);
-        const float apart = Geometry::SegmentSegment(m_SegmentBase, m_SegmentTip, span.base, span.tip).distance;
-        gap = apart - span.drift - m_SegmentDrift;
+float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
+    GuardEntry& e = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
+    if (std::isnan(e.gap)) {
+        const float apart = Geometry::SegmentSegment(m_SegmentBase, m_SegmentTip, e.base, e.tip).distance;
+        e.gap = apart - e.drift - m_SegmentDrift;
         // A bound that is not a number bounds nothing.
-        if (std::isnan(gap)) gap = -std::numeric_limits<float>::infinity();
+        if (std::isnan(e.gap)) e.gap = -std::numeric_limits<float>::infinity();
     }
-    return gap;
+    return e.gap;
 }
 
-bool CombatSimulation::GuardApart(const GuardWindow& w, SwordTrack& other, int index, float reach) {
-    if (!w.usable || index < w.first || index > w.last) return false;
-    return GuardGap(w, other, index) > reach + k_GuardSlack;
-}
-
-bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, SwordTrack& other, double t0, double t1,
-                                          float tolerance) {
-    const int i0 = GuardInterval(other, t0);
-    const int i1 = GuardInterval(other, t1);
-    if (i0 < 0 || i1 < 0) return true;
-    if (!w.usable || i0 < w.first || i1 > w.last || i1 < i0) return false;
-    // Every blend of the two spans lies within the drift of all the intervals between them of
-    // the first interval's stored span.
-    float drift = 0.0f;
-    for (int j = i0; j <= i1; ++j) drift += GuardSpan(other, j).drift;
-    const float gap = GuardGap(w, other, i0) + GuardSpan(other, i0).drift - drift;
-    return gap > tolerance + k_GuardSlack;
-}
-
-bool CombatSimulation::GuardSurelyApart(SwordTrack& other, int index, double t, eng::Vec3 a, eng::Vec3 b,
-                                        float reach) {
-    const GuardCache::Span& left = GuardSpan(other, index);
+bool CombatSimulation::GuardApart(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+    if (!w.usable || index < w.first || index >= w.first + w.count) return false;
+    // First the bound for the whole segment, then the guard's straight blend at t.
+    if (GuardGap(w, index) > reach + k_GuardSlack) return true;
+    const GuardEntry& left = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
     eng::Vec3 base = left.base;
     eng::Vec3 tip = left.tip;
     float bulge = 0.0f;
-    if (index + 1 < other.history.Count()) {
-        const GuardCache::Span& right = GuardSpan(other, index + 1);
+    if (index + 1 < w.samples) {
+        if (index + 1 >= w.first + w.count) return false;
+        const GuardEntry& right = (&left)[1];
         const double gap = right.time - left.time;
         if (gap <= SnapshotBuffer<BladeSample>::k_MinInterpolationStep) {
             base = right.base;
@@ -184,6 +188,22 @@ bool CombatSimulation::GuardSurelyApart(SwordTrack& other, int index, double t, 
     if (!std::isfinite(bulge)) return false;
     const float apart = Geometry::SegmentSegment(a, b, base, tip).distance;
     return apart - bulge > reach + k_GuardSlack;
+}
+
+bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1,
+                                          float tolerance) {
+    int cursor = -1;
+    const int i0 = GuardInterval(w, other, t0, cursor);
+    const int i1 = GuardInterval(w, other, t1, cursor);
+    if (i0 < 0 || i1 < 0) return true;
+    if (!w.usable || i0 < w.first || i1 >= w.first + w.count || i1 < i0) return false;
+    // Every blend of the two spans lies within the drift of all the intervals between them of
+    // the first interval's stored span.
+    const GuardEntry* e = &m_GuardEntries[w.offset + static_cast<size_t>(i0 - w.first)];
+    float drift = 0.0f;
+    for (int j = 0; j <= i1 - i0; ++j) drift += e[j].drift;
+    const float gap = GuardGap(w, i0) + e[0].drift - drift;
+    return gap > tolerance + k_GuardSlack;
 }
 
 }  // namespace qm

@@ -90,7 +90,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         for (SwordTrack* other : m_ClashScratch) {
             m_GuardWindows.push_back(other->IsShield() ? GuardWindow{} : OpenGuardWindow(*other, a, b, rewind, offset));
             const GuardWindow& w = m_GuardWindows.back();
-            if (w.usable) offset += static_cast<size_t>(w.last - w.first + 1);
+            offset += static_cast<size_t>(w.count);
         }
     }
 
