@@ -194,13 +194,23 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     const BladePoint& first = m_BladePoints[0];
     const BladePoint& last = m_BladePoints[static_cast<size_t>(m_BladeLinePoints - 1)];
     const float lineTravel = std::max(first.travel, last.travel);
+    const eng::Vec3 line = last.b - first.b;
+    const float lineSq = glm::dot(line, line);
+    // Squared distance from a point to the blade line; only ever compared with slack to spare.
+    auto lineDistanceSq = [&](eng::Vec3 p) {
+        const eng::Vec3 rel = p - first.b;
+        const float along = lineSq > 0.0f ? std::clamp(glm::dot(rel, line) / lineSq, 0.0f, 1.0f) : 0.0f;
+        const eng::Vec3 off = rel - line * along;
+        return glm::dot(off, off);
+    };
     size_t nearCount = 0;
-    for (size_t v = 0; v < volumeCount; ++v) {
-        if (!volsB.regionActive[v]) continue;
-        const WorldShape& shape = volsB.regions[v];
-        const eng::Vec3 onLine = Geometry::ClosestPointOnSegment(shape.center, first.b, last.b);
-        if (eng::Distance(onLine, shape.center) > margin + lineTravel + shape.boundRadius + k_BoundSlack) continue;
-        m_NearVolumes[nearCount++] = static_cast<int>(v);
+    if (lineDistanceSq(volsB.boundCenter) <= Sqr(margin + lineTravel + volsB.boundRadius + k_BoundSlack)) {
+        for (size_t v = 0; v < volumeCount; ++v) {
+            if (!volsB.regionActive[v]) continue;
+            const WorldShape& shape = volsB.regions[v];
+            if (lineDistanceSq(shape.center) > Sqr(margin + lineTravel + shape.boundRadius + k_BoundSlack)) continue;
+            m_NearVolumes[nearCount++] = static_cast<int>(v);
+        }
     }
 
     for (int k = 0; k < m_BladePointCount; ++k) {
@@ -210,12 +220,13 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
         const float radius = point.radius;
         const float travel = point.travel;
         const eng::Vec3 dir = point.dir;
+        // The pommel is off the blade line and meets every volume's coarse test itself.
+        const bool onBlade = k < m_BladeLinePoints;
+        if (onBlade && nearCount == 0) continue;
         // The bound holds every active volume's sphere, so a point clear of it passes no volume's
         // coarse test below.
         if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
-        // The pommel is off the blade line and meets every volume's coarse test itself.
-        const bool onBlade = k < m_BladeLinePoints;
         const size_t candidates = onBlade ? nearCount : volumeCount;
         for (size_t i = 0; i < candidates; ++i) {
             const size_t v = onBlade ? static_cast<size_t>(m_NearVolumes[i]) : i;
