@@ -72,7 +72,7 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
     m_InsideRegions.resize(inside);
     m_InsideVolumes.resize(inside);
     m_BladePoints.resize(static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) + 1);
-    m_NearVolumes.resize(m_Anatomy.volumes.size());
+    m_PointVolumes.resize(m_BladePoints.size());
     m_Pending.organs.resize(m_Anatomy.organVolumes.size());
     m_Pending.limbs.resize(m_Anatomy.volumes.size());
     m_Fist = MakeFist();

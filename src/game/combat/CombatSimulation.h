@@ -311,7 +311,7 @@ private:
     std::vector<BladePoint> m_BladePoints;
     int m_BladeLinePoints = 0;  // of them on the blade line
     int m_BladePointCount = 0;
-    std::vector<int> m_NearVolumes;  // hit volumes a sub-step's blade line may reach
+    std::vector<uint64_t> m_PointVolumes;  // per blade point, the hit volumes it may reach (bit per index)
     // The attacker's blocking span at the segment's end, and how far any of its spans within the
     // segment can be from it.
     eng::Vec3 m_SegmentBase;

@@ -1,6 +1,7 @@
 // Sweeping one striking item's motion between two blade samples through nearby bodies.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/math/Scalar.h"
@@ -23,7 +24,10 @@ constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less ca
 constexpr float k_MinSpeed = 1e-5f;             // m/s
 constexpr float k_MinDamageScale = 0.01f;
 constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
-constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the body's bound only skips sure misses
+constexpr float k_BoundSlack = 0.01f;
+constexpr size_t k_MaxVolumeSet = 64;  // hit volumes one point's set can name
+constexpr float k_MinLineSq = 1e-10f;  // m²; a shorter blade line is taken as a point     // m, far above rounding, so
+                                       // the body's bound only skips sure misses
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -203,13 +207,39 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
         const eng::Vec3 off = rel - line * along;
         return glm::dot(off, off);
     };
-    size_t nearCount = 0;
-    if (lineDistanceSq(volsB.boundCenter) <= Sqr(margin + lineTravel + volsB.boundRadius + k_BoundSlack)) {
-        for (size_t v = 0; v < volumeCount; ++v) {
-            if (!volsB.regionActive[v]) continue;
-            const WorldShape& shape = volsB.regions[v];
-            if (lineDistanceSq(shape.center) > Sqr(margin + lineTravel + shape.boundRadius + k_BoundSlack)) continue;
-            m_NearVolumes[nearCount++] = static_cast<int>(v);
+    // Each volume near the line can only be reached by the blade points along part of it: each
+    // point gets the set of volumes it may reach. Without room for a set, every point tries every
+    // volume.
+    const bool sets = volumeCount <= k_MaxVolumeSet;
+    const int linePoints = m_BladeLinePoints;
+    if (sets) {
+        std::fill(m_PointVolumes.begin(), m_PointVolumes.begin() + linePoints, uint64_t{0});
+        if (lineDistanceSq(volsB.boundCenter) <= Sqr(margin + lineTravel + volsB.boundRadius + k_BoundSlack)) {
+            for (size_t v = 0; v < volumeCount; ++v) {
+                if (!volsB.regionActive[v]) continue;
+                const WorldShape& shape = volsB.regions[v];
+                const float reachSq = Sqr(margin + lineTravel + shape.boundRadius + k_BoundSlack);
+                if (lineDistanceSq(shape.center) > reachSq) continue;
+                // The stretch of the line within reach of the centre, widened by a point either way.
+                int from = 0;
+                int to = linePoints - 1;
+                if (lineSq > k_MinLineSq) {
+                    const eng::Vec3 rel = first.b - shape.center;
+                    const float half = glm::dot(line, rel);
+                    const float disc = std::max(half * half - lineSq * (glm::dot(rel, rel) - reachSq), 0.0f);
+                    const float root = std::sqrt(disc);
+                    const float scale = static_cast<float>(linePoints - 1) / lineSq;
+                    // Clamped before the conversion, so that a far or broken value stays in range.
+                    const float top = static_cast<float>(linePoints - 1);
+                    const float lo = std::floor((-half - root) * scale) - 1.0f;
+                    const float hi = std::ceil((-half + root) * scale) + 1.0f;
+                    if (!std::isnan(lo) && !std::isnan(hi)) {
+                        from = static_cast<int>(std::clamp(lo, 0.0f, top));
+                        to = static_cast<int>(std::clamp(hi, 0.0f, top));
+                    }
+                }
+                for (int k = from; k <= to; ++k) m_PointVolumes[static_cast<size_t>(k)] |= uint64_t{1} << v;
+            }
         }
     }
 
@@ -221,15 +251,19 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
         const float travel = point.travel;
         const eng::Vec3 dir = point.dir;
         // The pommel is off the blade line and meets every volume's coarse test itself.
-        const bool onBlade = k < m_BladeLinePoints;
-        if (onBlade && nearCount == 0) continue;
+        const bool inSet = sets && k < linePoints;
+        uint64_t set = inSet ? m_PointVolumes[static_cast<size_t>(k)] : 0;
+        if (inSet && set == 0) continue;
         // The bound holds every active volume's sphere, so a point clear of it passes no volume's
         // coarse test below.
         if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
-        const size_t candidates = onBlade ? nearCount : volumeCount;
-        for (size_t i = 0; i < candidates; ++i) {
-            const size_t v = onBlade ? static_cast<size_t>(m_NearVolumes[i]) : i;
+        for (size_t i = 0; inSet ? set != 0 : i < volumeCount; ++i) {
+            size_t v = i;
+            if (inSet) {
+                v = static_cast<size_t>(std::countr_zero(set));  // the volumes in index order
+                set &= set - 1;
+            }
             if (!volsB.regionActive[v]) continue;
             const WorldShape& shape = volsB.regions[v];
             const eng::Vec3 off = pB - shape.center;
