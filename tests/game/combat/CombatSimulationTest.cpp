@@ -7,8 +7,10 @@
 
 #include "game/body/pose/BodySolver.h"
 #include "game/body/pose/Skeleton.h"
+#include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
 #include "game/combat/HealthModel.h"
+#include "game/core/Geometry.h"
 #include "support/CombatScene.h"
 
 namespace qm {
@@ -254,6 +256,62 @@ TEST_F(CombatSimulationTest, StillGuardBlocks) {
     ASSERT_EQ(scene.hits.size(), 1u);
     EXPECT_TRUE(scene.hits[0].blocked);
     EXPECT_EQ(scene.hits[0].damage, 0.0f);
+}
+
+// A guard spinning a quarter turn per sample is met where its blended pose lies: midway between two
+// samples it points along the diagonal, well beyond the straight line between the two samples' tips,
+// and a blade held still across that diagonal touches it there and nowhere else.
+TEST_F(CombatSimulationTest, GuardTurningFastBetweenSamplesIsMetWhereItsTurnedPoseLies) {
+    const SwordDefinition& d = Sword();
+    const eng::Vec3 pivot{0.0f, 1.2f, 0.6f};
+    constexpr float k_QuarterTurn = 90.0f;  // degrees per sample
+    const auto turn = [&](float steps) { return eng::AngleAxis(k_QuarterTurn * steps, eng::k_Forward); };
+    // The guard only blocks, so every meeting is the attacker's blade against it.
+    SwordDefinition guardDef = d;
+    guardDef.strikes = false;
+    scene.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, &guardDef);
+    std::vector<BladeSample> guard;
+    for (int m = 0; m <= 180; ++m) {
+        BladeSample s;
+        s.time = 0.5 + test::k_PhysicsStep * m;
+        s.lifeId = 1;
+        s.flags = BladeFlags::Held | BladeFlags::Trusted;
+        s.position = pivot;
+        s.rotation = turn(static_cast<float>(m));
+        guard.push_back(s);
+    }
+    scene.Push(k_Guard, guard);
+
+    // The attacker's blade crosses the half-turned guard's diagonal near its tip, a little in front
+    // of its plane, and lies square to it.
+    const eng::Vec3 diagonal = turn(0.5f) * eng::k_Up;
+    const eng::Vec3 along = eng::Normalized(eng::Cross(eng::k_Forward, diagonal));
+    const float middle = d.bladeStartY + d.bladeLength * 0.5f;
+    const eng::Vec3 crossing = pivot + diagonal * (d.TipY() - 0.1f) + eng::Vec3(0.0f, 0.0f, 0.03f);
+    const eng::Quat rot = eng::LookRotation(eng::k_Forward, along);
+    // Blade samples half a guard step off the guard's, once rewound, so that every test of the guard
+    // falls midway between two of its samples.
+    const double first = 0.5 + test::k_PhysicsStep * 0.5 + Rewind();
+    scene.Push(k_Sword, test::HeldStill(crossing - along * middle, rot, first, first + 1.5));
+    // Neither stored pose of the guard comes within reach of the blade.
+    const float reach = d.bladeWidth + scene.config.combat.blockContactMargin;
+    for (float steps : {0.0f, 1.0f}) {
+        eng::Vec3 p;
+        eng::Vec3 q;
+        const eng::Quat g = turn(steps);
+        EXPECT_GT(Geometry::SegmentSegment(BladeModel::BlockBase(crossing - along * middle, rot, d),
+                                           BladeModel::Tip(crossing - along * middle, rot, d),
+                                           BladeModel::BlockBase(pivot, g, d), BladeModel::Tip(pivot, g, d), p, q),
+                  reach + 0.1f);
+    }
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_FALSE(scene.clashes.empty());
+    EXPECT_EQ(scene.clashes[0].swordA, k_Sword);
+    EXPECT_EQ(scene.clashes[0].swordB, k_Guard);
+    EXPECT_FALSE(scene.clashes[0].shield);
+    EXPECT_LT(eng::Distance(scene.clashes[0].point, crossing - eng::Vec3(0.0f, 0.0f, 0.015f)), 0.05f);
 }
 
 TEST_F(CombatSimulationTest, FastDefenderParriesAndTheAttackerStrikesNothingWhileStunned) {
