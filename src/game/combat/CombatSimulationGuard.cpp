@@ -8,7 +8,6 @@
 
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
-#include "game/core/Geometry.h"
 
 namespace qm {
 
@@ -18,6 +17,45 @@ constexpr float k_GuardSlack = 0.01f;
 // A stored rotation further than this from unit length turns points by more than its angle; such
 // a sample's span is never taken as a bound.
 constexpr float k_UnitTolerance = 1e-3f;
+
+// The least distance between segments p1-q1 and p2-q2, as Geometry::SegmentSegment measures it,
+// without its closest points. The bounds below call it for nearly every guard and step, so it is
+// kept here where it can be inlined.
+inline float SegmentGap(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) {
+    constexpr float k_Point = 1e-10f;  // m²; a shorter segment is a point
+    const eng::Vec3 u = q1 - p1;
+    const eng::Vec3 v = q2 - p2;
+    const eng::Vec3 r = p1 - p2;
+    const float a = glm::dot(u, u);
+    const float e = glm::dot(v, v);
+    const float f = glm::dot(v, r);
+    float s = 0.0f;
+    float t = 0.0f;
+    if (a <= k_Point && e <= k_Point) {
+        // Both are points.
+    } else if (a <= k_Point) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(u, r);
+        if (e <= k_Point) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(u, v);
+            const float denom = a * e - b * b;
+            s = denom > k_Point ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    const eng::Vec3 gap = r + u * s - v * t;
+    return std::sqrt(glm::dot(gap, gap));
+}
 
 // m from an item's origin to the farther end of its blocking span.
 float SpanArm(const SwordDefinition& d) {
@@ -154,7 +192,7 @@ int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& othe
 float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
     GuardEntry& e = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
     if (std::isnan(e.gap)) {
-        const float apart = Geometry::SegmentSegment(m_SegmentBase, m_SegmentTip, e.base, e.tip).distance;
+        const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
         e.gap = apart - e.drift - m_SegmentDrift;
         // A bound that is not a number bounds nothing.
         if (std::isnan(e.gap)) e.gap = -std::numeric_limits<float>::infinity();
@@ -186,7 +224,7 @@ bool CombatSimulation::GuardApart(const GuardWindow& w, int index, double t, eng
         }
     }
     if (!std::isfinite(bulge)) return false;
-    const float apart = Geometry::SegmentSegment(a, b, base, tip).distance;
+    const float apart = SegmentGap(a, b, base, tip);
     return apart - bulge > reach + k_GuardSlack;
 }
 
