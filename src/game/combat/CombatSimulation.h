@@ -208,6 +208,7 @@ private:
         eng::Vec3 angVel;     // rad/s
         eng::Vec3 comB;       // centre of mass at the sub-step's end
         float subDt = 0.0f;   // s
+        int index = 0;        // 1 for the segment's first sub-step
         // Velocity of the attacker's item at a world point at the sub-step's end.
         eng::Vec3 VelocityAt(eng::Vec3 p) const { return linVel + eng::Cross(angVel, p - comB); }
     };
@@ -233,6 +234,8 @@ private:
     // What one segment's clash tests may skip against one guard. For each stored sample of the guard
     // in the segment's reach of time: its blocking span, and for the interval to the next sample a
     // lower bound on the distance between any attacker span of the segment and the guard's span.
+    // m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
+    static constexpr float k_GuardSlack = 0.01f;
     struct GuardEntry {
         double time = 0.0;  // s
         eng::Vec3 base;
@@ -247,25 +250,30 @@ private:
         int count = 0;        // entries
         int samples = 0;      // the guard's history count
         size_t offset = 0;    // of the first entry in m_GuardEntries
+        // The look-ahead steps of one sub-step that were surely out of reach, each with how much it
+        // had to spare, carry over to the next sub-step less how far either side can move between.
+        int steps = 0;            // look-ahead steps kept
+        size_t marginOffset = 0;  // of the first step's margin in m_GuardMargins
+        int marginStep = -1;      // the sub-step whose margins are kept
+        float stepMove = 0.0f;    // m, the most the gap can shrink from one sub-step to the next
     };
     // The attacker's side of the windows for the segment from a to b.
-    void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b);
+    void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b, int substeps);
     GuardWindow OpenGuardWindow(SwordTrack& other, const BladeSample& a, const BladeSample& b, float rewind,
-                                size_t offset);
+                                size_t offset, size_t marginOffset);
     // The history interval whose samples blend into the strict sample at t (the last sample's
     // index when t is its time), or -1 when there is no strict sample at t. `cursor` carries the
     // search from one call to the next for rising times (start it at -1).
     int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
-    // True when the guard's span at t, in the history interval `index`, is surely further than
-    // `reach` from the attacker's span a-b at the sub-step's end.
-    bool GuardApart(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    // How much further than `reach` the guard's span at t, in the history interval `index`, surely
+    // is from the attacker's span a-b at the sub-step's end: positive only when it surely is.
+    float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
     bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
     float GuardGap(const GuardWindow& w, int index);
 
-    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
-                   const GuardWindow& window);
+    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step, GuardWindow& window);
     bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
     void RegisterClash(SwordTrack& sword, Combatant& owner, const SwordTrack& other, Combatant& otherOwner, double t,
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
@@ -317,8 +325,11 @@ private:
     eng::Vec3 m_SegmentBase;
     eng::Vec3 m_SegmentTip;
     float m_SegmentDrift = 0.0f;              // m
+    float m_SegmentStepMove = 0.0f;           // m any attacker span moves from one sub-step to the next
+    double m_SegmentSubDt = 0.0;              // s
     std::vector<GuardWindow> m_GuardWindows;  // one per clash candidate, same order
     std::vector<GuardEntry> m_GuardEntries;   // the windows' entries
+    std::vector<float> m_GuardMargins;        // m, the windows' kept look-ahead margins
     PendingStrike m_Pending;                  // reused, so that finishing a strike allocates nothing
     uint32_t m_Generation = 0;                // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;

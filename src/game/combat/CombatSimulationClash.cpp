@@ -32,7 +32,7 @@ bool CombatSimulation::LifeSample(const SwordTrack& other, const Combatant& othe
 }
 
 bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
-                                 const GuardWindow& window) {
+                                 GuardWindow& window) {
     Combatant* otherOwner = FindCombatant(other.ownerId);
     if (otherOwner == nullptr || !otherOwner->alive) return false;
     const SwordDefinition& d = sword.def;
@@ -69,6 +69,7 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             const eng::Vec3 vD = ItemPointVelocity(other, t1, crossing.point, ok);
             RegisterClash(sword, owner, other, *otherOwner, step.tb, crossing.point, crossing.normalAtoB,
                           step.VelocityAt(crossing.point), vD);
+            window.marginStep = -1;
             return true;
         }
     }
@@ -77,13 +78,30 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     // Most guards are plainly out of reach for the whole window, or at most of its steps; those
     // are passed over on their stored spans, and only a guard that may be in reach is sampled.
     const double until = step.tb + static_cast<double>(m_Combat.blockGraceWindow) + k_TimeSlack;
+    // The margins kept from the last sub-step, and those of this one for the next.
+    float* margins = window.steps > 0 ? &m_GuardMargins[window.marginOffset] : nullptr;
+    const bool carried = margins != nullptr && window.marginStep == step.index - 1;
+    window.marginStep = margins != nullptr ? step.index : -1;
     int cursor = -1;
-    for (int k = 0;; ++k) {
+    int k = 0;
+    for (;; ++k) {
         const double t = t1 + k * k_ClashStep;
         if (t > until) break;
+        const bool kept = k < window.steps;
+        if (kept && carried && margins[k] > window.stepMove) {
+            margins[k] -= window.stepMove;  // still surely out of reach
+            continue;
+        }
+        if (kept) margins[k] = -1.0f;
         const int index = GuardInterval(window, other, t, cursor);
         if (index < 0) continue;  // no strict sample at t
-        if (GuardApart(window, index, t, attackBaseB, attackTipB, reach)) continue;
+        // First the bound for the whole segment, then the guard's straight blend at t.
+        if (GuardGap(window, index) > reach + k_GuardSlack) continue;
+        const float spare = GuardSpare(window, index, t, attackBaseB, attackTipB, reach);
+        if (spare > 0.0f) {
+            if (kept) margins[k] = spare;
+            continue;
+        }
         BladeSample s;
         if (k == 0 && sampled1) {
             if (!has1) continue;
@@ -112,8 +130,11 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
         bool ok = false;
         const eng::Vec3 vD = ItemPointVelocity(other, t, q, ok);
         RegisterClash(sword, owner, other, *otherOwner, step.tb, (p + q) * 0.5f, n, step.VelocityAt(p), vD);
+        window.marginStep = -1;
         return true;
     }
+    // The steps past this sub-step's window were not measured.
+    for (; k < window.steps; ++k) margins[k] = -1.0f;
     return false;
 }
 

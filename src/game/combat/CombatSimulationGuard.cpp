@@ -12,11 +12,11 @@
 namespace qm {
 
 namespace {
-// m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
-constexpr float k_GuardSlack = 0.01f;
 // A stored rotation further than this from unit length turns points by more than its angle; such
 // a sample's span is never taken as a bound.
 constexpr float k_UnitTolerance = 1e-3f;
+constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
+constexpr float k_MoveSlack = 1e-4f;       // m
 
 // The least distance between segments p1-q1 and p2-q2, as Geometry::SegmentSegment measures it,
 // without its closest points. The bounds below call it for nearly every guard and step, so it is
@@ -130,17 +130,26 @@ const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack
     return span;
 }
 
-void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b) {
+void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b,
+                                        int substeps) {
     m_SegmentBase = BladeModel::BlockBase(b.position, b.rotation, d);
     m_SegmentTip = BladeModel::Tip(b.position, b.rotation, d);
-    // Every sub-step's pose blends the segment's two samples, as a guard's does between its own.
-    m_SegmentDrift = PoseDrift(a, b, SpanArm(d));
+    // Every sub-step's pose blends the segment's two samples, as a guard's does between its own;
+    // one sub-step covers its share of the blend, and the bulge term stands for the uneven pace
+    // of the normalised blend.
+    const float arm = SpanArm(d);
+    const int n = std::max(substeps, 1);
+    m_SegmentDrift = PoseDrift(a, b, arm);
+    m_SegmentStepMove = m_SegmentDrift / static_cast<float>(n) + ArcBulge(a, b, arm);
+    m_SegmentSubDt = (b.time - a.time) / n;
 }
 
 CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& other, const BladeSample& a,
-                                                                const BladeSample& b, float rewind, size_t offset) {
+                                                                const BladeSample& b, float rewind, size_t offset,
+                                                                size_t marginOffset) {
     GuardWindow w;
     w.offset = offset;
+    w.marginOffset = marginOffset;
     w.samples = other.history.Count();
     if (w.samples == 0 || !std::isfinite(m_SegmentDrift)) return w;
     // The clash tests ask for the guard from the segment's rewound start to the late-block window
@@ -163,6 +172,27 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
         e.gap = std::numeric_limits<float>::quiet_NaN();
     }
     w.usable = true;
+
+    // How fast any point of the guard's span can move within the window, to carry margins from one
+    // sub-step to the next; the bulge terms stand for the uneven pace of the normalised blend.
+    float rate = 0.0f;   // m/s
+    float bulge = 0.0f;  // m
+    const GuardEntry* e = &m_GuardEntries[offset];
+    for (int j = 0; j + 1 < w.count; ++j) {
+        const double gap = e[j + 1].time - e[j].time;
+        rate = gap > SnapshotBuffer<BladeSample>::k_MinInterpolationStep
+                   ? std::max(rate, static_cast<float>(static_cast<double>(e[j].drift) / gap))
+                   : std::numeric_limits<float>::infinity();
+        bulge = std::max(bulge, e[j].bulge);
+    }
+    w.stepMove =
+        m_SegmentStepMove + rate * static_cast<float>(m_SegmentSubDt * k_StepTimeSlack) + 2.0f * bulge + k_MoveSlack;
+    if (std::isfinite(w.stepMove)) {
+        const double span = static_cast<double>(rewind) + static_cast<double>(m_Combat.blockGraceWindow);
+        w.steps = static_cast<int>(span / k_ClashStep) + 2;
+        const size_t room = marginOffset + static_cast<size_t>(w.steps);
+        if (m_GuardMargins.size() < room) m_GuardMargins.resize(room);
+    }
     return w;
 }
 
@@ -200,16 +230,14 @@ float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
     return e.gap;
 }
 
-bool CombatSimulation::GuardApart(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
-    if (!w.usable || index < w.first || index >= w.first + w.count) return false;
-    // First the bound for the whole segment, then the guard's straight blend at t.
-    if (GuardGap(w, index) > reach + k_GuardSlack) return true;
+float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+    if (!w.usable || index < w.first || index >= w.first + w.count) return 0.0f;
     const GuardEntry& left = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
     eng::Vec3 base = left.base;
     eng::Vec3 tip = left.tip;
     float bulge = 0.0f;
     if (index + 1 < w.samples) {
-        if (index + 1 >= w.first + w.count) return false;
+        if (index + 1 >= w.first + w.count) return 0.0f;
         const GuardEntry& right = (&left)[1];
         const double gap = right.time - left.time;
         if (gap <= SnapshotBuffer<BladeSample>::k_MinInterpolationStep) {
@@ -223,9 +251,9 @@ bool CombatSimulation::GuardApart(const GuardWindow& w, int index, double t, eng
             bulge = left.bulge;
         }
     }
-    if (!std::isfinite(bulge)) return false;
-    const float apart = SegmentGap(a, b, base, tip);
-    return apart - bulge > reach + k_GuardSlack;
+    if (!std::isfinite(bulge)) return 0.0f;
+    const float spare = SegmentGap(a, b, base, tip) - bulge - (reach + k_GuardSlack);
+    return spare > 0.0f ? spare : 0.0f;
 }
 
 bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1,

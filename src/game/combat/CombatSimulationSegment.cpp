@@ -87,17 +87,6 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 
     if (m_TargetScratch.empty() && m_ClashScratch.empty()) return;
 
-    m_GuardWindows.clear();
-    if (!m_ClashScratch.empty()) {
-        OpenSegmentGuard(def, a, b);
-        size_t offset = 0;
-        for (SwordTrack* other : m_ClashScratch) {
-            m_GuardWindows.push_back(other->IsShield() ? GuardWindow{} : OpenGuardWindow(*other, a, b, rewind, offset));
-            const GuardWindow& w = m_GuardWindows.back();
-            offset += static_cast<size_t>(w.count);
-        }
-    }
-
     const float travel = std::max(eng::Distance(baseB, baseA), eng::Distance(tipB, tipA));
     const float stepLength = std::max(m_Combat.maxSubstepDistance, k_MinSubstepDistance);
     const int maxSteps = std::max(m_Combat.maxSubsteps, 1);
@@ -112,10 +101,25 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     auto timeAt = [&](int i) { return i == n ? b.time : a.time + dt * (static_cast<double>(i) / n); };
     auto fracAt = [&](int i) { return static_cast<float>(i) / static_cast<float>(n); };
 
+    m_GuardWindows.clear();
+    if (!m_ClashScratch.empty()) {
+        OpenSegmentGuard(def, a, b, n);
+        size_t offset = 0;
+        size_t margins = 0;
+        for (SwordTrack* other : m_ClashScratch) {
+            m_GuardWindows.push_back(other->IsShield() ? GuardWindow{}
+                                                       : OpenGuardWindow(*other, a, b, rewind, offset, margins));
+            const GuardWindow& w = m_GuardWindows.back();
+            offset += static_cast<size_t>(w.count);
+            margins += static_cast<size_t>(w.steps);
+        }
+    }
+
     SubStep step;
     step.rewind = rewind;
     step.subDt = subDt;
     for (int i = 1; i <= n; ++i) {
+        step.index = i;
         const float u0 = fracAt(i - 1);
         const float u1 = fracAt(i);
         step.posA = eng::LerpUnclamped(a.position, b.position, u0);
