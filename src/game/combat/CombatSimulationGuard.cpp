@@ -1,7 +1,9 @@
-// What the clash tests keep of another item's history within one Advance: the blocking span of
-// each stored sample, with how far the span can wander before the next one, and the last sample
-// asked for. A guard surely out of reach is passed over without interpolating its pose; a guard
-// within reach is sampled and tested exactly as before, so no result depends on the shortcut.
+// What the clash tests keep of another item's history, so that they can pass over a guard that is
+// surely out of reach without interpolating its pose: per Advance, the blocking span of each stored
+// sample with how far the span can wander before the next one, and the last sample asked for; per
+// segment, a window of those spans with a lower bound on their distance from any of the attacker's
+// spans in the segment. A guard that may be within reach is sampled and tested exactly as before,
+// so no result depends on the shortcut.
 
 #include <algorithm>
 #include <cmath>
@@ -64,32 +66,30 @@ float SpanArm(const SwordDefinition& d) {
     return std::max(baseArm, tipArm);
 }
 
-// How far a point at `arm` from an item's origin can move between two poses blended by position
-// along a line and rotation along one arc: the position's move plus the arm times the angle.
-// Infinite for rotations off unit length, which turn points by more than their angle.
-float PoseDrift(const BladeSample& a, const BladeSample& b, float arm) {
+// How a point at `arm` from an item's origin can move between two poses blended by position along a
+// line and rotation along one arc. Both parts are infinite for rotations off unit length, which turn
+// points by more than their angle.
+struct PoseMotion {
+    // m: the position's move plus the arm times the angle turned
+    float drift = 0.0f;
+    // m: how far the point can stray from the straight blend of where it was at each pose. Along an
+    // arc of angle a it bends off its chord by at most arm·a²/8; the normalised straight blend used
+    // for nearly equal rotations follows the same arc at a pace off the arc's by less than a³, which
+    // the doubled term covers.
+    float bulge = 0.0f;
+};
+
+PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
     const float unitA = eng::Dot(a.rotation, a.rotation);
     const float unitB = eng::Dot(b.rotation, b.rotation);
     if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
-        return std::numeric_limits<float>::infinity();
+        constexpr float k_Unbounded = std::numeric_limits<float>::infinity();
+        return PoseMotion{k_Unbounded, k_Unbounded};
     }
     const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
     const float angle = 2.0f * std::acos(cosHalf);  // rad
-    return eng::Distance(b.position, a.position) + arm * angle;
-}
-// How far a point at `arm` from an item's origin can stray, between two poses, from the straight
-// blend of where it was at each. Along a rotation's arc of angle a the point bends off its chord by
-// at most arm·a²/8; the normalised straight blend used for nearly equal rotations follows the same
-// arc at a pace off the arc's by less than a³, which the doubled term covers.
-float ArcBulge(const BladeSample& a, const BladeSample& b, float arm) {
-    const float unitA = eng::Dot(a.rotation, a.rotation);
-    const float unitB = eng::Dot(b.rotation, b.rotation);
-    if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
-        return std::numeric_limits<float>::infinity();
-    }
-    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
-    const float angle = 2.0f * std::acos(cosHalf);  // rad
-    return arm * (angle * angle * 0.25f + angle * angle * angle);
+    return PoseMotion{eng::Distance(b.position, a.position) + arm * angle,
+                      arm * (angle * angle * 0.25f + angle * angle * angle)};
 }
 }  // namespace
 
@@ -121,10 +121,9 @@ const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack
     span.drift = 0.0f;
     span.bulge = 0.0f;
     if (index + 1 < count) {
-        const BladeSample next = other.history.Item(index + 1);
-        const float arm = SpanArm(d);
-        span.drift = PoseDrift(s, next, arm);
-        span.bulge = ArcBulge(s, next, arm);
+        const PoseMotion motion = Motion(s, other.history.Item(index + 1), SpanArm(d));
+        span.drift = motion.drift;
+        span.bulge = motion.bulge;
     }
     span.generation = m_Generation;
     return span;
@@ -137,10 +136,10 @@ void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSam
     // Every sub-step's pose blends the segment's two samples, as a guard's does between its own;
     // one sub-step covers its share of the blend, and the bulge term stands for the uneven pace
     // of the normalised blend.
-    const float arm = SpanArm(d);
     const int n = std::max(substeps, 1);
-    m_SegmentDrift = PoseDrift(a, b, arm);
-    m_SegmentStepMove = m_SegmentDrift / static_cast<float>(n) + ArcBulge(a, b, arm);
+    const PoseMotion motion = Motion(a, b, SpanArm(d));
+    m_SegmentDrift = motion.drift;
+    m_SegmentStepMove = motion.drift / static_cast<float>(n) + motion.bulge;
     m_SegmentSubDt = (b.time - a.time) / n;
 }
 
