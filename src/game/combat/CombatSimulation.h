@@ -231,11 +231,11 @@ private:
                              float& score) const;
 
     // Clashes and shields.
+    // m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
+    static constexpr float k_GuardSlack = 0.01f;
     // What one segment's clash tests may skip against one guard. For each stored sample of the guard
     // in the segment's reach of time: its blocking span, and for the interval to the next sample a
     // lower bound on the distance between any attacker span of the segment and the guard's span.
-    // m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
-    static constexpr float k_GuardSlack = 0.01f;
     struct GuardEntry {
         double time = 0.0;  // s
         eng::Vec3 base;

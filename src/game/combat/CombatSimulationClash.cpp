@@ -48,14 +48,14 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     // look-ahead below asks for.
     BladeSample s0;
     BladeSample s1;
+    bool has0 = false;
     bool has1 = false;
-    bool sampled1 = false;
-    const bool crossApart = GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
-    if (!crossApart) {
+    const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
+    if (sampled) {
+        has0 = LifeSampleKept(other, *otherOwner, t0, s0);
         has1 = LifeSampleKept(other, *otherOwner, t1, s1);
-        sampled1 = true;
     }
-    if (!crossApart && has1 && LifeSampleKept(other, *otherOwner, t0, s0) &&
+    if (has0 && has1 &&
         (!m_Combat.requireHeldToBlock ||
          (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
         const auto crossing = Geometry::SegmentsCrossed(
@@ -103,7 +103,7 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             continue;
         }
         BladeSample s;
-        if (k == 0 && sampled1) {
+        if (k == 0 && sampled) {
             if (!has1) continue;
             s = s1;
         } else if (!LifeSample(other, *otherOwner, t, s)) {
