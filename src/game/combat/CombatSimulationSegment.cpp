@@ -24,10 +24,9 @@ constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less ca
 constexpr float k_MinSpeed = 1e-5f;             // m/s
 constexpr float k_MinDamageScale = 0.01f;
 constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
-constexpr float k_BoundSlack = 0.01f;
-constexpr size_t k_MaxVolumeSet = 64;  // hit volumes one point's set can name
-constexpr float k_MinLineSq = 1e-10f;  // m²; a shorter blade line is taken as a point     // m, far above rounding, so
-                                       // the body's bound only skips sure misses
+constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the bounds only skip sure misses
+constexpr size_t k_MaxVolumeSet = 64;     // hit volumes one point's set can name
+constexpr float k_MinLineSq = 1e-10f;     // m²; a shorter blade line is taken as a point
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
