@@ -271,6 +271,7 @@ private:
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
     bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
+    // The window's lower bound for the history interval `index`; minus infinity outside the window.
     float GuardGap(const GuardWindow& w, int index);
 
     bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step, GuardWindow& window);

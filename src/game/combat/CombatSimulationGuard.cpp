@@ -19,6 +19,7 @@ namespace {
 constexpr float k_UnitTolerance = 1e-3f;
 constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
 constexpr float k_MoveSlack = 1e-4f;       // m
+constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
 
 // The least distance between segments p1-q1 and p2-q2, as Geometry::SegmentSegment measures it,
 // without its closest points. The bounds below call it for nearly every guard and step, so it is
@@ -157,6 +158,8 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
     const double until = b.time + static_cast<double>(m_Combat.blockGraceWindow) + 1e-6;
     w.first = std::max(other.history.FirstIndexAfter(from) - 1, 0);
     const int last = std::min(other.history.FirstIndexAfter(until), w.samples - 1);
+    // A window of no time (a broken late-block setting) has nothing to keep.
+    if (last < w.first) return w;
     w.count = last - w.first + 1;
     const size_t needed = offset + static_cast<size_t>(w.count);
     if (m_GuardEntries.size() < needed) m_GuardEntries.resize(needed);
@@ -186,8 +189,8 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
     }
     w.stepMove =
         m_SegmentStepMove + rate * static_cast<float>(m_SegmentSubDt * k_StepTimeSlack) + 2.0f * bulge + k_MoveSlack;
-    if (std::isfinite(w.stepMove)) {
-        const double span = static_cast<double>(rewind) + static_cast<double>(m_Combat.blockGraceWindow);
+    const double span = static_cast<double>(rewind) + static_cast<double>(m_Combat.blockGraceWindow);  // s
+    if (std::isfinite(w.stepMove) && span >= 0.0 && span <= k_MaxKeptSpan) {
         w.steps = static_cast<int>(span / k_ClashStep) + 2;
         const size_t room = marginOffset + static_cast<size_t>(w.steps);
         if (m_GuardMargins.size() < room) m_GuardMargins.resize(room);
@@ -219,6 +222,8 @@ int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& othe
 }
 
 float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
+    // Outside the window nothing is known, and nothing may be skipped.
+    if (!w.usable || index < w.first || index >= w.first + w.count) return -std::numeric_limits<float>::infinity();
     GuardEntry& e = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
     if (std::isnan(e.gap)) {
         const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
