@@ -4,6 +4,7 @@
 #include <cassert>
 #include <limits>
 
+#include "engine/math/Rotation.h"
 #include "game/body/pose/Skeleton.h"
 #include "game/config/AnatomyConfig.h"
 #include "game/config/AvatarConfig.h"
@@ -17,6 +18,17 @@ constexpr float k_MinStumpHalfSegment = 0.005f;
 // A cut's position along its bone travels as a byte of 1..250.
 constexpr float k_CutPositionScale = 250.0f;
 }  // namespace
+
+VolumeRotations::VolumeRotations(const AnatomyConfig& anatomy) {
+    regions.reserve(anatomy.volumes.size());
+    regionInverses.reserve(anatomy.volumes.size());
+    organs.reserve(anatomy.organVolumes.size());
+    for (const auto& def : anatomy.volumes) {
+        regions.push_back(eng::Euler(def.shape.euler));
+        regionInverses.push_back(eng::Inverse(regions.back()));
+    }
+    for (const auto& def : anatomy.organVolumes) organs.push_back(eng::Euler(def.shape.euler));
+}
 
 BodyVolumes::BodyVolumes(const AnatomyConfig& anatomy)
     : regions(anatomy.volumes.size()),
@@ -35,17 +47,23 @@ void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy, 
 
 void BodyVolumes::BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy,
                                   const DismemberState& dismember, const AvatarConfig* avatar) {
-    BuildRegions(skeleton, anatomy, &dismember, avatar);
+    BuildRegions(skeleton, anatomy, nullptr, &dismember, avatar);
+}
+
+void BodyVolumes::BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy,
+                                  const VolumeRotations& rotations, const DismemberState& dismember,
+                                  const AvatarConfig* avatar) {
+    BuildRegions(skeleton, anatomy, &rotations, &dismember, avatar);
 }
 
 void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
                             const AvatarConfig* avatar) {
-    BuildRegions(skeleton, anatomy, dismember, avatar);
+    BuildRegions(skeleton, anatomy, nullptr, dismember, avatar);
     PoseOrgans(anatomy);
 }
 
-void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
-                               const AvatarConfig* avatar) {
+void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations* rotations,
+                               const DismemberState* dismember, const AvatarConfig* avatar) {
     m_Skeleton.CopyFrom(skeleton);
     m_OrgansPosed = false;
     const bool anyCut = dismember != nullptr && dismember->Any();
@@ -54,11 +72,13 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
     eng::Vec3 hi(-k_Big);
 
     const size_t volumeCount = std::min(regions.size(), anatomy.volumes.size());
+    const bool given = rotations != nullptr && rotations->regions.size() >= volumeCount;
     for (size_t i = 0; i < volumeCount; ++i) {
         const auto& def = anatomy.volumes[i];
         const BonePose& bone = skeleton[def.bone];
         WorldShape& shape = regions[i];
-        shape = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        shape = given ? WorldShape::FromDef(def.shape, bone.position, bone.rotation, rotations->regions[i])
+                      : WorldShape::FromDef(def.shape, bone.position, bone.rotation);
         bool active = true;
         LimbCut cut;
         if (anyCut && dismember->IsBoneRemoved(def.bone)) {
@@ -93,13 +113,21 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
     boundRadius = eng::Length(hi - lo) * 0.5f;
 }
 
-void BodyVolumes::PoseOrgans(const AnatomyConfig& anatomy) {
+void BodyVolumes::PoseOrgans(const AnatomyConfig& anatomy) { PoseOrganShapes(anatomy, nullptr); }
+
+void BodyVolumes::PoseOrgans(const AnatomyConfig& anatomy, const VolumeRotations& rotations) {
+    PoseOrganShapes(anatomy, &rotations);
+}
+
+void BodyVolumes::PoseOrganShapes(const AnatomyConfig& anatomy, const VolumeRotations* rotations) {
     if (m_OrgansPosed) return;
     const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
+    const bool given = rotations != nullptr && rotations->organs.size() >= organCount;
     for (size_t i = 0; i < organCount; ++i) {
         const auto& def = anatomy.organVolumes[i];
         const BonePose& bone = m_Skeleton[def.bone];
-        organs[i] = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        organs[i] = given ? WorldShape::FromDef(def.shape, bone.position, bone.rotation, rotations->organs[i])
+                          : WorldShape::FromDef(def.shape, bone.position, bone.rotation);
     }
     m_OrgansPosed = true;
 }

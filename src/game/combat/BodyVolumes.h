@@ -16,6 +16,17 @@ struct AnatomyConfig;
 struct AvatarConfig;
 struct DismemberState;
 
+// The authored rotation of every hit and organ volume on its bone, and the inverse of each hit
+// volume's, worked out once for an anatomy rather than for each volume of every posed body.
+struct VolumeRotations {
+    VolumeRotations() = default;
+    explicit VolumeRotations(const AnatomyConfig& anatomy);
+
+    std::vector<eng::Quat> regions;         // Euler of each hit volume's shape, same order
+    std::vector<eng::Quat> regionInverses;  // their inverses
+    std::vector<eng::Quat> organs;          // Euler of each organ volume's shape
+};
+
 class BodyVolumes {
 public:
     BodyVolumes() = default;
@@ -30,8 +41,12 @@ public:
     // shapes until PoseOrgans: a rewound body is swept many times for each time an organ matters.
     void BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState& dismember,
                          const AvatarConfig* avatar);
+    // The same with the anatomy's rotations worked out beforehand (made from the same anatomy).
+    void BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations& rotations,
+                         const DismemberState& dismember, const AvatarConfig* avatar);
     // Poses the organ volumes on the skeleton of the last build, once per build.
     void PoseOrgans(const AnatomyConfig& anatomy);
+    void PoseOrgans(const AnatomyConfig& anatomy, const VolumeRotations& rotations);
     bool OrgansPosed() const { return m_OrgansPosed; }
     // Copies every organ volume into dst from index 0; dst holds at least as many.
     void CopyOrgansTo(std::vector<WorldShape>& dst) const;
@@ -47,8 +62,10 @@ public:
 private:
     void BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
                    const AvatarConfig* avatar);
-    void BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
-                      const AvatarConfig* avatar);
+    // Without rotations given, each volume's is worked out from its Euler angles.
+    void BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations* rotations,
+                      const DismemberState* dismember, const AvatarConfig* avatar);
+    void PoseOrganShapes(const AnatomyConfig& anatomy, const VolumeRotations* rotations);
 
     Skeleton m_Skeleton;  // the pose of the last build, for organs posed later
     bool m_OrgansPosed = false;

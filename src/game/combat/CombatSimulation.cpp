@@ -14,6 +14,7 @@ constexpr double k_Never = -std::numeric_limits<double>::infinity();
 constexpr size_t k_HistoryHint = 256;   // samples; about three seconds at 90 Hz
 constexpr size_t k_ScratchTargets = 4;  // initial room; grows with the room's players
 constexpr size_t k_ScratchEntries = 8;
+constexpr size_t k_ScratchGaps = 128;          // guard intervals of one segment's clash candidates
 constexpr double k_PoseExtrapolation = 0.1;    // s a pose may be carried past its newest sample
 constexpr float k_MaxLateness = 2.0f;          // s; later arrivals count as this late
 constexpr float k_LatenessBlend = 0.05f;       // share of each new observation in the average
@@ -35,7 +36,9 @@ CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy) : 
 void CombatSimulation::Combatant::InvalidateVolumes() { volTimes.fill(std::numeric_limits<double>::quiet_NaN()); }
 
 CombatSimulation::SwordTrack::SwordTrack(int id_, int ownerId_, ItemKind kind_, const SwordDefinition& def_)
-    : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {}
+    : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {
+    guard.spans.reserve(k_HistoryHint);
+}
 
 bool CombatSimulation::SwordTrack::Strikes() const { return ItemKinds::Strikes(kind) && def.strikes; }
 
@@ -54,17 +57,23 @@ void CombatSimulation::SwordTrack::ResetStream() {
 CombatSimulation::CombatSimulation(const GameConfig& cfg)
     : m_Combat(cfg.combat),
       m_Anatomy(cfg.anatomy),
+      m_Rotations(m_Anatomy),
       m_Avatar(cfg.avatar),
       m_Sword(cfg.sword),
       m_Shield(cfg.shield),
       m_Net(cfg.net) {
     m_TargetScratch.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
+    m_GuardWindows.reserve(k_ScratchTargets);
+    m_GuardEntries.reserve(k_ScratchGaps);
+    m_GuardMargins.reserve(k_ScratchGaps);
     m_Entries.reserve(k_ScratchEntries);
     const size_t inside = static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) * 4 + 4;
     m_InsidePts.resize(inside);
     m_InsideRegions.resize(inside);
     m_InsideVolumes.resize(inside);
+    m_BladePoints.resize(static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) + 1);
+    m_PointVolumes.resize(m_BladePoints.size());
     m_Pending.organs.resize(m_Anatomy.organVolumes.size());
     m_Pending.limbs.resize(m_Anatomy.volumes.size());
     m_Fist = MakeFist();
@@ -277,6 +286,15 @@ void CombatSimulation::Advance(double now) {
     Clashes.clear();
     DebugSweeps.clear();
     for (auto& entry : m_Combatants) entry.second.InvalidateVolumes();
+    // The histories change between Advances, so what the clash tests kept of them goes stale.
+    if (++m_Generation == 0) {
+        // Generation 0 marks what was never worked out; after a wrap nothing kept may pass as current.
+        for (SwordTrack* track : m_SwordList) {
+            for (GuardCache::Span& span : track->guard.spans) span.generation = 0;
+            track->guard.sampleGeneration = 0;
+        }
+        m_Generation = 1;
+    }
 
     const double cutoff = now - static_cast<double>(EffectiveCombatDelay());
     for (size_t i = 0; i < m_SwordList.size(); ++i) {

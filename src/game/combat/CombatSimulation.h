@@ -80,6 +80,29 @@ public:
         void InvalidateVolumes();
     };
 
+    // What the clash tests of one Advance learn about an item's history, so that the many attackers
+    // and sub-steps meeting it do not work it out again. Marked with the Advance it belongs to.
+    struct GuardCache {
+        // The blocking span of one stored sample, and how far any point of the span can be from it
+        // until the next sample.
+        struct Span {
+            double time = 0.0;  // s, of the sample
+            eng::Vec3 base;
+            eng::Vec3 tip;
+            float drift = 0.0f;  // m
+            // m; how far the blended span can stray from the straight blend of this span and the
+            // next, the rotation turning along an arc rather than a chord
+            float bulge = 0.0f;
+            uint32_t generation = 0;
+        };
+        std::vector<Span> spans;  // by history index
+        // The last strict sample asked for: a sub-step's end is the next one's start.
+        uint32_t sampleGeneration = 0;
+        double sampleTime = 0.0;
+        bool sampleFound = false;
+        BladeSample sample;
+    };
+
     // One simulated item.
     class SwordTrack {
     public:
@@ -97,6 +120,7 @@ public:
         std::map<int, double> lastClashByOwner;  // by the other player's combat id
         float lateness = 0.0f;                   // s, smoothed arrival lateness of samples
         float latenessJitter = 0.0f;             // s, its mean deviation
+        GuardCache guard;
 
         bool IsFist() const { return kind == ItemKind::Fist; }
         bool IsShield() const { return kind == ItemKind::Shield; }
@@ -184,6 +208,7 @@ private:
         eng::Vec3 angVel;     // rad/s
         eng::Vec3 comB;       // centre of mass at the sub-step's end
         float subDt = 0.0f;   // s
+        int index = 0;        // 1 for the segment's first sub-step
         // Velocity of the attacker's item at a world point at the sub-step's end.
         eng::Vec3 VelocityAt(eng::Vec3 p) const { return linVel + eng::Cross(angVel, p - comB); }
     };
@@ -195,20 +220,69 @@ private:
     void AppendTrack(int swordId, int ownerId, ItemKind kind, const SwordDefinition& def);
 
     // Segment work.
+    // Places the swept blade points (and the pommel) of one sub-step, which every target shares.
+    void PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel);
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
+    // Sweeps the points placed by PlaceBladePoints.
     bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, const BodyVolumes& volsA,
-                     BodyVolumes& volsB, int points, bool canStrike, bool held, double lastClash);
+                     BodyVolumes& volsB, bool canStrike, bool held, double lastClash);
     ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
                              double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
                              float& score) const;
 
     // Clashes and shields.
-    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
+    // m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
+    static constexpr float k_GuardSlack = 0.01f;
+    // What one segment's clash tests may skip against one guard. For each stored sample of the guard
+    // in the segment's reach of time: its blocking span, and for the interval to the next sample a
+    // lower bound on the distance between any attacker span of the segment and the guard's span.
+    struct GuardEntry {
+        double time = 0.0;  // s
+        eng::Vec3 base;
+        eng::Vec3 tip;
+        float drift = 0.0f;  // m, as in GuardCache::Span
+        float bulge = 0.0f;  // m
+        float gap = 0.0f;    // m; NaN until worked out
+    };
+    struct GuardWindow {
+        bool usable = false;  // false: nothing may be skipped
+        int first = 0;        // history index of the first entry
+        int count = 0;        // entries
+        int samples = 0;      // the guard's history count
+        size_t offset = 0;    // of the first entry in m_GuardEntries
+        // The look-ahead steps of one sub-step that were surely out of reach, each with how much it
+        // had to spare, carry over to the next sub-step less how far either side can move between.
+        int steps = 0;            // look-ahead steps kept
+        size_t marginOffset = 0;  // of the first step's margin in m_GuardMargins
+        int marginStep = -1;      // the sub-step whose margins are kept
+        float stepMove = 0.0f;    // m, the most the gap can shrink from one sub-step to the next
+    };
+    // The attacker's side of the windows for the segment from a to b.
+    void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b, int substeps);
+    GuardWindow OpenGuardWindow(SwordTrack& other, const BladeSample& a, const BladeSample& b, float rewind,
+                                size_t offset, size_t marginOffset);
+    // The history interval whose samples blend into the strict sample at t (the last sample's
+    // index when t is its time), or -1 when there is no strict sample at t. `cursor` carries the
+    // search from one call to the next for rising times (start it at -1).
+    int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
+    // How much further than `reach` the guard's span at t, in the history interval `index`, surely
+    // is from the attacker's span a-b at the sub-step's end: positive only when it surely is.
+    float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
+    // `tolerance`, or when a sample is missing.
+    bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
+    // The window's lower bound for the history interval `index`; minus infinity outside the window.
+    float GuardGap(const GuardWindow& w, int index);
+
+    bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step, GuardWindow& window);
     bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
     void RegisterClash(SwordTrack& sword, Combatant& owner, const SwordTrack& other, Combatant& otherOwner, double t,
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
     // The other item's strict sample at t when it belongs to its owner's current life.
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
+    // The same, remembering the last time asked for in this Advance.
+    bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s);
+    const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
 
     // Strikes.
     StrikeTracker& GetTracker(SwordTrack& sword, int targetId);
@@ -219,6 +293,7 @@ private:
 
     CombatConfig m_Combat;
     AnatomyConfig m_Anatomy;
+    VolumeRotations m_Rotations;  // of m_Anatomy's volumes
     AvatarConfig m_Avatar;
     SwordDefinition m_Sword;
     ShieldDefinition m_Shield;
@@ -233,7 +308,31 @@ private:
     std::vector<RegionType> m_InsideRegions;
     std::vector<int> m_InsideVolumes;
     std::vector<EntryCandidate> m_Entries;
-    PendingStrike m_Pending;  // reused, so that finishing a strike allocates nothing
+    // The swept points of the current sub-step: blade points in order, then the pommel.
+    struct BladePoint {
+        eng::Vec3 a;  // at the sub-step's start
+        eng::Vec3 b;  // at its end
+        float travel = 0.0f;
+        eng::Vec3 dir;
+        float radius = 0.0f;
+        float fraction = 0.0f;
+    };
+    std::vector<BladePoint> m_BladePoints;
+    int m_BladeLinePoints = 0;  // of them on the blade line
+    int m_BladePointCount = 0;
+    std::vector<uint64_t> m_PointVolumes;  // per blade point, the hit volumes it may reach (bit per index)
+    // The attacker's blocking span at the segment's end, and how far any of its spans within the
+    // segment can be from it.
+    eng::Vec3 m_SegmentBase;
+    eng::Vec3 m_SegmentTip;
+    float m_SegmentDrift = 0.0f;              // m
+    float m_SegmentStepMove = 0.0f;           // m any attacker span moves from one sub-step to the next
+    double m_SegmentSubDt = 0.0;              // s
+    std::vector<GuardWindow> m_GuardWindows;  // one per clash candidate, same order
+    std::vector<GuardEntry> m_GuardEntries;   // the windows' entries
+    std::vector<float> m_GuardMargins;        // m, the windows' kept look-ahead margins
+    PendingStrike m_Pending;                  // reused, so that finishing a strike allocates nothing
+    uint32_t m_Generation = 0;                // counts Advances; the guard caches of earlier ones are stale
     SwordDefinition m_Fist;
 };
 

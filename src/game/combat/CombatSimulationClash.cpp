@@ -31,7 +31,8 @@ bool CombatSimulation::LifeSample(const SwordTrack& other, const Combatant& othe
     return other.history.TrySampleStrict(t, s) && s.lifeId == otherOwner.lifeId;
 }
 
-bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step) {
+bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
+                                 GuardWindow& window) {
     Combatant* otherOwner = FindCombatant(other.ownerId);
     if (otherOwner == nullptr || !otherOwner->alive) return false;
     const SwordDefinition& d = sword.def;
@@ -43,9 +44,18 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     const eng::Vec3 attackBaseB = BladeModel::BlockBase(step.posB, step.rotB, d);
     const eng::Vec3 attackTipB = BladeModel::Tip(step.posB, step.rotB, d);
 
+    // The start of this sub-step was the end of the last one, and the end is the first time the
+    // look-ahead below asks for.
     BladeSample s0;
     BladeSample s1;
-    if (LifeSample(other, *otherOwner, t0, s0) && LifeSample(other, *otherOwner, t1, s1) &&
+    bool has0 = false;
+    bool has1 = false;
+    const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
+    if (sampled) {
+        has0 = LifeSampleKept(other, *otherOwner, t0, s0);
+        has1 = LifeSampleKept(other, *otherOwner, t1, s1);
+    }
+    if (has0 && has1 &&
         (!m_Combat.requireHeldToBlock ||
          (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
         const auto crossing = Geometry::SegmentsCrossed(
@@ -59,17 +69,46 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             const eng::Vec3 vD = ItemPointVelocity(other, t1, crossing.point, ok);
             RegisterClash(sword, owner, other, *otherOwner, step.tb, crossing.point, crossing.normalAtoB,
                           step.VelocityAt(crossing.point), vD);
+            window.marginStep = -1;
             return true;
         }
     }
 
     // A guard that was in place, or that arrives slowly within the grace window, still blocks.
+    // Most guards are plainly out of reach for the whole window, or at most of its steps; those
+    // are passed over on their stored spans, and only a guard that may be in reach is sampled.
     const double until = step.tb + static_cast<double>(m_Combat.blockGraceWindow) + k_TimeSlack;
-    for (int k = 0;; ++k) {
+    // The margins kept from the last sub-step, and those of this one for the next.
+    float* margins = window.steps > 0 ? &m_GuardMargins[window.marginOffset] : nullptr;
+    const bool carried = margins != nullptr && window.marginStep == step.index - 1;
+    window.marginStep = margins != nullptr ? step.index : -1;
+    int cursor = -1;
+    int k = 0;
+    for (;; ++k) {
         const double t = t1 + k * k_ClashStep;
         if (t > until) break;
+        const bool kept = k < window.steps;
+        if (kept && carried && margins[k] > window.stepMove) {
+            margins[k] -= window.stepMove;  // still surely out of reach
+            continue;
+        }
+        if (kept) margins[k] = -1.0f;
+        const int index = GuardInterval(window, other, t, cursor);
+        if (index < 0) continue;  // no strict sample at t
+        // First the bound for the whole segment, then the guard's straight blend at t.
+        if (GuardGap(window, index) > reach + k_GuardSlack) continue;
+        const float spare = GuardSpare(window, index, t, attackBaseB, attackTipB, reach);
+        if (spare > 0.0f) {
+            if (kept) margins[k] = spare;
+            continue;
+        }
         BladeSample s;
-        if (!LifeSample(other, *otherOwner, t, s)) continue;
+        if (k == 0 && sampled) {
+            if (!has1) continue;
+            s = s1;
+        } else if (!LifeSample(other, *otherOwner, t, s)) {
+            continue;
+        }
         if (!ShieldUsable(s, *otherOwner)) continue;
         const eng::Vec3 otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
         const eng::Vec3 otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
@@ -91,8 +130,11 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
         bool ok = false;
         const eng::Vec3 vD = ItemPointVelocity(other, t, q, ok);
         RegisterClash(sword, owner, other, *otherOwner, step.tb, (p + q) * 0.5f, n, step.VelocityAt(p), vD);
+        window.marginStep = -1;
         return true;
     }
+    // The steps past this sub-step's window were not measured.
+    for (; k < window.steps; ++k) margins[k] = -1.0f;
     return false;
 }
 

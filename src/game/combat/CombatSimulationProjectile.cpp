@@ -68,7 +68,7 @@ bool CombatSimulation::SweepProjectile(int shooterId, eng::Vec3 a, eng::Vec3 b, 
             c.damageScale = def.damageScale;
             c.bone = def.bone;
             c.volume = shape;
-            c.boneRotation = shape.rotation * eng::Inverse(eng::Euler(def.shape.euler));
+            c.boneRotation = shape.rotation * m_Rotations.regionInverses[j];
             const eng::Vec3 bonePosition = shape.center - c.boneRotation * def.shape.center;
             c.boneLocalPoint = eng::Inverse(c.boneRotation) * (c.point - bonePosition);
             c.boneLength = m_Avatar.BoneLength(def.bone);
@@ -94,7 +94,7 @@ bool CombatSimulation::SweepProjectile(int shooterId, eng::Vec3 a, eng::Vec3 b, 
             hit.victimId = victim.id;
             hit.shieldId = 0;
             hit.distance = s;
-            vols->PoseOrgans(m_Anatomy);
+            vols->PoseOrgans(m_Anatomy, m_Rotations);
             hit.organs = vols->organs;
         }
     }

@@ -34,7 +34,7 @@ BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolum
     // A knocked-down target is struck where it lies, as every peer shows it.
     Knockdown::Apply(c.skeleton, c.knock, pose.time);
     BodyVolumes& vols = c.volCache[static_cast<size_t>(slot)];
-    vols.BuildHitVolumes(c.skeleton, m_Anatomy, c.dismember, &m_Avatar);
+    vols.BuildHitVolumes(c.skeleton, m_Anatomy, m_Rotations, c.dismember, &m_Avatar);
     c.volTimes[static_cast<size_t>(slot)] = t;
     return &vols;
 }

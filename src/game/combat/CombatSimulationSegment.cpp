@@ -1,6 +1,7 @@
 // Sweeping one striking item's motion between two blade samples through nearby bodies.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/math/Scalar.h"
@@ -23,7 +24,9 @@ constexpr float k_MinTravel = 1e-6f;            // m; a point that moved less ca
 constexpr float k_MinSpeed = 1e-5f;             // m/s
 constexpr float k_MinDamageScale = 0.01f;
 constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a quarter
-constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the body's bound only skips sure misses
+constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the bounds only skip sure misses
+constexpr size_t k_MaxVolumeSet = 64;     // hit volumes one point's set can name
+constexpr float k_MinLineSq = 1e-10f;     // m²; a shorter blade line is taken as a point
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -89,16 +92,33 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     const int n = std::clamp(static_cast<int>(std::ceil(travel / stepLength)), 1, maxSteps);
     const float subDt = static_cast<float>(dt / n);
     const int points = std::max(m_Combat.bladeSamplePoints, 2);
+    const bool pommel = m_Combat.pommelStrikes && held && def.kind != ItemKind::Fist &&
+                        def.pommelY < def.bladeStartY - k_PommelClearance;
 
     // Sub-step boundaries are computed by one expression, so that the end of one sub-step is
     // bit-identical to the start of the next and the rewound volumes are found in the cache.
     auto timeAt = [&](int i) { return i == n ? b.time : a.time + dt * (static_cast<double>(i) / n); };
     auto fracAt = [&](int i) { return static_cast<float>(i) / static_cast<float>(n); };
 
+    m_GuardWindows.clear();
+    if (!m_ClashScratch.empty()) {
+        OpenSegmentGuard(def, a, b, n);
+        size_t offset = 0;
+        size_t margins = 0;
+        for (SwordTrack* other : m_ClashScratch) {
+            m_GuardWindows.push_back(other->IsShield() ? GuardWindow{}
+                                                       : OpenGuardWindow(*other, a, b, rewind, offset, margins));
+            const GuardWindow& w = m_GuardWindows.back();
+            offset += static_cast<size_t>(w.count);
+            margins += static_cast<size_t>(w.steps);
+        }
+    }
+
     SubStep step;
     step.rewind = rewind;
     step.subDt = subDt;
     for (int i = 1; i <= n; ++i) {
+        step.index = i;
         const float u0 = fracAt(i - 1);
         const float u1 = fracAt(i);
         step.posA = eng::LerpUnclamped(a.position, b.position, u0);
@@ -112,12 +132,14 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         step.comB = BladeModel::Com(step.posB, step.rotB, def);
 
         uint8_t kind = 0;
-        for (SwordTrack* other : m_ClashScratch) {
-            const bool met =
-                other->IsShield() ? TestShield(sword, owner, *other, step) : TestClash(sword, owner, *other, step);
+        for (size_t c = 0; c < m_ClashScratch.size(); ++c) {
+            SwordTrack& other = *m_ClashScratch[c];
+            const bool met = other.IsShield() ? TestShield(sword, owner, other, step)
+                                              : TestClash(sword, owner, other, step, m_GuardWindows[c]);
             if (met) kind = 2;
         }
 
+        if (!m_TargetScratch.empty()) PlaceBladePoints(def, step, points, pommel);
         for (Combatant* target : m_TargetScratch) {
             const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
             BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
@@ -126,7 +148,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
             auto clash = sword.lastClashByOwner.find(target->id);
             const double lastClash = clash != sword.lastClashByOwner.end() ? clash->second : k_Never;
-            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, points, canStrike, held, lastClash);
+            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, canStrike, held, lastClash);
             if (kind == 0 && touched) kind = 1;
         }
 
@@ -139,8 +161,32 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     AdvanceTrackers(sword, owner, b.time);
 }
 
+void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel) {
+    const float r0 = d.ContactRadius(m_Combat.edgeRadius);
+    const int total = points + (pommel ? 1 : 0);
+    for (int k = 0; k < total; ++k) {
+        BladePoint& p = m_BladePoints[static_cast<size_t>(k)];
+        if (k < points) {
+            p.fraction = static_cast<float>(k) / static_cast<float>(points - 1);
+            p.a = BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
+            p.b = BladeModel::PointAt(step.posB, step.rotB, d, p.fraction);
+            p.radius = r0;
+        } else {
+            p.a = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.b = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.radius = std::max(m_Combat.pommelRadius, r0);
+            p.fraction = -1.0f;
+        }
+        const eng::Vec3 move = p.b - p.a;
+        p.travel = eng::Length(move);
+        p.dir = p.travel > k_MinTravel ? move / p.travel : eng::k_Zero3;
+    }
+    m_BladeLinePoints = points;
+    m_BladePointCount = total;
+}
+
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
-                                   const BodyVolumes& volsA, BodyVolumes& volsB, int points, bool canStrike, bool held,
+                                   const BodyVolumes& volsA, BodyVolumes& volsB, bool canStrike, bool held,
                                    double lastClash) {
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
@@ -148,38 +194,83 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     bool touched = false;
     size_t insideCount = 0;
     const size_t insideRoom = m_InsidePts.size();
-
-    const bool pommel =
-        m_Combat.pommelStrikes && held && d.kind != ItemKind::Fist && d.pommelY < d.bladeStartY - k_PommelClearance;
-    const int total = points + (pommel ? 1 : 0);
     const size_t volumeCount = std::min(volsB.regions.size(), m_Anatomy.volumes.size());
 
-    for (int k = 0; k < total; ++k) {
-        eng::Vec3 pA;
-        eng::Vec3 pB;
-        float radius = r0;
-        float fraction = 0.0f;
-        if (k < points) {
-            fraction = static_cast<float>(k) / static_cast<float>(points - 1);
-            pA = BladeModel::PointAt(step.posA, step.rotA, d, fraction);
-            pB = BladeModel::PointAt(step.posB, step.rotB, d, fraction);
-        } else {
-            pA = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
-            pB = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
-            radius = std::max(m_Combat.pommelRadius, r0);
-            fraction = -1.0f;
+    // The blade points lie on the blade line, and none moves further than the faster of the line's
+    // two ends, so a volume clear of the line by more than that passes no blade point's coarse test.
+    const BladePoint& first = m_BladePoints[0];
+    const BladePoint& last = m_BladePoints[static_cast<size_t>(m_BladeLinePoints - 1)];
+    const float lineTravel = std::max(first.travel, last.travel);
+    const eng::Vec3 line = last.b - first.b;
+    const float lineSq = glm::dot(line, line);
+    // Squared distance from a point to the blade line; only ever compared with slack to spare.
+    auto lineDistanceSq = [&](eng::Vec3 p) {
+        const eng::Vec3 rel = p - first.b;
+        const float along = lineSq > 0.0f ? std::clamp(glm::dot(rel, line) / lineSq, 0.0f, 1.0f) : 0.0f;
+        const eng::Vec3 off = rel - line * along;
+        return glm::dot(off, off);
+    };
+    // Each volume near the line can only be reached by the blade points along part of it: each
+    // point gets the set of volumes it may reach. Without room for a set, every point tries every
+    // volume.
+    const bool sets = volumeCount <= k_MaxVolumeSet;
+    const int linePoints = m_BladeLinePoints;
+    if (sets) {
+        std::fill(m_PointVolumes.begin(), m_PointVolumes.begin() + linePoints, uint64_t{0});
+        if (lineDistanceSq(volsB.boundCenter) <= Sqr(margin + lineTravel + volsB.boundRadius + k_BoundSlack)) {
+            for (size_t v = 0; v < volumeCount; ++v) {
+                if (!volsB.regionActive[v]) continue;
+                const WorldShape& shape = volsB.regions[v];
+                const float reachSq = Sqr(margin + lineTravel + shape.boundRadius + k_BoundSlack);
+                if (lineDistanceSq(shape.center) > reachSq) continue;
+                // The stretch of the line within reach of the centre, widened by a point either way.
+                int from = 0;
+                int to = linePoints - 1;
+                if (lineSq > k_MinLineSq) {
+                    const eng::Vec3 rel = first.b - shape.center;
+                    const float half = glm::dot(line, rel);
+                    const float disc = std::max(half * half - lineSq * (glm::dot(rel, rel) - reachSq), 0.0f);
+                    const float root = std::sqrt(disc);
+                    const float scale = static_cast<float>(linePoints - 1) / lineSq;
+                    // Clamped before the conversion, so that a far or broken value stays in range.
+                    const float top = static_cast<float>(linePoints - 1);
+                    const float lo = std::floor((-half - root) * scale) - 1.0f;
+                    const float hi = std::ceil((-half + root) * scale) + 1.0f;
+                    if (!std::isnan(lo) && !std::isnan(hi)) {
+                        from = static_cast<int>(std::clamp(lo, 0.0f, top));
+                        to = static_cast<int>(std::clamp(hi, 0.0f, top));
+                    }
+                }
+                for (int k = from; k <= to; ++k) m_PointVolumes[static_cast<size_t>(k)] |= uint64_t{1} << v;
+            }
         }
-        const eng::Vec3 move = pB - pA;
-        const float travel = eng::Length(move);
-        const eng::Vec3 dir = travel > k_MinTravel ? move / travel : eng::k_Zero3;
+    }
+
+    for (int k = 0; k < m_BladePointCount; ++k) {
+        const BladePoint& point = m_BladePoints[static_cast<size_t>(k)];
+        const eng::Vec3 pA = point.a;
+        const eng::Vec3 pB = point.b;
+        const float radius = point.radius;
+        const float travel = point.travel;
+        const eng::Vec3 dir = point.dir;
+        // The pommel is off the blade line and meets every volume's coarse test itself.
+        const bool inSet = sets && k < linePoints;
+        uint64_t set = inSet ? m_PointVolumes[static_cast<size_t>(k)] : 0;
+        if (inSet && set == 0) continue;
         // The bound holds every active volume's sphere, so a point clear of it passes no volume's
         // coarse test below.
         if (eng::Distance(pB, volsB.boundCenter) > margin + travel + volsB.boundRadius + k_BoundSlack) continue;
 
-        for (size_t v = 0; v < volumeCount; ++v) {
+        for (size_t i = 0; inSet ? set != 0 : i < volumeCount; ++i) {
+            size_t v = i;
+            if (inSet) {
+                v = static_cast<size_t>(std::countr_zero(set));  // the volumes in index order
+                set &= set - 1;
+            }
             if (!volsB.regionActive[v]) continue;
             const WorldShape& shape = volsB.regions[v];
-            if (eng::LengthSquared(pB - shape.center) > Sqr(margin + travel + shape.boundRadius)) continue;
+            const eng::Vec3 off = pB - shape.center;
+            if (off.x * off.x + off.y * off.y + off.z * off.z > Sqr(margin + travel + shape.boundRadius)) continue;
             const float depth = shape.Depth(pB);
             if (depth >= -radius && insideCount < insideRoom) {
                 m_InsidePts[insideCount] = pB;
@@ -193,8 +284,8 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             if (travel > k_MinTravel && shape.Raycast(pA, dir, travel, radius, s, n)) {
                 float score = 0.0f;
                 const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
-                const ContactInfo contact = BuildContact(d, static_cast<int>(v), fraction, pA + dir * s - n * radius, n,
-                                                         time, step, volsA, volsB, score);
+                const ContactInfo contact = BuildContact(d, static_cast<int>(v), point.fraction,
+                                                         pA + dir * s - n * radius, n, time, step, volsA, volsB, score);
                 touched = true;
                 auto same = std::find_if(m_Entries.begin(), m_Entries.end(),
                                          [&](const EntryCandidate& e) { return e.volume == static_cast<int>(v); });
@@ -213,7 +304,7 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
                               std::span<const RegionType>(m_InsideRegions.data(), insideCount),
                               std::span<const int>(m_InsideVolumes.data(), insideCount)};
     // A strike may take its primary contact here, and with it a copy of the organs.
-    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy);
+    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy, m_Rotations);
     tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
     return touched;
 }
@@ -225,7 +316,7 @@ ContactInfo CombatSimulation::BuildContact(const SwordDefinition& d, int vol, fl
     const WorldShape& shapeA = volsA.regions[static_cast<size_t>(vol)];
     const WorldShape& shapeB = volsB.regions[static_cast<size_t>(vol)];
 
-    const eng::Quat boneRotation = shapeB.rotation * eng::Inverse(eng::Euler(def.shape.euler));
+    const eng::Quat boneRotation = shapeB.rotation * m_Rotations.regionInverses[static_cast<size_t>(vol)];
     const eng::Vec3 bonePosition = shapeB.center - boneRotation * def.shape.center;
 
     // The same material point of the body at the sub-step's start gives the flesh's motion.

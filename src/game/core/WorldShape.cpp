@@ -16,10 +16,15 @@ constexpr float k_MinDirection = 1e-6f;  // a shorter vector has no direction
 }  // namespace
 
 WorldShape WorldShape::FromDef(const ShapeDef& def, eng::Vec3 bonePosition, const eng::Quat& boneRotation) {
+    return FromDef(def, bonePosition, boneRotation, eng::Euler(def.euler));
+}
+
+WorldShape WorldShape::FromDef(const ShapeDef& def, eng::Vec3 bonePosition, const eng::Quat& boneRotation,
+                               const eng::Quat& localRotation) {
     WorldShape shape;
     shape.kind = def.kind;
     shape.center = bonePosition + boneRotation * def.center;
-    shape.rotation = boneRotation * eng::Euler(def.euler);
+    shape.rotation = boneRotation * localRotation;
     switch (def.kind) {
         case ShapeKind::Sphere:
             shape.radius = std::max(def.size.x, k_MinExtent);

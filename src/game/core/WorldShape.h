@@ -22,6 +22,10 @@ struct WorldShape {
     float boundRadius = 0.0f;  // m; a sphere about the centre that holds the shape
 
     static WorldShape FromDef(const ShapeDef& def, eng::Vec3 bonePosition, const eng::Quat& boneRotation);
+    // The same with the shape's own rotation on its bone, Euler(def.euler), worked out by the
+    // caller once for a shape that is posed again and again.
+    static WorldShape FromDef(const ShapeDef& def, eng::Vec3 bonePosition, const eng::Quat& boneRotation,
+                              const eng::Quat& localRotation);
     // A copy of y moved t of the way from x (t unclamped) and turned from x's rotation (clamped).
     static WorldShape Lerp(const WorldShape& x, const WorldShape& y, float t);
     // The vector over its length, or the fallback when it is too short to have a direction.

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 
+#include "game/body/pose/BodySolver.h"
+#include "game/body/pose/Skeleton.h"
+#include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
+#include "game/combat/HealthModel.h"
+#include "game/core/Geometry.h"
 #include "support/CombatScene.h"
 
 namespace qm {
@@ -164,6 +169,43 @@ TEST_F(CombatSimulationTest, FastNeckCutDecapitates) {
     EXPECT_FALSE(scene.hits[0].hanging);
 }
 
+// A thrust from the front whose tip stops in the heart: no instant death, but the wound it opens
+// bleeds the victim out.
+TEST_F(CombatSimulationTest, ThrustToTheHeartKillsByBloodLoss) {
+    const auto& anatomy = scene.config.anatomy;
+    const auto heartDef = std::find_if(anatomy.organVolumes.begin(), anatomy.organVolumes.end(),
+                                       [](const OrganVolumeDef& o) { return o.organ == OrganType::Heart; });
+    ASSERT_NE(heartDef, anatomy.organVolumes.end());
+    Skeleton skeleton;
+    BodySolver::Solve(victimPose, scene.config.avatar, skeleton);
+    const BonePose& bone = skeleton[heartDef->bone];
+    const eng::Vec3 heart = WorldShape::FromDef(heartDef->shape, bone.position, bone.rotation).center;
+    LinearStroke thrust = LinearStroke::Thrust(heart, -eng::k_Forward, 5.0f, 1.2);
+    thrust.before = 0.3f;
+    thrust.after = 0.02f;
+    Strike(thrust);
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_EQ(scene.hits.size(), 1u);
+    const HitResult& hit = scene.hits[0];
+    EXPECT_EQ(hit.victimId, k_Victim);
+    EXPECT_EQ(hit.impactType, ImpactType::Thrust);
+    EXPECT_FALSE(hit.instantKill);
+    ASSERT_TRUE(hit.organs.has_value());
+    EXPECT_TRUE(std::any_of(hit.organs->begin(), hit.organs->end(),
+                            [](const OrganHit& o) { return o.organ == OrganType::Heart && o.damage > 0.0f; }));
+
+    HealthModel victim(anatomy, 0.0f);
+    EXPECT_FALSE(victim.ApplyHit(hit));
+    EXPECT_FALSE(victim.Dead());
+    bool died = false;
+    constexpr float k_Tick = 1.0f / 90.0f;  // s
+    for (int frame = 0; frame < 90 * 120 && !died; ++frame) died = victim.Tick(k_Tick);
+    EXPECT_TRUE(died);
+    EXPECT_EQ(victim.Cause(), DeathCause::BloodLoss);
+}
+
 TEST_F(CombatSimulationTest, HeldShieldBlocksWithOneClashPerCooldown) {
     HoldShield(chest - eng::Vec3(0.45f, 0.0f, 0.0f), -eng::k_Right, BladeFlags::Held | BladeFlags::HeldLeft);
     Strike(ChestCut(6.0f, 1.0));
@@ -214,6 +256,62 @@ TEST_F(CombatSimulationTest, StillGuardBlocks) {
     ASSERT_EQ(scene.hits.size(), 1u);
     EXPECT_TRUE(scene.hits[0].blocked);
     EXPECT_EQ(scene.hits[0].damage, 0.0f);
+}
+
+// A guard spinning a quarter turn per sample is met where its blended pose lies: midway between two
+// samples it points along the diagonal, well beyond the straight line between the two samples' tips,
+// and a blade held still across that diagonal touches it there and nowhere else.
+TEST_F(CombatSimulationTest, GuardTurningFastBetweenSamplesIsMetWhereItsTurnedPoseLies) {
+    const SwordDefinition& d = Sword();
+    const eng::Vec3 pivot{0.0f, 1.2f, 0.6f};
+    constexpr float k_QuarterTurn = 90.0f;  // degrees per sample
+    const auto turn = [&](float steps) { return eng::AngleAxis(k_QuarterTurn * steps, eng::k_Forward); };
+    // The guard only blocks, so every meeting is the attacker's blade against it.
+    SwordDefinition guardDef = d;
+    guardDef.strikes = false;
+    scene.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, &guardDef);
+    std::vector<BladeSample> guard;
+    for (int m = 0; m <= 180; ++m) {
+        BladeSample s;
+        s.time = 0.5 + test::k_PhysicsStep * m;
+        s.lifeId = 1;
+        s.flags = BladeFlags::Held | BladeFlags::Trusted;
+        s.position = pivot;
+        s.rotation = turn(static_cast<float>(m));
+        guard.push_back(s);
+    }
+    scene.Push(k_Guard, guard);
+
+    // The attacker's blade crosses the half-turned guard's diagonal near its tip, a little in front
+    // of its plane, and lies square to it.
+    const eng::Vec3 diagonal = turn(0.5f) * eng::k_Up;
+    const eng::Vec3 along = eng::Normalized(eng::Cross(eng::k_Forward, diagonal));
+    const float middle = d.bladeStartY + d.bladeLength * 0.5f;
+    const eng::Vec3 crossing = pivot + diagonal * (d.TipY() - 0.1f) + eng::Vec3(0.0f, 0.0f, 0.03f);
+    const eng::Quat rot = eng::LookRotation(eng::k_Forward, along);
+    // Blade samples half a guard step off the guard's, once rewound, so that every test of the guard
+    // falls midway between two of its samples.
+    const double first = 0.5 + test::k_PhysicsStep * 0.5 + Rewind();
+    scene.Push(k_Sword, test::HeldStill(crossing - along * middle, rot, first, first + 1.5));
+    // Neither stored pose of the guard comes within reach of the blade.
+    const float reach = d.bladeWidth + scene.config.combat.blockContactMargin;
+    for (float steps : {0.0f, 1.0f}) {
+        eng::Vec3 p;
+        eng::Vec3 q;
+        const eng::Quat g = turn(steps);
+        EXPECT_GT(Geometry::SegmentSegment(BladeModel::BlockBase(crossing - along * middle, rot, d),
+                                           BladeModel::Tip(crossing - along * middle, rot, d),
+                                           BladeModel::BlockBase(pivot, g, d), BladeModel::Tip(pivot, g, d), p, q),
+                  reach + 0.1f);
+    }
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_FALSE(scene.clashes.empty());
+    EXPECT_EQ(scene.clashes[0].swordA, k_Sword);
+    EXPECT_EQ(scene.clashes[0].swordB, k_Guard);
+    EXPECT_FALSE(scene.clashes[0].shield);
+    EXPECT_LT(eng::Distance(scene.clashes[0].point, crossing - eng::Vec3(0.0f, 0.0f, 0.015f)), 0.05f);
 }
 
 TEST_F(CombatSimulationTest, FastDefenderParriesAndTheAttackerStrikesNothingWhileStunned) {

@@ -1,0 +1,279 @@
+// What the clash tests keep of another item's history, so that they can pass over a guard that is
+// surely out of reach without interpolating its pose: per Advance, the blocking span of each stored
+// sample with how far the span can wander before the next one, and the last sample asked for; per
+// segment, a window of those spans with a lower bound on their distance from any of the attacker's
+// spans in the segment. A guard that may be within reach is sampled and tested exactly as before,
+// so no result depends on the shortcut.
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/combat/BladeModel.h"
+#include "game/combat/CombatSimulation.h"
+
+namespace qm {
+
+namespace {
+// A stored rotation further than this from unit length turns points by more than its angle; such
+// a sample's span is never taken as a bound.
+constexpr float k_UnitTolerance = 1e-3f;
+constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
+constexpr float k_MoveSlack = 1e-4f;       // m
+constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
+
+// The least distance between segments p1-q1 and p2-q2, as Geometry::SegmentSegment measures it,
+// without its closest points. The bounds below call it for nearly every guard and step, so it is
+// kept here where it can be inlined.
+inline float SegmentGap(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) {
+    constexpr float k_Point = 1e-10f;  // m²; a shorter segment is a point
+    const eng::Vec3 u = q1 - p1;
+    const eng::Vec3 v = q2 - p2;
+    const eng::Vec3 r = p1 - p2;
+    const float a = glm::dot(u, u);
+    const float e = glm::dot(v, v);
+    const float f = glm::dot(v, r);
+    float s = 0.0f;
+    float t = 0.0f;
+    if (a <= k_Point && e <= k_Point) {
+        // Both are points.
+    } else if (a <= k_Point) {
+        t = std::clamp(f / e, 0.0f, 1.0f);
+    } else {
+        const float c = glm::dot(u, r);
+        if (e <= k_Point) {
+            s = std::clamp(-c / a, 0.0f, 1.0f);
+        } else {
+            const float b = glm::dot(u, v);
+            const float denom = a * e - b * b;
+            s = denom > k_Point ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f) {
+                t = 0.0f;
+                s = std::clamp(-c / a, 0.0f, 1.0f);
+            } else if (t > 1.0f) {
+                t = 1.0f;
+                s = std::clamp((b - c) / a, 0.0f, 1.0f);
+            }
+        }
+    }
+    const eng::Vec3 gap = r + u * s - v * t;
+    return std::sqrt(glm::dot(gap, gap));
+}
+
+// m from an item's origin to the farther end of its blocking span.
+float SpanArm(const SwordDefinition& d) {
+    const float baseArm = std::fabs(std::min(d.blockStartY, d.bladeStartY));
+    const float tipArm = eng::Length(eng::Vec3(d.bladeOffset.x, d.TipY(), d.bladeOffset.y));
+    return std::max(baseArm, tipArm);
+}
+
+// How a point at `arm` from an item's origin can move between two poses blended by position along a
+// line and rotation along one arc. Both parts are infinite for rotations off unit length, which turn
+// points by more than their angle.
+struct PoseMotion {
+    // m: the position's move plus the arm times the angle turned
+    float drift = 0.0f;
+    // m: how far the point can stray from the straight blend of where it was at each pose. Along an
+    // arc of angle a it bends off its chord by at most arm·a²/8; the normalised straight blend used
+    // for nearly equal rotations follows the same arc at a pace off the arc's by less than a³, which
+    // the doubled term covers.
+    float bulge = 0.0f;
+};
+
+PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
+    const float unitA = eng::Dot(a.rotation, a.rotation);
+    const float unitB = eng::Dot(b.rotation, b.rotation);
+    if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
+        constexpr float k_Unbounded = std::numeric_limits<float>::infinity();
+        return PoseMotion{k_Unbounded, k_Unbounded};
+    }
+    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
+    const float angle = 2.0f * std::acos(cosHalf);  // rad
+    return PoseMotion{eng::Distance(b.position, a.position) + arm * angle,
+                      arm * (angle * angle * 0.25f + angle * angle * angle)};
+}
+}  // namespace
+
+bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) {
+    GuardCache& cache = other.guard;
+    if (cache.sampleGeneration != m_Generation || cache.sampleTime != t) {
+        cache.sampleFound = other.history.TrySampleStrict(t, cache.sample);
+        cache.sampleTime = t;
+        cache.sampleGeneration = m_Generation;
+    }
+    s = cache.sample;
+    return cache.sampleFound && s.lifeId == otherOwner.lifeId;
+}
+
+const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack& other, int index) {
+    GuardCache& cache = other.guard;
+    const int count = other.history.Count();
+    if (static_cast<int>(cache.spans.size()) < count) cache.spans.resize(static_cast<size_t>(count));
+    GuardCache::Span& span = cache.spans[static_cast<size_t>(index)];
+    if (span.generation == m_Generation) return span;
+
+    const SwordDefinition& d = other.def;
+    const BladeSample s = other.history.Item(index);
+    span.time = s.time;
+    span.base = BladeModel::BlockBase(s.position, s.rotation, d);
+    span.tip = BladeModel::Tip(s.position, s.rotation, d);
+    // Between two samples the position moves along a straight line and the rotation turns along
+    // one arc, so every point of the span stays within the drift of where it was.
+    span.drift = 0.0f;
+    span.bulge = 0.0f;
+    if (index + 1 < count) {
+        const PoseMotion motion = Motion(s, other.history.Item(index + 1), SpanArm(d));
+        span.drift = motion.drift;
+        span.bulge = motion.bulge;
+    }
+    span.generation = m_Generation;
+    return span;
+}
+
+void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b,
+                                        int substeps) {
+    m_SegmentBase = BladeModel::BlockBase(b.position, b.rotation, d);
+    m_SegmentTip = BladeModel::Tip(b.position, b.rotation, d);
+    // Every sub-step's pose blends the segment's two samples, as a guard's does between its own;
+    // one sub-step covers its share of the blend, and the bulge term stands for the uneven pace
+    // of the normalised blend.
+    const int n = std::max(substeps, 1);
+    const PoseMotion motion = Motion(a, b, SpanArm(d));
+    m_SegmentDrift = motion.drift;
+    m_SegmentStepMove = motion.drift / static_cast<float>(n) + motion.bulge;
+    m_SegmentSubDt = (b.time - a.time) / n;
+}
+
+CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& other, const BladeSample& a,
+                                                                const BladeSample& b, float rewind, size_t offset,
+                                                                size_t marginOffset) {
+    GuardWindow w;
+    w.offset = offset;
+    w.marginOffset = marginOffset;
+    w.samples = other.history.Count();
+    if (w.samples == 0 || !std::isfinite(m_SegmentDrift)) return w;
+    // The clash tests ask for the guard from the segment's rewound start to the late-block window
+    // past its end; the entries run from the sample before that to the one after it.
+    const double from = a.time - static_cast<double>(rewind);
+    const double until = b.time + static_cast<double>(m_Combat.blockGraceWindow) + 1e-6;
+    w.first = std::max(other.history.FirstIndexAfter(from) - 1, 0);
+    const int last = std::min(other.history.FirstIndexAfter(until), w.samples - 1);
+    // A window of no time (a broken late-block setting) has nothing to keep.
+    if (last < w.first) return w;
+    w.count = last - w.first + 1;
+    const size_t needed = offset + static_cast<size_t>(w.count);
+    if (m_GuardEntries.size() < needed) m_GuardEntries.resize(needed);
+    for (int j = 0; j < w.count; ++j) {
+        const GuardCache::Span& span = GuardSpan(other, w.first + j);
+        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
+        e.time = span.time;
+        e.base = span.base;
+        e.tip = span.tip;
+        e.drift = span.drift;
+        e.bulge = span.bulge;
+        e.gap = std::numeric_limits<float>::quiet_NaN();
+    }
+    w.usable = true;
+
+    // How fast any point of the guard's span can move within the window, to carry margins from one
+    // sub-step to the next; the bulge terms stand for the uneven pace of the normalised blend.
+    float rate = 0.0f;   // m/s
+    float bulge = 0.0f;  // m
+    const GuardEntry* e = &m_GuardEntries[offset];
+    for (int j = 0; j + 1 < w.count; ++j) {
+        const double gap = e[j + 1].time - e[j].time;
+        rate = gap > SnapshotBuffer<BladeSample>::k_MinInterpolationStep
+                   ? std::max(rate, static_cast<float>(static_cast<double>(e[j].drift) / gap))
+                   : std::numeric_limits<float>::infinity();
+        bulge = std::max(bulge, e[j].bulge);
+    }
+    w.stepMove =
+        m_SegmentStepMove + rate * static_cast<float>(m_SegmentSubDt * k_StepTimeSlack) + 2.0f * bulge + k_MoveSlack;
+    const double span = static_cast<double>(rewind) + static_cast<double>(m_Combat.blockGraceWindow);  // s
+    if (std::isfinite(w.stepMove) && span >= 0.0 && span <= k_MaxKeptSpan) {
+        w.steps = static_cast<int>(span / k_ClashStep) + 2;
+        const size_t room = marginOffset + static_cast<size_t>(w.steps);
+        if (m_GuardMargins.size() < room) m_GuardMargins.resize(room);
+    }
+    return w;
+}
+
+int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
+    const int count = other.history.Count();
+    if (count == 0) return -1;
+    if (w.usable && w.count > 0) {
+        const GuardEntry* e = &m_GuardEntries[w.offset];
+        if (cursor < 0) cursor = 0;
+        if (e[cursor].time <= t) {
+            while (cursor + 1 < w.count && e[cursor + 1].time <= t) ++cursor;
+            const int index = w.first + cursor;
+            if (index == count - 1) return e[cursor].time == t ? index : -1;
+            // The next sample, later than t, is in the window: the interval is found.
+            if (cursor + 1 < w.count) return index;
+        } else if (w.first == 0) {
+            return -1;  // before the oldest sample
+        }
+    }
+    const int after = other.history.FirstIndexAfter(t);
+    // Before the oldest sample or past the newest there is no strict sample.
+    if (after == 0) return -1;
+    if (after < count) return after - 1;
+    return other.history.Item(count - 1).time == t ? count - 1 : -1;
+}
+
+float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
+    // Outside the window nothing is known, and nothing may be skipped.
+    if (!w.usable || index < w.first || index >= w.first + w.count) return -std::numeric_limits<float>::infinity();
+    GuardEntry& e = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
+    if (std::isnan(e.gap)) {
+        const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
+        e.gap = apart - e.drift - m_SegmentDrift;
+        // A bound that is not a number bounds nothing.
+        if (std::isnan(e.gap)) e.gap = -std::numeric_limits<float>::infinity();
+    }
+    return e.gap;
+}
+
+float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+    if (!w.usable || index < w.first || index >= w.first + w.count) return 0.0f;
+    const GuardEntry& left = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
+    eng::Vec3 base = left.base;
+    eng::Vec3 tip = left.tip;
+    float bulge = 0.0f;
+    if (index + 1 < w.samples) {
+        if (index + 1 >= w.first + w.count) return 0.0f;
+        const GuardEntry& right = (&left)[1];
+        const double gap = right.time - left.time;
+        if (gap <= SnapshotBuffer<BladeSample>::k_MinInterpolationStep) {
+            base = right.base;
+            tip = right.tip;
+        } else {
+            // The blend the strict sample makes, on the stored spans instead of the poses.
+            const float u = static_cast<float>((t - left.time) / gap);
+            base = eng::LerpUnclamped(left.base, right.base, u);
+            tip = eng::LerpUnclamped(left.tip, right.tip, u);
+            bulge = left.bulge;
+        }
+    }
+    if (!std::isfinite(bulge)) return 0.0f;
+    const float spare = SegmentGap(a, b, base, tip) - bulge - (reach + k_GuardSlack);
+    return spare > 0.0f ? spare : 0.0f;
+}
+
+bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1,
+                                          float tolerance) {
+    int cursor = -1;
+    const int i0 = GuardInterval(w, other, t0, cursor);
+    const int i1 = GuardInterval(w, other, t1, cursor);
+    if (i0 < 0 || i1 < 0) return true;
+    if (!w.usable || i0 < w.first || i1 >= w.first + w.count || i1 < i0) return false;
+    // Every blend of the two spans lies within the drift of all the intervals between them of
+    // the first interval's stored span.
+    const GuardEntry* e = &m_GuardEntries[w.offset + static_cast<size_t>(i0 - w.first)];
+    float drift = 0.0f;
+    for (int j = 0; j <= i1 - i0; ++j) drift += e[j].drift;
+    const float gap = GuardGap(w, i0) + e[0].drift - drift;
+    return gap > tolerance + k_GuardSlack;
+}
+
+}  // namespace qm
