@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
 #include "NetFixture.h"
 #include "support/UdpRelay.h"
 
@@ -22,6 +26,22 @@ protected:
 
     std::unique_ptr<UdpRelay> m_Relay;
 
+    // A link can still drop over this line (the peer's time-out runs out while it waits for
+    // acknowledgements), and every copy goes with it: the server's when it drops the owner, a
+    // client's when it loses the server. The probe is looked up afresh each time, never held.
+    bool AllHold(std::initializer_list<NetSession*> sessions, NetObjectId id) const {
+        return std::all_of(sessions.begin(), sessions.end(), [id](NetSession* s) { return ProbeOf(*s, id); });
+    }
+    std::string Whereabouts(std::initializer_list<NetSession*> sessions, NetObjectId id) const {
+        std::string text;
+        for (NetSession* session : sessions) {
+            text += fmt::format("{}: {}, {}; ", m_Labels.at(session), ProbeOf(*session, id) ? "holds it" : "lost it",
+                                session->IsServer() ? fmt::format("{} clients", session->ConnectedCount())
+                                                    : (session->IsConnectedClient() ? "connected" : "link gone"));
+        }
+        return text;
+    }
+
     std::vector<int> Numbers(const std::string& prefix) const {
         std::vector<int> numbers;
         for (const std::string& line : m_Journal) {
@@ -37,14 +57,18 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
     ASSERT_TRUE(relay.Ok());
     NetSession& a = Client("a", relay.Port());
     NetSession& b = Client("b", relay.Port());
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
     NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
     const NetObjectId id = object->Id();
-    Probe& onServer = *object->GetComponent<Probe>();
-    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
     m_Journal.clear();
 
     constexpr int k_Rounds = 120;
     for (int i = 1; i <= k_Rounds; ++i) {
+        ASSERT_TRUE(AllHold(everyone, id)) << "round " << i << ": " << Whereabouts(everyone, id);
+        Probe& onServer = *ProbeOf(server, id);
         onServer.Health.Set(i);
         onServer.ToEveryone(i, {});
         onServer.Stream(static_cast<uint32_t>(i));
@@ -52,11 +76,14 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
         Pump();
     }
     const auto settled = [&] {
-        return ProbeOf(a, id)->Health.Value() == k_Rounds && ProbeOf(b, id)->Health.Value() == k_Rounds &&
-               ProbeOf(b, id)->Aim.Value().x == k_Rounds && onServer.Aim.Value().x == k_Rounds &&
-               Numbers("b: everyone-call ").size() == k_Rounds;
+        return AllHold(everyone, id) && ProbeOf(a, id)->Health.Value() == k_Rounds &&
+               ProbeOf(b, id)->Health.Value() == k_Rounds && ProbeOf(b, id)->Aim.Value().x == k_Rounds &&
+               ProbeOf(server, id)->Aim.Value().x == k_Rounds && Numbers("b: everyone-call ").size() == k_Rounds;
     };
-    ASSERT_TRUE(PumpUntil(settled, 20)) << "relay passed " << relay.Passed() << ", dropped " << relay.Dropped();
+    // A lost copy ends the wait at once: it cannot come back, and the failure names who lost it.
+    PumpUntil([&] { return !AllHold(everyone, id) || settled(); }, 20);
+    ASSERT_TRUE(settled()) << Whereabouts(everyone, id) << "relay passed " << relay.Passed() << ", dropped "
+                           << relay.Dropped();
     EXPECT_GT(relay.Dropped(), 0u);
     EXPECT_GT(relay.Duplicated(), 0u);
 
@@ -79,11 +106,16 @@ TEST_F(RelayTest, AForgedOwnerOnlyCallOverABadLineChangesNothing) {
     ASSERT_TRUE(relay.Ok());
     NetSession& a = Client("a", relay.Port());
     NetSession& b = Client("b", relay.Port());
-    const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
-    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
+    const NetObjectId id = object->Id();
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
     m_Journal.clear();
-    for (int i = 0; i < 20; ++i) ProbeOf(b, id)->ToServer(i);
-    ASSERT_TRUE(PumpUntil([&] { return server.Stats().droppedNotAllowed == 20; }, 10));
+    Probe& onB = *ProbeOf(b, id);
+    for (int i = 0; i < 20; ++i) onB.ToServer(i);
+    ASSERT_TRUE(PumpUntil([&] { return server.Stats().droppedNotAllowed == 20; }, 10)) << Whereabouts(everyone, id);
     EXPECT_TRUE(m_Journal.empty());
 }
 
