@@ -1,5 +1,7 @@
 // Start-up order, and nothing else.
 
+#include <memory>
+
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -7,6 +9,8 @@
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
+#include "engine/tracking/DesktopDevice.h"
+#include "engine/tracking/TrackingSystem.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/DebugShot.h"
@@ -26,6 +30,11 @@ int main(int argc, char** argv) {
         if (qm::DedicatedServer::Active()) return;
         if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
         eng::AudioSystem::Install();
+    });
+    // Without a headset the desktop stands in for it; batch mode has no player to drive.
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
+        if (qm::DedicatedServer::Active() || Application::IsBatchMode()) return;
+        eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
     });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
