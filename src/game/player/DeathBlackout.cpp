@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "engine/math/Scalar.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/replication/NetSession.h"
 #include "engine/scene/GameObject.h"

@@ -4,17 +4,19 @@
 // overlay layer only, so nothing of the world shows through however the scene changes. It also
 // shows short amber notices on its own line at any time. Late in each frame, on unscaled time.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "engine/render/Camera.h"
 #include "engine/render/Color.h"
 #include "engine/render/ShaderProperties.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
 namespace eng {
+class Camera;
 class Renderer;
+enum class ClearMode : uint8_t;
 }  // namespace eng
 
 namespace qm {
@@ -79,8 +81,8 @@ private:
     bool m_Prepared = false;
     eng::Ref<eng::Camera> m_Camera;  // its post-processing switch is the camera's own
     eng::MaterialPropertyBlock m_Block;
-    uint32_t m_SavedMask = eng::k_AllLayers;
-    eng::ClearMode m_SavedClear = eng::ClearMode::Sky;
+    uint32_t m_SavedMask = 0;
+    eng::ClearMode m_SavedClear{};
     eng::Color m_SavedColor = eng::Color::Black();
     bool m_SavedPost = true;
     bool m_MaskApplied = false;
