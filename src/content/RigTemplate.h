@@ -1,6 +1,7 @@
 #pragma once
 // The local player's rig as a template: the play space with its walking capsule, snap turn and
-// continuous move; the head camera; two controllers, each with a grab interactor on the
+// continuous move; the head camera (the main camera and the listener) with the blackout and the
+// vitals effects; two controllers, each with a grab interactor on the
 // interactor layer, an attach point, a haptic player and a ghost hand; and the sixteen actions.
 
 namespace qm {
