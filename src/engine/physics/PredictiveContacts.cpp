@@ -36,27 +36,21 @@ constexpr int k_MostTouchPoints = PredictedTouch::k_MostPoints;
 constexpr btScalar k_FaceNormalCosine = 0.9994f;  // within 2 degrees of a box's face normal
 constexpr btScalar k_NarrowHalfSide = 0.006f;     // m; half a side this narrow bears along its middle
 
-struct Motion {
-    btTransform start;
-    btVector3 linear{0, 0, 0};
-    btVector3 angular{0, 0, 0};
-    btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
-
-    btTransform At(btScalar t) const {
-        btTransform out;
-        btTransformUtil::integrateTransform(start, linear, angular, t, out);
-        return out;
-    }
-};
+btTransform MotionAt(const PredictedMotion& motion, btScalar t) {
+    btTransform out;
+    btTransformUtil::integrateTransform(motion.start, motion.linear, motion.angular, t, out);
+    return out;
+}
 
 // A body's motion over the step as the solver will start it: velocity plus the pending force.
-Motion MotionOf(const btCollisionObject& object, btScalar dt) {
-    Motion motion;
+void FindMotion(const btCollisionObject& object, btScalar dt, PredictedMotion& motion) {
     motion.start = object.getWorldTransform();
+    motion.linear.setZero();
+    motion.angular.setZero();
     btVector3 centre;
     object.getCollisionShape()->getBoundingSphere(centre, motion.radius);
     motion.radius += centre.length();
-    if (object.getUserIndex() != k_KindBody) return motion;
+    if (object.getUserIndex() != k_KindBody) return;
     const auto& body = static_cast<const btRigidBody&>(object);
     const BodyState& state = *static_cast<const Rigidbody*>(body.getUserPointer())->State();
     motion.start = state.stepStart;
@@ -66,40 +60,41 @@ Motion MotionOf(const btCollisionObject& object, btScalar dt) {
         motion.linear += body.getTotalForce() * body.getInvMass() * dt;
         motion.angular += body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
     }
-    return motion;
 }
 
 // The box that holds the object through the whole step.
-void SweptBox(const btCollisionObject& object, const Motion& motion, btScalar dt, btVector3& lo, btVector3& hi) {
+void SweptBox(const btCollisionObject& object, PredictedMotion& motion, btScalar dt) {
     const btCollisionShape& shape = *object.getCollisionShape();
     btVector3 lo2;
     btVector3 hi2;
-    shape.getAabb(motion.start, lo, hi);
-    shape.getAabb(motion.At(dt), lo2, hi2);
-    lo.setMin(lo2);
-    hi.setMax(hi2);
+    shape.getAabb(motion.start, motion.lo, motion.hi);
+    shape.getAabb(MotionAt(motion, dt), lo2, hi2);
+    motion.lo.setMin(lo2);
+    motion.hi.setMax(hi2);
     // Mid-turn the shape bulges past both end boxes by at most the chord's sag.
     const btScalar turn = std::min<btScalar>(motion.angular.length() * dt, SIMD_PI);
     const btScalar sag = motion.radius * (1 - std::cos(turn * 0.5f)) + k_SweepSlack;
-    lo -= btVector3(sag, sag, sag);
-    hi += btVector3(sag, sag, sag);
+    motion.lo -= btVector3(sag, sag, sag);
+    motion.hi += btVector3(sag, sag, sag);
 }
-
-struct ChildView {
-    const btConvexShape* shape = nullptr;
-    btTransform local = btTransform::getIdentity();
-    btScalar reach = 0;         // how far the child reaches from the body frame's origin
-    btVector3 centre{0, 0, 0};  // of a sphere about the child, in the body frame
-    btScalar radius = 0;
-    int index = -1;
-};
 
 int ChildCount(const btCollisionObject& object) {
     const btCollisionShape* shape = object.getCollisionShape();
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
+// The sphere about a piece and its box where the object stands as the step begins.
+void Measure(PredictedPiece& piece, const btTransform& start) {
+    btVector3 centre;
+    btScalar radius;
+    piece.shape->getBoundingSphere(centre, radius);
+    piece.centre = piece.local * centre;
+    piece.radius = radius;
+    piece.reach = piece.centre.length() + radius;
+    piece.shape->getAabb(start * piece.local, piece.lo, piece.hi);
+}
+
+bool ChildOf(const btCollisionObject& object, int i, const btTransform& start, PredictedPiece& view) {
     const btCollisionShape* shape = object.getCollisionShape();
     const btCollisionShape* child = shape;
     view.local = btTransform::getIdentity();
@@ -112,16 +107,28 @@ bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
     }
     if (!child->isConvex()) return false;
     view.shape = static_cast<const btConvexShape*>(child);
-    btVector3 centre;
-    btScalar radius;
-    child->getBoundingSphere(centre, radius);
-    view.centre = view.local * centre;
-    view.radius = radius;
-    view.reach = view.centre.length() + radius;
+    Measure(view, start);
     return true;
 }
 
-bool Closest(const ChildView& a, const btTransform& frameA, const ChildView& b, const btTransform& frameB,
+// How many lengths a long box is advanced in; any other shape is advanced whole.
+int PiecesOf(const btConvexShape& shape) {
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return 1;
+    const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+    return std::clamp(static_cast<int>(std::ceil(2 * half[half.maxAxis()] / k_SegmentLength)), 1, k_MostSegments);
+}
+
+// The distance between two boxes; no two shapes inside them are nearer.
+btScalar BoxGap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, const btVector3& hiB) {
+    btScalar squared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar apart = std::max(loA[axis] - hiB[axis], loB[axis] - hiA[axis]);
+        if (apart > 0) squared += apart * apart;
+    }
+    return std::sqrt(squared);
+}
+
+bool Closest(const PredictedPiece& a, const btTransform& frameA, const PredictedPiece& b, const btTransform& frameB,
              btPointCollector& result) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
@@ -142,7 +149,7 @@ bool Overlap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, c
 // faces the other shape: a blade leaning on one edge is so held on both, where held on one point
 // it would roll about it (a thin blade barely resists rolling) and pass with its other edge. A hull
 // bears with its corners nearest the touch, any other shape with its closest point.
-int TouchCorners(const ChildView& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
+int TouchCorners(const PredictedPiece& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
                  btScalar distance, btVector3 (&corners)[k_MostTouchPoints]) {
     const btTransform toWorld = frame * child.local;
     if (child.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
@@ -205,11 +212,11 @@ int TouchCorners(const ChildView& child, const btTransform& frame, const btVecto
 // GJK's normal between two faces meeting flat wanders by a few thousandths, and on a thin blade that
 // wander alone turns a blow into a spin about its length (it barely resists one). A normal that
 // close to a face normal of a box on either side is taken as that face's.
-btVector3 SettledNormal(const btVector3& normal, const ChildView& a, const btTransform& frameA, const ChildView& b,
-                        const btTransform& frameB) {
+btVector3 SettledNormal(const btVector3& normal, const PredictedPiece& a, const btTransform& frameA,
+                        const PredictedPiece& b, const btTransform& frameB) {
     for (const auto& [child, frame, sign] :
-         {std::tuple<const ChildView&, const btTransform&, btScalar>{b, frameB, 1},
-          std::tuple<const ChildView&, const btTransform&, btScalar>{a, frameA, -1}}) {
+         {std::tuple<const PredictedPiece&, const btTransform&, btScalar>{b, frameB, 1},
+          std::tuple<const PredictedPiece&, const btTransform&, btScalar>{a, frameA, -1}}) {
         if (child.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
         const btMatrix3x3 basis = (frame * child.local).getBasis();
         const btVector3 local = basis.transpose() * (normal * sign);
@@ -222,8 +229,8 @@ btVector3 SettledNormal(const btVector3& normal, const ChildView& a, const btTra
     return normal;
 }
 
-btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const ChildView& childA,
-                      const ChildView& childB) {
+btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const PredictedPiece& childA,
+                      const PredictedPiece& childB) {
     const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
     const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
     if (!ca || !cb) return a.getFriction() * b.getFriction();
@@ -250,6 +257,10 @@ void Carry(const btTransform& atA, const btTransform& atB, const btTransform& st
 
 void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts();
+    ++m_PredictStep;
+    m_Pieces.clear();
+    if (m_Motions.size() < static_cast<size_t>(m_collisionObjects.size()))
+        m_Motions.resize(static_cast<size_t>(m_collisionObjects.size()));
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->getUserIndex() != k_KindBody || body->isStaticOrKinematicObject() || !body->isActive()) continue;
@@ -258,11 +269,66 @@ void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     }
 }
 
+const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& object, btScalar timeStep) {
+    PredictedMotion& motion = m_Motions[static_cast<size_t>(object.getWorldArrayIndex())];
+    if (motion.step == m_PredictStep) return motion;
+    motion.step = m_PredictStep;
+    FindMotion(object, timeStep, motion);
+    if (object.isStaticObject()) {
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), motion.lo, motion.hi);
+    } else {
+        SweptBox(object, motion, timeStep);
+    }
+    motion.firstPiece = static_cast<int>(m_Pieces.size());
+    for (int k = 0; k < ChildCount(object); ++k) {
+        PredictedPiece piece;
+        if (ChildOf(object, k, motion.start, piece)) m_Pieces.push_back(piece);
+    }
+    motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
+    return motion;
+}
+
+// The speculative body's pieces: a long box in lengths along its longest side, any other shape
+// whole, so that a blade meeting a wall flat is held along its length.
+void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
+    m_BodyPieces.clear();
+    m_Segments.clear();
+    int lengths = 0;
+    for (int i = 0; i < motion.pieceCount; ++i) {
+        const int pieces = PiecesOf(*m_Pieces[static_cast<size_t>(motion.firstPiece + i)].shape);
+        if (pieces > 1) lengths += pieces;
+    }
+    // Every length is in place before the pieces point at them.
+    if (m_Segments.capacity() < static_cast<size_t>(lengths)) m_Segments.reserve(static_cast<size_t>(lengths));
+    for (int i = 0; i < motion.pieceCount; ++i) {
+        const PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
+        const int pieces = PiecesOf(*whole.shape);
+        if (pieces == 1) {
+            m_BodyPieces.push_back(whole);
+            continue;
+        }
+        const btVector3 half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
+        const int longest = half.maxAxis();
+        btVector3 pieceHalf = half;
+        pieceHalf[longest] = half[longest] / static_cast<btScalar>(pieces);
+        for (int piece = 0; piece < pieces; ++piece) {
+            btBoxShape& segment = m_Segments.emplace_back(pieceHalf - btVector3(1, 1, 1) * whole.shape->getMargin());
+            segment.setMargin(whole.shape->getMargin());
+            segment.setUserPointer(whole.shape->getUserPointer());
+            btVector3 offset(0, 0, 0);
+            offset[longest] = -half[longest] + pieceHalf[longest] * static_cast<btScalar>(2 * piece + 1);
+            PredictedPiece length = whole;
+            length.shape = &segment;
+            length.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
+            Measure(length, motion.start);
+            m_BodyPieces.push_back(length);
+        }
+    }
+}
+
 void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
-    const Motion motion = MotionOf(body, timeStep);
-    btVector3 lo;
-    btVector3 hi;
-    SweptBox(body, motion, timeStep, lo, hi);
+    const PredictedMotion& motion = MotionOf(body, timeStep);
+    CutPieces(motion);
     // Few enough objects that a straight walk beats a tree query, and it allocates nothing.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* other = m_collisionObjects[i];
@@ -272,120 +338,82 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
             static_cast<Rigidbody*>(other->getUserPointer())->Speculative() && other < &body)
             continue;
         if (!getDispatcher()->needsCollision(&body, other)) continue;
-        const Motion otherMotion = MotionOf(*other, timeStep);
-        btVector3 otherLo;
-        btVector3 otherHi;
-        if (other->isStaticObject()) {
-            other->getCollisionShape()->getAabb(other->getWorldTransform(), otherLo, otherHi);
-        } else {
-            SweptBox(*other, otherMotion, timeStep, otherLo, otherHi);
-        }
-        if (!Overlap(lo, hi, otherLo, otherHi)) continue;
-        PredictPair(body, *other, timeStep);
+        const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
+        if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
+        PredictPair(body, motion, *other, otherMotion, timeStep);
     }
 }
 
-void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep) {
-    const Motion a = MotionOf(body, timeStep);
-    const Motion b = MotionOf(other, timeStep);
+void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
+                                       const PredictedMotion& b, btScalar timeStep) {
     m_HeldPieces.clear();
     bool anyTouch = false;
-    for (int i = 0; i < ChildCount(body); ++i) {
-        ChildView whole;
-        if (!ChildOf(body, i, whole)) continue;
-        // A long box in pieces along its longest side; any other shape whole.
-        int pieces = 1;
-        int longest = 0;
-        btVector3 half(0, 0, 0);
-        if (whole.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
-            longest = half.maxAxis();
-            pieces = std::clamp(static_cast<int>(std::ceil(2 * half[longest] / k_SegmentLength)), 1, k_MostSegments);
-        }
-        for (int piece = 0; piece < pieces; ++piece) {
-            ChildView childA = whole;
-            btVector3 pieceHalf = half;
-            pieceHalf[longest] = half[longest] / static_cast<btScalar>(pieces);
-            btBoxShape segment(pieceHalf - btVector3(1, 1, 1) * whole.shape->getMargin());
-            if (pieces > 1) {
-                segment.setMargin(whole.shape->getMargin());
-                segment.setUserPointer(whole.shape->getUserPointer());
-                btVector3 offset(0, 0, 0);
-                offset[longest] = -half[longest] + pieceHalf[longest] * static_cast<btScalar>(2 * piece + 1);
-                childA.shape = &segment;
-                childA.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
-                btVector3 centre;
-                btScalar radius;
-                segment.getBoundingSphere(centre, radius);
-                childA.centre = childA.local * centre;
-                childA.radius = radius;
-                childA.reach = childA.centre.length() + radius;
-            }
-            for (int k = 0; k < ChildCount(other); ++k) {
-                ChildView childB;
-                if (!ChildOf(other, k, childB)) continue;
-                if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
-                // Spheres about the two that stay apart by more than the most the pair can close in
-                // the step: it neither touches nor comes near enough to be held.
-                const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
-                                         b.angular.length() * childB.reach) *
-                                        timeStep;
-                const btScalar apart =
-                    (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
-                if (apart > travel) continue;
+    for (const PredictedPiece& childA : m_BodyPieces) {
+        for (int k = b.firstPiece; k < b.firstPiece + b.pieceCount; ++k) {
+            const PredictedPiece& childB = m_Pieces[static_cast<size_t>(k)];
+            if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
+            // Two that stay apart by more than the most the pair can close in the step neither touch
+            // nor come near enough to be held. Spheres about them and their boxes each give a
+            // distance no nearer than the true one.
+            const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
+                                     b.angular.length() * childB.reach) *
+                                    timeStep;
+            if (BoxGap(childA.lo, childA.hi, childB.lo, childB.hi) > travel) continue;
+            const btScalar apart =
+                (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
+            if (apart > travel) continue;
 
-                btPointCollector now;
-                if (!Closest(childA, a.start, childB, b.start, now)) continue;
-                const btScalar gap = now.m_distance;
-                // Already touching, it is held where it stands; the corners that bear on the touch
-                // hold a driven blade flat against what it leans on.
-                btScalar t = 0;
-                btPointCollector at = now;
-                bool touched = gap < k_TouchDistance;
-                for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
-                    const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-                    const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
-                                             b.angular.length() * childB.reach;
-                    if (closing <= SIMD_EPSILON) break;
-                    t += at.m_distance / closing;
-                    if (t > timeStep) break;
-                    btPointCollector next;
-                    if (!Closest(childA, a.At(t), childB, b.At(t), next)) break;
-                    at = next;
-                    if (at.m_distance < k_TouchDistance) {
-                        touched = true;
-                        break;
-                    }
+            btPointCollector now;
+            if (!Closest(childA, a.start, childB, b.start, now)) continue;
+            const btScalar gap = now.m_distance;
+            // Already touching, it is held where it stands; the corners that bear on the touch
+            // hold a driven blade flat against what it leans on.
+            btScalar t = 0;
+            btPointCollector at = now;
+            bool touched = gap < k_TouchDistance;
+            for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
+                const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
+                const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
+                                         b.angular.length() * childB.reach;
+                if (closing <= SIMD_EPSILON) break;
+                t += at.m_distance / closing;
+                if (t > timeStep) break;
+                btPointCollector next;
+                if (!Closest(childA, MotionAt(a, t), childB, MotionAt(b, t), next)) break;
+                at = next;
+                if (at.m_distance < k_TouchDistance) {
+                    touched = true;
+                    break;
                 }
-
-                PredictedTouch touch;
-                const btTransform frameA = touched ? a.At(t) : a.start;
-                const btTransform frameB = touched ? b.At(t) : b.start;
-                touch.normal = SettledNormal(touched ? at.m_normalOnBInWorld : now.m_normalOnBInWorld, childA, frameA,
-                                             childB, frameB);
-                touch.gap = gap;
-                touch.index0 = childA.index;
-                touch.index1 = childB.index;
-                touch.friction = PairFriction(body, other, childA, childB);
-                if (touched) {
-                    // The touch, carried back to where both stand now.
-                    anyTouch = true;
-                    const btVector3 onB = at.m_pointInWorld;
-                    touch.count = TouchCorners(childA, frameA, touch.normal, onB, at.m_distance, touch.corners);
-                    Carry(frameA, frameB, a.start, b.start, onB, touch);
-                    AddTouch(body, other, touch);
-                    continue;
-                }
-                // A piece that stays clear of the touch on the pre-solve motion may still be swung into
-                // it by the solve, once another piece is held (a blade held at its tip turns about
-                // it). It is held at its gap, but only if the pair touches at all, so that a near
-                // miss goes on untouched.
-                if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
-                const btVector3 onB = now.m_pointInWorld;
-                touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
-                Carry(a.start, b.start, a.start, b.start, onB, touch);
-                m_HeldPieces.push_back(touch);
             }
+
+            PredictedTouch touch;
+            const btTransform frameA = touched ? MotionAt(a, t) : a.start;
+            const btTransform frameB = touched ? MotionAt(b, t) : b.start;
+            touch.normal =
+                SettledNormal(touched ? at.m_normalOnBInWorld : now.m_normalOnBInWorld, childA, frameA, childB, frameB);
+            touch.gap = gap;
+            touch.index0 = childA.index;
+            touch.index1 = childB.index;
+            touch.friction = PairFriction(body, other, childA, childB);
+            if (touched) {
+                // The touch, carried back to where both stand now.
+                anyTouch = true;
+                const btVector3 onB = at.m_pointInWorld;
+                touch.count = TouchCorners(childA, frameA, touch.normal, onB, at.m_distance, touch.corners);
+                Carry(frameA, frameB, a.start, b.start, onB, touch);
+                AddTouch(body, other, touch);
+                continue;
+            }
+            // A piece that stays clear of the touch on the pre-solve motion may still be swung into
+            // it by the solve, once another piece is held (a blade held at its tip turns about
+            // it). It is held at its gap, but only if the pair touches at all, so that a near
+            // miss goes on untouched.
+            if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
+            const btVector3 onB = now.m_pointInWorld;
+            touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
+            Carry(a.start, b.start, a.start, b.start, onB, touch);
+            m_HeldPieces.push_back(touch);
         }
     }
     if (!anyTouch) return;

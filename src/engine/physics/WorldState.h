@@ -55,12 +55,42 @@ struct PredictedTouch {
     btScalar friction = 0;
 };
 
+// An object's motion over the step as the prediction sees it, and the box that holds it through
+// the step. Found once per step for each object a speculative body meets.
+struct PredictedMotion {
+    btTransform start = btTransform::getIdentity();
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
+    btVector3 lo{0, 0, 0};
+    btVector3 hi{0, 0, 0};
+    int firstPiece = 0;  // its convex children in the piece list
+    int pieceCount = 0;
+    int64_t step = -1;  // the prediction step the record belongs to
+};
+
+// One convex piece of an object: a compound child, or a length of a speculative body's long box.
+struct PredictedPiece {
+    const btConvexShape* shape = nullptr;
+    btTransform local = btTransform::getIdentity();
+    btScalar reach = 0;         // how far the piece reaches from the body frame's origin
+    btVector3 centre{0, 0, 0};  // of a sphere about the piece, in the body frame
+    btScalar radius = 0;
+    btVector3 lo{0, 0, 0};  // its box where the object stands as the step begins
+    btVector3 hi{0, 0, 0};
+    int index = -1;  // the compound child it belongs to
+};
+
 class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                          btCollisionConfiguration* config, const PhysicsWorld& world)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Owner(&world) {
         m_HeldPieces.reserve(k_MostHeldPieces);
+        m_Motions.reserve(k_ExpectedObjects);
+        m_Pieces.reserve(k_ExpectedPieces);
+        m_BodyPieces.reserve(k_ExpectedPieces);
+        m_Segments.reserve(k_ExpectedPieces);
     }
 
     float stepDt = 0;
@@ -71,15 +101,26 @@ protected:
     void integrateTransforms(btScalar timeStep) override;
 
 private:
+    const PredictedMotion& MotionOf(const btCollisionObject& object, btScalar timeStep);
+    void CutPieces(const PredictedMotion& motion);
     void PredictBody(btRigidBody& body, btScalar timeStep);
-    void PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep);
+    void PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
+                     const PredictedMotion& b, btScalar timeStep);
     void AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch);
     void CapDepenetration(btScalar timeStep);
 
     static constexpr size_t k_MostHeldPieces = 64;  // per pair; a step of ours allocates nothing
+    // Room kept from the start, so that a room of the usual size never grows these lists mid-play.
+    static constexpr size_t k_ExpectedObjects = 256;
+    static constexpr size_t k_ExpectedPieces = 1024;
 
     const PhysicsWorld* m_Owner;
     std::vector<PredictedTouch> m_HeldPieces;  // the pieces of the pair in hand that did not touch
+    int64_t m_PredictStep = 0;
+    std::vector<PredictedMotion> m_Motions;    // by the objects' places in the world's list
+    std::vector<PredictedPiece> m_Pieces;      // the children of the objects met this step
+    std::vector<PredictedPiece> m_BodyPieces;  // the speculative body in hand, long boxes cut
+    std::vector<btBoxShape> m_Segments;        // the lengths those cuts are made of
 };
 
 // One pair of colliders in touch during a step.
