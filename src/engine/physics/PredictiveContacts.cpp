@@ -62,18 +62,23 @@ void FindMotion(const btCollisionObject& object, btScalar dt, PredictedMotion& m
     }
 }
 
+// How far a point mid-turn strays past the boxes at both ends of the step, per metre from the
+// frame's origin: the chord's sag, or the whole circle for a turn past a half.
+btScalar Bulge(const btVector3& angular, btScalar dt) {
+    const btScalar turn = angular.length() * dt;
+    return turn < SIMD_PI ? 1 - std::cos(turn * 0.5f) : 2;
+}
+
 // The box that holds the object through the whole step.
-void SweptBox(const btCollisionObject& object, PredictedMotion& motion, btScalar dt) {
+void SweptBox(const btCollisionObject& object, PredictedMotion& motion) {
     const btCollisionShape& shape = *object.getCollisionShape();
     btVector3 lo2;
     btVector3 hi2;
     shape.getAabb(motion.start, motion.lo, motion.hi);
-    shape.getAabb(MotionAt(motion, dt), lo2, hi2);
+    shape.getAabb(motion.end, lo2, hi2);
     motion.lo.setMin(lo2);
     motion.hi.setMax(hi2);
-    // Mid-turn the shape bulges past both end boxes by at most the chord's sag.
-    const btScalar turn = std::min<btScalar>(motion.angular.length() * dt, SIMD_PI);
-    const btScalar sag = motion.radius * (1 - std::cos(turn * 0.5f)) + k_SweepSlack;
+    const btScalar sag = motion.radius * motion.bulge + k_SweepSlack;
     motion.lo -= btVector3(sag, sag, sag);
     motion.hi += btVector3(sag, sag, sag);
 }
@@ -83,18 +88,29 @@ int ChildCount(const btCollisionObject& object) {
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-// The sphere about a piece and its box where the object stands as the step begins.
-void Measure(PredictedPiece& piece, const btTransform& start) {
+// The sphere about a piece, its box where the object stands as the step begins, and the box that
+// holds it through the step.
+void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     btVector3 centre;
     btScalar radius;
     piece.shape->getBoundingSphere(centre, radius);
     piece.centre = piece.local * centre;
     piece.radius = radius;
     piece.reach = piece.centre.length() + radius;
-    piece.shape->getAabb(start * piece.local, piece.lo, piece.hi);
+    piece.shape->getAabb(motion.start * piece.local, piece.lo, piece.hi);
+    btVector3 lo;
+    btVector3 hi;
+    piece.shape->getAabb(motion.end * piece.local, lo, hi);
+    const btScalar sag = piece.reach * motion.bulge + k_SweepSlack;
+    piece.sweptLo = piece.lo;
+    piece.sweptHi = piece.hi;
+    piece.sweptLo.setMin(lo);
+    piece.sweptHi.setMax(hi);
+    piece.sweptLo -= btVector3(sag, sag, sag);
+    piece.sweptHi += btVector3(sag, sag, sag);
 }
 
-bool ChildOf(const btCollisionObject& object, int i, const btTransform& start, PredictedPiece& view) {
+bool ChildOf(const btCollisionObject& object, int i, const PredictedMotion& motion, PredictedPiece& view) {
     const btCollisionShape* shape = object.getCollisionShape();
     const btCollisionShape* child = shape;
     view.local = btTransform::getIdentity();
@@ -107,7 +123,7 @@ bool ChildOf(const btCollisionObject& object, int i, const btTransform& start, P
     }
     if (!child->isConvex()) return false;
     view.shape = static_cast<const btConvexShape*>(child);
-    Measure(view, start);
+    Measure(view, motion);
     return true;
 }
 
@@ -274,23 +290,26 @@ const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& o
     if (motion.step == m_PredictStep) return motion;
     motion.step = m_PredictStep;
     FindMotion(object, timeStep, motion);
+    motion.end = MotionAt(motion, timeStep);
+    motion.bulge = Bulge(motion.angular, timeStep);
     if (object.isStaticObject()) {
         object.getCollisionShape()->getAabb(object.getWorldTransform(), motion.lo, motion.hi);
     } else {
-        SweptBox(object, motion, timeStep);
+        SweptBox(object, motion);
     }
     motion.firstPiece = static_cast<int>(m_Pieces.size());
     for (int k = 0; k < ChildCount(object); ++k) {
         PredictedPiece piece;
-        if (ChildOf(object, k, motion.start, piece)) m_Pieces.push_back(piece);
+        if (ChildOf(object, k, motion, piece)) m_Pieces.push_back(piece);
     }
     motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
     return motion;
 }
 
-// The speculative body's pieces: a long box in lengths along its longest side, any other shape
-// whole, so that a blade meeting a wall flat is held along its length.
+// The speculative body's pieces: a long box also in lengths along its longest side, so that a
+// blade meeting a wall flat is held along its length; any other shape whole.
 void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
+    m_BodyWholes.clear();
     m_BodyPieces.clear();
     m_Segments.clear();
     int lengths = 0;
@@ -301,12 +320,12 @@ void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
     // Every length is in place before the pieces point at them.
     if (m_Segments.capacity() < static_cast<size_t>(lengths)) m_Segments.reserve(static_cast<size_t>(lengths));
     for (int i = 0; i < motion.pieceCount; ++i) {
-        const PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
+        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
         const int pieces = PiecesOf(*whole.shape);
-        if (pieces == 1) {
-            m_BodyPieces.push_back(whole);
-            continue;
-        }
+        whole.firstLength = static_cast<int>(m_BodyPieces.size());
+        whole.lengthCount = pieces > 1 ? pieces : 0;
+        m_BodyWholes.push_back(whole);
+        if (pieces == 1) continue;
         const btVector3 half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
         const int longest = half.maxAxis();
         btVector3 pieceHalf = half;
@@ -320,7 +339,8 @@ void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
             PredictedPiece length = whole;
             length.shape = &segment;
             length.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
-            Measure(length, motion.start);
+            length.lengthCount = 0;
+            Measure(length, motion);
             m_BodyPieces.push_back(length);
         }
     }
@@ -344,80 +364,159 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
     }
 }
 
+namespace {
+
+// The most two pieces can close in the step (m).
+btScalar Travel(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                const PredictedPiece& pieceB, btScalar timeStep) {
+    return ((a.linear - b.linear).length() + a.angular.length() * pieceA.reach + b.angular.length() * pieceB.reach) *
+           timeStep;
+}
+
+// Two that stay apart by more than the most the pair can close in the step neither touch nor come
+// near enough to be held. Their boxes and the spheres about them each give a distance no nearer
+// than the true one.
+bool OutOfReach(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                const PredictedPiece& pieceB, btScalar travel) {
+    if (BoxGap(pieceA.lo, pieceA.hi, pieceB.lo, pieceB.hi) > travel) return true;
+    const btScalar apart = (a.start * pieceA.centre - b.start * pieceB.centre).length() - pieceA.radius - pieceB.radius;
+    return apart > travel;
+}
+
+}  // namespace
+
 void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
                                        const PredictedMotion& b, btScalar timeStep) {
     m_HeldPieces.clear();
+    m_Candidates.clear();
     bool anyTouch = false;
-    for (const PredictedPiece& childA : m_BodyPieces) {
+    for (const PredictedPiece& whole : m_BodyWholes) {
         for (int k = b.firstPiece; k < b.firstPiece + b.pieceCount; ++k) {
-            const PredictedPiece& childB = m_Pieces[static_cast<size_t>(k)];
-            if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
-            // Two that stay apart by more than the most the pair can close in the step neither touch
-            // nor come near enough to be held. Spheres about them and their boxes each give a
-            // distance no nearer than the true one.
-            const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
-                                     b.angular.length() * childB.reach) *
-                                    timeStep;
-            if (BoxGap(childA.lo, childA.hi, childB.lo, childB.hi) > travel) continue;
-            const btScalar apart =
-                (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
-            if (apart > travel) continue;
-
-            btPointCollector now;
-            if (!Closest(childA, a.start, childB, b.start, now)) continue;
-            const btScalar gap = now.m_distance;
-            // Already touching, it is held where it stands; the corners that bear on the touch
-            // hold a driven blade flat against what it leans on.
-            btScalar t = 0;
-            btPointCollector at = now;
-            bool touched = gap < k_TouchDistance;
-            for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
-                const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-                const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
-                                         b.angular.length() * childB.reach;
-                if (closing <= SIMD_EPSILON) break;
-                t += at.m_distance / closing;
-                if (t > timeStep) break;
-                btPointCollector next;
-                if (!Closest(childA, MotionAt(a, t), childB, MotionAt(b, t), next)) break;
-                at = next;
-                if (at.m_distance < k_TouchDistance) {
-                    touched = true;
-                    break;
+            const PredictedPiece& otherPiece = m_Pieces[static_cast<size_t>(k)];
+            // Lengths share their box's collider, so the whole answers for them.
+            if (!ChildPairMeetsShapes(whole.shape, otherPiece.shape)) continue;
+            const btScalar travel = Travel(a, whole, b, otherPiece, timeStep);
+            if (OutOfReach(a, whole, b, otherPiece, travel)) continue;
+            HeldCandidate candidate;
+            if (whole.lengthCount == 0) {
+                if (Advance(body, a, whole, other, b, otherPiece, travel, timeStep, true, candidate)) {
+                    anyTouch = true;
+                } else if (candidate.piece) {
+                    m_Candidates.push_back(candidate);
                 }
-            }
-
-            PredictedTouch touch;
-            const btTransform frameA = touched ? MotionAt(a, t) : a.start;
-            const btTransform frameB = touched ? MotionAt(b, t) : b.start;
-            touch.normal =
-                SettledNormal(touched ? at.m_normalOnBInWorld : now.m_normalOnBInWorld, childA, frameA, childB, frameB);
-            touch.gap = gap;
-            touch.index0 = childA.index;
-            touch.index1 = childB.index;
-            touch.friction = PairFriction(body, other, childA, childB);
-            if (touched) {
-                // The touch, carried back to where both stand now.
-                anyTouch = true;
-                const btVector3 onB = at.m_pointInWorld;
-                touch.count = TouchCorners(childA, frameA, touch.normal, onB, at.m_distance, touch.corners);
-                Carry(frameA, frameB, a.start, b.start, onB, touch);
-                AddTouch(body, other, touch);
                 continue;
             }
-            // A piece that stays clear of the touch on the pre-solve motion may still be swung into
-            // it by the solve, once another piece is held (a blade held at its tip turns about
-            // it). It is held at its gap, but only if the pair touches at all, so that a near
-            // miss goes on untouched.
-            if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
-            const btVector3 onB = now.m_pointInWorld;
-            touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
-            Carry(a.start, b.start, a.start, b.start, onB, touch);
-            m_HeldPieces.push_back(touch);
+            // A long box is first advanced whole: where it never touches, none of its lengths do,
+            // and where it stays out of reach, none of them is held.
+            const bool touches = Advance(body, a, whole, other, b, otherPiece, travel, timeStep, false, candidate);
+            if (!touches && candidate.found && candidate.distance > travel) continue;
+            for (int i = whole.firstLength; i < whole.firstLength + whole.lengthCount; ++i) {
+                const PredictedPiece& length = m_BodyPieces[static_cast<size_t>(i)];
+                const btScalar lengthTravel = Travel(a, length, b, otherPiece, timeStep);
+                if (OutOfReach(a, length, b, otherPiece, lengthTravel)) continue;
+                HeldCandidate held;
+                held.piece = &length;
+                held.other = &otherPiece;
+                held.travel = lengthTravel;
+                if (touches && Advance(body, a, length, other, b, otherPiece, lengthTravel, timeStep, true, held)) {
+                    anyTouch = true;
+                    continue;
+                }
+                if (held.piece) m_Candidates.push_back(held);
+            }
         }
     }
     if (!anyTouch) return;
+    // A piece that stays clear of the touch on the pre-solve motion may still be swung into it by
+    // the solve, once another piece is held (a blade held at its tip turns about it). It is held
+    // at its gap, but only if the pair touches at all, so that a near miss goes on untouched.
+    for (HeldCandidate& candidate : m_Candidates) {
+        const PredictedPiece& piece = *candidate.piece;
+        const PredictedPiece& otherPiece = *candidate.other;
+        if (!candidate.measured) {
+            btPointCollector now;
+            candidate.measured = true;
+            candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
+            candidate.normal = now.m_normalOnBInWorld;
+            candidate.point = now.m_pointInWorld;
+            candidate.distance = now.m_distance;
+        }
+        if (!candidate.found || candidate.distance > candidate.travel) continue;
+        if (m_HeldPieces.size() == m_HeldPieces.capacity()) break;
+        PredictedTouch touch;
+        touch.normal = SettledNormal(candidate.normal, piece, a.start, otherPiece, b.start);
+        touch.gap = candidate.distance;
+        touch.index0 = piece.index;
+        touch.index1 = otherPiece.index;
+        touch.friction = PairFriction(body, other, piece, otherPiece);
+        touch.count = TouchCorners(piece, a.start, touch.normal, candidate.point, candidate.distance, touch.corners);
+        Carry(a.start, b.start, a.start, b.start, candidate.point, touch);
+        m_HeldPieces.push_back(touch);
+    }
     for (const PredictedTouch& touch : m_HeldPieces) AddTouch(body, other, touch);
+}
+
+// One piece against one piece of the other: advanced conservatively over the step. True when it
+// touches within the step (or, not asked to add its touch, when the advance cannot rule a touch
+// out); then, when asked, its touch goes into the solve. Otherwise `candidate`
+// holds what may be held at its gap (its piece left empty when the closest-point search failed).
+bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, const PredictedPiece& piece,
+                                   const btCollisionObject& other, const PredictedMotion& b,
+                                   const PredictedPiece& otherPiece, btScalar travel, btScalar timeStep, bool addTouch,
+                                   HeldCandidate& candidate) {
+    candidate.piece = &piece;
+    candidate.other = &otherPiece;
+    candidate.travel = travel;
+    // Pieces whose boxes through the step never meet cannot touch in it; their gap waits.
+    if (!Overlap(piece.sweptLo, piece.sweptHi, otherPiece.sweptLo, otherPiece.sweptHi)) return false;
+    btPointCollector now;
+    candidate.measured = true;
+    candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
+    if (!candidate.found) {
+        // Nothing to go on: a whole long box leaves it to its lengths.
+        candidate.piece = nullptr;
+        return !addTouch;
+    }
+    candidate.normal = now.m_normalOnBInWorld;
+    candidate.point = now.m_pointInWorld;
+    candidate.distance = now.m_distance;
+    // Already touching, it is held where it stands; the corners that bear on the touch hold a
+    // driven blade flat against what it leans on.
+    btScalar t = 0;
+    btPointCollector at = now;
+    bool touched = now.m_distance < k_TouchDistance;
+    bool clear = false;
+    for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
+        const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
+        const btScalar closing =
+            -(a.linear - b.linear).dot(n) + a.angular.length() * piece.reach + b.angular.length() * otherPiece.reach;
+        clear = closing <= SIMD_EPSILON;
+        if (clear) break;
+        t += at.m_distance / closing;
+        clear = t > timeStep;
+        if (clear) break;
+        btPointCollector next;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next)) break;
+        at = next;
+        if (at.m_distance < k_TouchDistance) touched = true;
+    }
+    // A whole long box still closing when the advance gives up may yet touch with a length.
+    if (!addTouch) return touched || !clear;
+    if (!touched) return false;
+    // The touch, carried back to where both stand now.
+    const btTransform frameA = MotionAt(a, t);
+    const btTransform frameB = MotionAt(b, t);
+    PredictedTouch touch;
+    touch.normal = SettledNormal(at.m_normalOnBInWorld, piece, frameA, otherPiece, frameB);
+    touch.gap = now.m_distance;
+    touch.index0 = piece.index;
+    touch.index1 = otherPiece.index;
+    touch.friction = PairFriction(body, other, piece, otherPiece);
+    const btVector3 onB = at.m_pointInWorld;
+    touch.count = TouchCorners(piece, frameA, touch.normal, onB, at.m_distance, touch.corners);
+    Carry(frameA, frameB, a.start, b.start, onB, touch);
+    AddTouch(body, other, touch);
+    return true;
 }
 
 void PhysicsDynamicsWorld::AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch) {

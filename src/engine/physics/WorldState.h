@@ -62,6 +62,8 @@ struct PredictedMotion {
     btVector3 linear{0, 0, 0};
     btVector3 angular{0, 0, 0};
     btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
+    btTransform end = btTransform::getIdentity();
+    btScalar bulge = 0;  // how far a point mid-turn strays past both ends, per metre from the frame's origin
     btVector3 lo{0, 0, 0};
     btVector3 hi{0, 0, 0};
     int firstPiece = 0;  // its convex children in the piece list
@@ -78,7 +80,24 @@ struct PredictedPiece {
     btScalar radius = 0;
     btVector3 lo{0, 0, 0};  // its box where the object stands as the step begins
     btVector3 hi{0, 0, 0};
-    int index = -1;  // the compound child it belongs to
+    btVector3 sweptLo{0, 0, 0};  // the box that holds it through the step
+    btVector3 sweptHi{0, 0, 0};
+    int index = -1;       // the compound child it belongs to
+    int firstLength = 0;  // a speculative body's long box: its lengths in the body's piece list
+    int lengthCount = 0;  // none: it is advanced whole
+};
+
+// A piece of the speculative body near a piece of the other that may be held at its gap, should
+// the pair touch anywhere. Its gap is measured only then, unless the advance already did.
+struct HeldCandidate {
+    const PredictedPiece* piece = nullptr;
+    const PredictedPiece* other = nullptr;
+    btScalar travel = 0;  // the most the two can close in the step (m)
+    bool measured = false;
+    bool found = false;  // the closest-point search gave a result
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+    btScalar distance = 0;
 };
 
 class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
@@ -90,6 +109,8 @@ public:
         m_Motions.reserve(k_ExpectedObjects);
         m_Pieces.reserve(k_ExpectedPieces);
         m_BodyPieces.reserve(k_ExpectedPieces);
+        m_BodyWholes.reserve(k_ExpectedPieces);
+        m_Candidates.reserve(k_ExpectedPieces);
         m_Segments.reserve(k_ExpectedPieces);
     }
 
@@ -106,6 +127,9 @@ private:
     void PredictBody(btRigidBody& body, btScalar timeStep);
     void PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
                      const PredictedMotion& b, btScalar timeStep);
+    bool Advance(btRigidBody& body, const PredictedMotion& a, const PredictedPiece& piece,
+                 const btCollisionObject& other, const PredictedMotion& b, const PredictedPiece& otherPiece,
+                 btScalar travel, btScalar timeStep, bool addTouch, HeldCandidate& candidate);
     void AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch);
     void CapDepenetration(btScalar timeStep);
 
@@ -119,8 +143,10 @@ private:
     int64_t m_PredictStep = 0;
     std::vector<PredictedMotion> m_Motions;    // by the objects' places in the world's list
     std::vector<PredictedPiece> m_Pieces;      // the children of the objects met this step
-    std::vector<PredictedPiece> m_BodyPieces;  // the speculative body in hand, long boxes cut
-    std::vector<btBoxShape> m_Segments;        // the lengths those cuts are made of
+    std::vector<PredictedPiece> m_BodyWholes;  // the speculative body in hand, child by child
+    std::vector<PredictedPiece> m_BodyPieces;  // the lengths its long boxes are cut into
+    std::vector<btBoxShape> m_Segments;        // the shapes of those lengths
+    std::vector<HeldCandidate> m_Candidates;   // of the pair in hand
 };
 
 // One pair of colliders in touch during a step.
