@@ -100,6 +100,19 @@ struct HeldCandidate {
     btScalar distance = 0;
 };
 
+// The points of a piece (in frame `frame`) that bear on a touch at `onB` along `normal`; how many.
+int TouchCorners(const PredictedPiece& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
+                 btScalar distance, btVector3 (&corners)[PredictedTouch::k_MostPoints]);
+// The touch's normal, taken as a box's face normal where it lies that close to one.
+btVector3 SettledNormal(const btVector3& normal, const PredictedPiece& a, const btTransform& frameA,
+                        const PredictedPiece& b, const btTransform& frameB);
+btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const PredictedPiece& childA,
+                      const PredictedPiece& childB);
+// The touch's corners, found with the bodies at `atA` and `atB`, fixed in each body and placed where
+// they stand at `startA` and `startB`.
+void Carry(const btTransform& atA, const btTransform& atB, const btTransform& startA, const btTransform& startB,
+           const btVector3& onB, PredictedTouch& touch);
+
 class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
