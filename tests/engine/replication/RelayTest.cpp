@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <string>
 
@@ -40,6 +41,19 @@ protected:
                                                     : (session->IsConnectedClient() ? "connected" : "link gone"));
         }
         return text;
+    }
+
+    // A session that drops a peer after this much silence, whatever the peer says of its own.
+    NetSession& Within(const std::string& label, uint32_t linkTimeoutMs) {
+        NetSession& session = Make(label);
+        session.Settings().linkTimeoutMs = linkTimeoutMs;
+        return session;
+    }
+    NetSession& LinkedClient(const std::string& label, uint16_t port, uint32_t linkTimeoutMs) {
+        NetSession& client = Within(label, linkTimeoutMs);
+        EXPECT_TRUE(client.StartClient("127.0.0.1", port));
+        EXPECT_TRUE(PumpUntil([&client] { return client.IsConnectedClient(); }, 10));
+        return client;
     }
 
     std::vector<int> Numbers(const std::string& prefix) const {
@@ -98,6 +112,71 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
         EXPECT_TRUE(std::is_sorted(stream.begin(), stream.end()));
         EXPECT_EQ(std::adjacent_find(stream.begin(), stream.end()), stream.end()) << peer << " saw a repeat";
     }
+}
+
+// The time-out is short against this line: a command and its acknowledgements can well be lost
+// three or four times running, so a link judged by its slowest acknowledgement would drop here. Both
+// ends keep hearing each other all along, and so the link holds.
+TEST_F(RelayTest, ALossyLinkThatKeepsTalkingOutlastsAShortTimeOut) {
+    constexpr uint32_t k_TimeoutMs = 1500;
+    NetSession& server = Within("server", k_TimeoutMs);
+    ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
+    UdpRelay& relay = Relay(server.Port(), 23);
+    ASSERT_TRUE(relay.Ok());
+    NetSession& a = LinkedClient("a", relay.Port(), k_TimeoutMs);
+    NetSession& b = LinkedClient("b", relay.Port(), k_TimeoutMs);
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
+    const NetObjectId id = object->Id();
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
+    m_Journal.clear();
+
+    // A call every 30 ms for six seconds: four time-outs' worth of reliable traffic.
+    constexpr int k_Rounds = 200;
+    for (int i = 1; i <= k_Rounds; ++i) {
+        ASSERT_TRUE(AllHold(everyone, id)) << "round " << i << ": " << Whereabouts(everyone, id);
+        ProbeOf(server, id)->ToEveryone(i, {});
+        PumpFor(0.03);
+    }
+    const auto settled = [&] {
+        return AllHold(everyone, id) && Numbers("a: everyone-call ").size() == k_Rounds &&
+               Numbers("b: everyone-call ").size() == k_Rounds;
+    };
+    PumpUntil([&] { return !AllHold(everyone, id) || settled(); }, 20);
+    ASSERT_TRUE(settled()) << Whereabouts(everyone, id);
+    EXPECT_EQ(server.ConnectedCount(), 2);
+    std::vector<int> expected(k_Rounds);
+    for (int i = 0; i < k_Rounds; ++i) expected[i] = i + 1;
+    EXPECT_EQ(Numbers("a: everyone-call "), expected);
+    EXPECT_EQ(Numbers("b: everyone-call "), expected);
+}
+
+// An idle link lives on its keep-alives; once nothing at all gets through, each end lets the other
+// go when the time-out has passed, not before and not much after.
+TEST_F(RelayTest, ASilentLinkIsDroppedAtBothEndsOnceItsTimeOutHasPassed) {
+    constexpr uint32_t k_TimeoutMs = 1200;
+    NetSession& server = Within("server", k_TimeoutMs);
+    ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
+    UdpRelay& relay = Relay(server.Port(), 5);
+    relay.SetFaults({});
+    NetSession& client = LinkedClient("a", relay.Port(), k_TimeoutMs);
+    PumpFor(3 * k_TimeoutMs / 1000.0);
+    ASSERT_TRUE(client.IsConnectedClient());
+    ASSERT_EQ(server.ConnectedCount(), 1);
+
+    relay.SetFaults({1.0, 0, 0, 0});
+    const auto silentSince = std::chrono::steady_clock::now();
+    const auto serverGone = [&] { return server.ConnectedCount() == 0; };
+    const auto clientGone = [&] { return !client.IsConnectedClient(); };
+    PumpUntil([&] { return serverGone() || clientGone(); }, 4);
+    const double firstGone = std::chrono::duration<double>(std::chrono::steady_clock::now() - silentSince).count();
+    // The last word may have come up to a keep-alive interval before the line went dead.
+    EXPECT_GE(firstGone, 0.5 * k_TimeoutMs / 1000.0) << "dropped long before the time-out";
+    // Well inside the much longer limit left to unacknowledged commands, so the silence did it.
+    ASSERT_TRUE(PumpUntil([&] { return serverGone() && clientGone(); }, 4))
+        << "server: " << server.ConnectedCount() << " clients, client " << (clientGone() ? "gone" : "connected");
 }
 
 TEST_F(RelayTest, AForgedOwnerOnlyCallOverABadLineChangesNothing) {
