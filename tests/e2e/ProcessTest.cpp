@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "support/ChildProcess.h"
+#include "support/RoomPorts.h"
 
 namespace eng::test {
 namespace {
@@ -32,7 +33,10 @@ TEST_P(ProcessTest, AStopSignalShutsDownInOrderWithExitCodeZero) {
 }
 
 TEST(DedicatedServerProcessTest, AServerSaysSoOnceAndStopsCleanly) {
-    ChildProcess program(QM_PROGRAM, {"-server", "-headless"});
+    // Ports of its own: the default one may be held by a test running beside this one.
+    const std::optional<uint16_t> port = FreeRoomPorts(1, 100);
+    ASSERT_TRUE(port);
+    ChildProcess program(QM_PROGRAM, {"-server", "-headless", "-port", std::to_string(*port)});
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForLine("[Quillmarch] Dedicated server mode", k_StartTimeout));
     program.Signal(SIGTERM);

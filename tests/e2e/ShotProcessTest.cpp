@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/RoomPorts.h"
 
 namespace eng::test {
 namespace {
@@ -147,7 +148,10 @@ TEST_F(ShotProcessTest, APictureThatCannotBeWrittenEndsWithExitCodeOne) {
 }
 
 TEST_F(ShotProcessTest, ADedicatedServerTakesNoPicturesAndOpensNoGraphics) {
-    ChildProcess program(QM_PROGRAM, {"-server", "-shot", PathIn("server.png"), "-shotAt", "0"});
+    const std::optional<uint16_t> port = FreeRoomPorts(1, 100);
+    ASSERT_TRUE(port);
+    ChildProcess program(QM_PROGRAM,
+                         {"-server", "-port", std::to_string(*port), "-shot", PathIn("server.png"), "-shotAt", "0"});
     ASSERT_TRUE(program.WaitForLine("[Quillmarch] Dedicated server mode", k_RunTimeout));
     // Long enough for a client to have drawn and quit.
     EXPECT_FALSE(program.WaitForLine("[Quillmarch] shot", 1.0));

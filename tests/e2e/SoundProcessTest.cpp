@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "support/ChildProcess.h"
+#include "support/RoomPorts.h"
 
 namespace eng::test {
 namespace {
@@ -40,7 +41,9 @@ TEST(SoundProcessTest, AClientWithoutASoundCardPlaysSilentlyAfterOneLine) {
 }
 
 TEST(SoundProcessTest, ADedicatedServerOpensNoSound) {
-    ChildProcess program(QM_PROGRAM, {"-server"});
+    const std::optional<uint16_t> port = FreeRoomPorts(1, 100);
+    ASSERT_TRUE(port);
+    ChildProcess program(QM_PROGRAM, {"-server", "-port", std::to_string(*port)});
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForLine("[Quillmarch] Dedicated server mode", k_StartTimeout));
     Stop(program);
