@@ -12,7 +12,8 @@ struct Slot {
 };
 
 // The table outlives every item: it is never reset, which is what keeps ids unique across the
-// process resets that tests make.
+// process resets that tests make, and never destroyed, since items held by other static state (the
+// scene, the template cache) may go after it at exit.
 struct HandleTable {
     std::vector<Slot> slots;
     std::vector<uint32_t> freeSlots;
@@ -20,8 +21,8 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    static HandleTable* const table = new HandleTable;
+    return *table;
 }
 
 constexpr uint32_t SlotOf(uint64_t id) { return static_cast<uint32_t>(id & 0xffffffffu); }
