@@ -1,9 +1,9 @@
 #pragma once
-// The vector and rotation helpers the body solver leans on, defined here so they inline: the server
+// The vector and rotation functions the body solver leans on, defined here so they inline: the server
 // solves a body for every rewound moment a blade is swept through, several hundred times a frame,
 // and a call per dot product or normalisation was a good part of that. Each one does exactly the
 // operations of its engine namesake in the same order, so a body solved with these is bit for bit
-// the body the engine helpers would give.
+// the body the engine functions would give.
 
 #include <cmath>
 
