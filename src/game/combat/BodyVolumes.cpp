@@ -17,17 +17,33 @@ namespace {
 constexpr float k_MinStumpHalfSegment = 0.005f;
 // A cut's position along its bone travels as a byte of 1..250.
 constexpr float k_CutPositionScale = 250.0f;
+
+// What WorldShape::FromDef works out for a posed shape, with the kind and sizes copied from the
+// same shape made once at the origin.
+void PoseSized(const WorldShape& sized, const ShapeDef& def, const BonePose& bone, const eng::Quat& local,
+               WorldShape& out) {
+    out = sized;
+    out.center = bone.position + bone.rotation * def.center;
+    out.rotation = bone.rotation * local;
+    out.UpdateSegment();
+}
 }  // namespace
 
 VolumeRotations::VolumeRotations(const AnatomyConfig& anatomy) {
     regions.reserve(anatomy.volumes.size());
     regionInverses.reserve(anatomy.volumes.size());
+    regionShapes.reserve(anatomy.volumes.size());
     organs.reserve(anatomy.organVolumes.size());
+    organShapes.reserve(anatomy.organVolumes.size());
     for (const auto& def : anatomy.volumes) {
         regions.push_back(eng::Euler(def.shape.euler));
         regionInverses.push_back(eng::Inverse(regions.back()));
+        regionShapes.push_back(WorldShape::FromDef(def.shape, eng::k_Zero3, eng::Quat::Identity(), regions.back()));
     }
-    for (const auto& def : anatomy.organVolumes) organs.push_back(eng::Euler(def.shape.euler));
+    for (const auto& def : anatomy.organVolumes) {
+        organs.push_back(eng::Euler(def.shape.euler));
+        organShapes.push_back(WorldShape::FromDef(def.shape, eng::k_Zero3, eng::Quat::Identity(), organs.back()));
+    }
 }
 
 BodyVolumes::BodyVolumes(const AnatomyConfig& anatomy)
@@ -72,13 +88,17 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
     eng::Vec3 hi(-k_Big);
 
     const size_t volumeCount = std::min(regions.size(), anatomy.volumes.size());
-    const bool given = rotations != nullptr && rotations->regions.size() >= volumeCount;
+    const bool given = rotations != nullptr && rotations->regions.size() >= volumeCount &&
+                       rotations->regionShapes.size() >= volumeCount;
     for (size_t i = 0; i < volumeCount; ++i) {
         const auto& def = anatomy.volumes[i];
         const BonePose& bone = skeleton[def.bone];
         WorldShape& shape = regions[i];
-        shape = given ? WorldShape::FromDef(def.shape, bone.position, bone.rotation, rotations->regions[i])
-                      : WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        if (given) {
+            PoseSized(rotations->regionShapes[i], def.shape, bone, rotations->regions[i], shape);
+        } else {
+            shape = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        }
         bool active = true;
         LimbCut cut;
         if (anyCut && dismember->IsBoneRemoved(def.bone)) {
@@ -122,12 +142,16 @@ void BodyVolumes::PoseOrgans(const AnatomyConfig& anatomy, const VolumeRotations
 void BodyVolumes::PoseOrganShapes(const AnatomyConfig& anatomy, const VolumeRotations* rotations) {
     if (m_OrgansPosed) return;
     const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
-    const bool given = rotations != nullptr && rotations->organs.size() >= organCount;
+    const bool given =
+        rotations != nullptr && rotations->organs.size() >= organCount && rotations->organShapes.size() >= organCount;
     for (size_t i = 0; i < organCount; ++i) {
         const auto& def = anatomy.organVolumes[i];
         const BonePose& bone = m_Skeleton[def.bone];
-        organs[i] = given ? WorldShape::FromDef(def.shape, bone.position, bone.rotation, rotations->organs[i])
-                          : WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        if (given) {
+            PoseSized(rotations->organShapes[i], def.shape, bone, rotations->organs[i], organs[i]);
+        } else {
+            organs[i] = WorldShape::FromDef(def.shape, bone.position, bone.rotation);
+        }
     }
     m_OrgansPosed = true;
 }

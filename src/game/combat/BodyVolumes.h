@@ -25,6 +25,10 @@ struct VolumeRotations {
     std::vector<eng::Quat> regions;         // Euler of each hit volume's shape, same order
     std::vector<eng::Quat> regionInverses;  // their inverses
     std::vector<eng::Quat> organs;          // Euler of each organ volume's shape
+    // Each hit volume posed on a bone at the origin: the kind and sizes a posed body copies
+    // rather than working them out from the authored shape again.
+    std::vector<WorldShape> regionShapes;
+    std::vector<WorldShape> organShapes;  // the same for each organ volume
 };
 
 class BodyVolumes {

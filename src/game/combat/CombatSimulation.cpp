@@ -59,6 +59,7 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
       m_Anatomy(cfg.anatomy),
       m_Rotations(m_Anatomy),
       m_Avatar(cfg.avatar),
+      m_SolverConstants(m_Avatar),
       m_Sword(cfg.sword),
       m_Shield(cfg.shield),
       m_Net(cfg.net) {

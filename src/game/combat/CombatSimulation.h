@@ -17,6 +17,7 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
+#include "game/body/pose/BodySolver.h"
 #include "game/body/pose/Skeleton.h"
 #include "game/combat/BodyVolumes.h"
 #include "game/combat/ClashResult.h"
@@ -295,6 +296,7 @@ private:
     AnatomyConfig m_Anatomy;
     VolumeRotations m_Rotations;  // of m_Anatomy's volumes
     AvatarConfig m_Avatar;
+    SolverConstants m_SolverConstants;  // of m_Avatar
     SwordDefinition m_Sword;
     ShieldDefinition m_Shield;
     NetConfig m_Net;

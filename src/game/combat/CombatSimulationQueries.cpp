@@ -30,7 +30,7 @@ BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolum
     if (&c.volCache[static_cast<size_t>(slot)] == avoid) slot = (slot + 1) % k_VolumeSlots;
     c.volNext = (slot + 1) % k_VolumeSlots;
 
-    BodySolver::Solve(pose, m_Avatar, c.skeleton);
+    BodySolver::Solve(pose, m_Avatar, m_SolverConstants, c.skeleton);
     // A knocked-down target is struck where it lies, as every peer shows it.
     Knockdown::Apply(c.skeleton, c.knock, pose.time);
     BodyVolumes& vols = c.volCache[static_cast<size_t>(slot)];

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/math/Scalar.h"
+#include "game/body/pose/PoseMath.h"
 #include "game/body/pose/TwoBoneIK.h"
 
 namespace qm {
@@ -20,23 +21,28 @@ eng::Vec3 UpperArmRestAxis(float side) { return {0.6f * side, 0.0f, 0.8f}; }
 eng::Quat MakeUpperArmRest(float side) {
     return eng::LookRotation({-0.48f * side, 0.8f, 0.36f}, UpperArmRestAxis(side));
 }
-// Made once: the solver runs for every shown body every frame.
+// Made once: the solver runs for every shown body every frame. The rest axes are the directions the
+// swing to the elbow starts from, normalised here rather than for every arm.
 const eng::Quat k_UpperArmRestL = MakeUpperArmRest(-1.0f);
 const eng::Quat k_UpperArmRestR = MakeUpperArmRest(1.0f);
+const eng::Vec3 k_UpperArmRestAxisL = eng::Normalized(UpperArmRestAxis(-1.0f));
+const eng::Vec3 k_UpperArmRestAxisR = eng::Normalized(UpperArmRestAxis(1.0f));
 
 // A turn about +y alone, the same rotation as Euler(0, yaw, 0) without the two empty turns.
-eng::Quat YawRotation(float yawDeg) { return eng::AngleAxis(yawDeg, eng::k_Up); }
+eng::Quat YawRotation(float yawDeg) { return pose::AngleAxisUnit(yawDeg, eng::k_Up); }
 
 float SideSign(Hand hand) { return hand == Hand::Left ? -1.0f : 1.0f; }
 
 }  // namespace
 
+SolverConstants::SolverConstants(const AvatarConfig& cfg) : gripRest(cfg.GripRest()) {}
+
 const eng::Quat BodySolver::s_HandToForearm = eng::LookRotation(eng::k_Forward, -eng::k_Up);
 
 eng::Quat BodySolver::AxisRotation(const eng::Vec3& yAxis, const eng::Vec3& zHint) {
-    const eng::Vec3 axis = eng::Normalized(eng::LengthSquared(yAxis) < k_NoAxis ? eng::k_Up : yAxis);
+    const eng::Vec3 axis = pose::Normalized(pose::LengthSquared(yAxis) < k_NoAxis ? eng::k_Up : yAxis);
     const eng::Vec3 z = PerpendicularTo(axis, zHint);
-    return eng::LookRotation(z, axis);
+    return pose::LookRotation(z, axis);
 }
 
 eng::Vec3 BodySolver::NeckBase(const eng::Vec3& neckTop, const AvatarConfig& cfg) {
@@ -55,13 +61,18 @@ eng::Vec3 BodySolver::WristFromController(Hand hand, const eng::Vec3& pos, const
 }
 
 void BodySolver::Solve(const PoseSnapshot& s, const AvatarConfig& cfg, Skeleton& skel) {
+    Solve(s, cfg, SolverConstants(cfg), skel);
+}
+
+void BodySolver::Solve(const PoseSnapshot& s, const AvatarConfig& cfg, const SolverConstants& constants,
+                       Skeleton& skel) {
     const eng::Quat yawRot = YawRotation(s.torsoYaw);
     const eng::Vec3 fwd = yawRot * eng::k_Forward;
 
     const eng::Vec3 neckTop = s.headPos + s.headRot * cfg.eyeToNeckTop;
     const eng::Vec3 neckBase = NeckBase(neckTop, cfg);
     const eng::Vec3 spine = neckBase - s.pelvisPos;
-    const eng::Vec3 spineAxis = eng::Normalized(eng::LengthSquared(spine) < k_NoSpine ? eng::k_Up : spine);
+    const eng::Vec3 spineAxis = pose::Normalized(pose::LengthSquared(spine) < k_NoSpine ? eng::k_Up : spine);
 
     const eng::Quat chestRot = AxisRotation(spineAxis, fwd);
     // The pelvis leans half as far as the spine.
@@ -71,18 +82,19 @@ void BodySolver::Solve(const PoseSnapshot& s, const AvatarConfig& cfg, Skeleton&
     skel[Bone::Chest] = BonePose(s.pelvisPos + spine * eng::Clamp01(cfg.chestFraction), chestRot);
 
     const eng::Vec3 neck = neckTop - neckBase;
-    const eng::Vec3 neckAxis = eng::LengthSquared(neck) > k_NoNeck ? eng::Normalized(neck) : spineAxis;
+    const eng::Vec3 neckAxis = pose::LengthSquared(neck) > k_NoNeck ? pose::Normalized(neck) : spineAxis;
     skel[Bone::Neck] = BonePose(neckBase, AxisRotation(neckAxis, s.headRot * eng::k_Forward));
     skel[Bone::Head] = BonePose(s.headPos + s.headRot * cfg.eyeToHeadCenter, s.headRot);
 
-    SolveArm(Hand::Left, s.leftPos, s.leftRot, neckBase, chestRot, cfg, skel);
-    SolveArm(Hand::Right, s.rightPos, s.rightRot, neckBase, chestRot, cfg, skel);
+    SolveArm(Hand::Left, s.leftPos, s.leftRot, neckBase, chestRot, cfg, constants, skel);
+    SolveArm(Hand::Right, s.rightPos, s.rightRot, neckBase, chestRot, cfg, constants, skel);
     SolveLeg(Hand::Left, s.leftFoot, s.pelvisPos, pelvisRot, yawRot, fwd, cfg, skel);
     SolveLeg(Hand::Right, s.rightFoot, s.pelvisPos, pelvisRot, yawRot, fwd, cfg, skel);
 }
 
 void BodySolver::SolveArm(Hand hand, const eng::Vec3& ctrlPos, const eng::Quat& ctrlRot, const eng::Vec3& neckBase,
-                          const eng::Quat& chestRot, const AvatarConfig& cfg, Skeleton& skel) {
+                          const eng::Quat& chestRot, const AvatarConfig& cfg, const SolverConstants& constants,
+                          Skeleton& skel) {
     const bool left = hand == Hand::Left;
     const float side = SideSign(hand);
     const eng::Vec3 shoulder = neckBase + chestRot * eng::Vec3(side * cfg.shoulderHalfWidth, -cfg.shoulderDrop, 0.0f);
@@ -91,17 +103,18 @@ void BodySolver::SolveArm(Hand hand, const eng::Vec3& ctrlPos, const eng::Quat& 
     const TwoBoneSolution arm = TwoBoneIK::Solve(shoulder, wrist, cfg.upperArmLength, cfg.forearmLength, pole);
 
     // The rest pose is swung in the chest frame until its +y points at the elbow.
-    eng::Vec3 toElbow = eng::Inverse(chestRot) * (arm.mid - shoulder);
-    toElbow = eng::Normalized(eng::LengthSquared(toElbow) < k_NoAxis ? -eng::k_Up : toElbow);
-    const eng::Quat upper =
-        chestRot * eng::FromToRotation(UpperArmRestAxis(side), toElbow) * (left ? k_UpperArmRestL : k_UpperArmRestR);
+    eng::Vec3 toElbow = pose::Inverse(chestRot) * (arm.mid - shoulder);
+    toElbow = pose::Normalized(pose::LengthSquared(toElbow) < k_NoAxis ? -eng::k_Up : toElbow);
+    const eng::Quat upper = chestRot *
+                            pose::FromToRotationUnit(left ? k_UpperArmRestAxisL : k_UpperArmRestAxisR, toElbow) *
+                            (left ? k_UpperArmRestL : k_UpperArmRestR);
 
     // The forearm keeps the hand's twist and is swung to run from the elbow to the chain's end.
-    const eng::Quat w = ctrlRot * cfg.GripRest() * s_HandToForearm;
+    const eng::Quat w = ctrlRot * constants.gripRest * s_HandToForearm;
     const eng::Vec3 wUp = w * eng::k_Up;
     eng::Vec3 along = arm.end - arm.mid;
-    along = eng::Normalized(eng::LengthSquared(along) < k_NoAxis ? wUp : along);
-    const eng::Quat fore = eng::FromToRotation(wUp, along) * w;
+    along = pose::Normalized(pose::LengthSquared(along) < k_NoAxis ? wUp : along);
+    const eng::Quat fore = pose::FromToRotation(wUp, along) * w;
 
     skel[left ? Bone::UpperArmL : Bone::UpperArmR] = BonePose(shoulder, upper);
     skel[left ? Bone::ForearmL : Bone::ForearmR] = BonePose(arm.mid, fore);
