@@ -13,6 +13,7 @@
 #include "engine/tracking/HapticPlayer.h"
 #include "engine/tracking/TrackedPoseDriver.h"
 #include "game/core/Layers.h"
+#include "game/phys/PhysHands.h"
 #include "game/player/LocalPlayerRig.h"
 
 namespace qm {
@@ -115,6 +116,7 @@ void BuildRig(eng::GameObject& root) {
     rig.leftGhost = left.ghost;
     rig.rightGhost = right.ghost;
     BindActions(rig);
+    root.AddComponent<PhysHands>().rig = rig;
 }
 
 }  // namespace
