@@ -133,6 +133,14 @@ void PhysHands::OnFrame() {
         if (!body || !owner) continue;
         const bool physical = (lobbyOk || roomOk) && !owner->HandHolding(hand.hand) && owner->HandUsable(hand.hand);
         if (physical != hand.physical) SetPhysical(hand, physical);
+        // The hands are made before the controllers read their first pose; left where they were
+        // made, they would fly across the room to the hands, shoving whatever lies between.
+        if (!hand.placed && target) {
+            hand.placed = true;
+            if (SwordPhysicsFollower* drive = hand.drive.Get(); drive && hand.physical) {
+                drive->Teleport(ItemPose{target->GetTransform().Position(), target->GetTransform().Rotation()});
+            }
+        }
         if (physical) {
             if (SwordPhysicsFollower* drive = hand.drive.Get()) drive->TrackTarget();
         } else if (target) {

@@ -100,6 +100,7 @@ private:
         eng::Ref<eng::BoxCollider> collider;
         eng::Ref<HandContact> contact;
         bool physical = false;
+        bool placed = false;  // put on its controller's first tracked pose
     };
 
     static int Idx(Hand hand) { return hand == Hand::Left ? 0 : 1; }
