@@ -19,8 +19,8 @@ using eng::Vec3;
 
 namespace {
 
-constexpr int k_HullSides = 16;           // points round each ring of a turned hull
-constexpr float k_PropReturn = 60.0f;     // s a dropped prop lies before it goes home
+constexpr int k_HullSides = 16;            // points round each ring of a turned hull
+constexpr float k_PropReturn = 60.0f;      // s a dropped prop lies before it goes home
 constexpr float k_BarrelEndShare = 0.84f;  // of the belly radius at the barrel's ends, as drawn
 constexpr float k_BucketFootShare = 0.8f;  // of the rim radius at the bucket's foot, as drawn
 

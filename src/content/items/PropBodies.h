@@ -15,9 +15,9 @@ class GameObject;
 namespace qm {
 
 struct PropBody {
-    float mass = 8.0f;           // kg
-    float breakImpulse = 0.0f;   // N·s; 0 never breaks
-    float returnAfter = 0.0f;    // s lying dropped before it goes home
+    float mass = 8.0f;          // kg
+    float breakImpulse = 0.0f;  // N·s; 0 never breaks
+    float returnAfter = 0.0f;   // s lying dropped before it goes home
 };
 
 // The authored physics of a prop template by name; the code defaults for any other name.

@@ -195,20 +195,20 @@ void Solids(eng::Transform* at) {
             case Layout::CoverKind::Barrels:
                 AddSolidHull(s, name + " A", c.center + turn * Vec3(-0.5f, k_BarrelHeight * 0.5f, 0.0f), BarrelHull(),
                              PhysMat::Wood);
-                AddSolidHull(s, name + " B", c.center + turn * Vec3(0.25f, k_BarrelHeight * 0.5f, -0.2f),
-                             BarrelHull(), PhysMat::Wood);
-                AddSolidHull(s, name + " C", c.center + turn * Vec3(0.45f, k_BucketHeight * 0.5f, 0.45f),
-                             BucketHull(), PhysMat::Wood);
+                AddSolidHull(s, name + " B", c.center + turn * Vec3(0.25f, k_BarrelHeight * 0.5f, -0.2f), BarrelHull(),
+                             PhysMat::Wood);
+                AddSolidHull(s, name + " C", c.center + turn * Vec3(0.45f, k_BucketHeight * 0.5f, 0.45f), BucketHull(),
+                             PhysMat::Wood);
                 break;
             case Layout::CoverKind::Plinth:
                 AddSolidHull(s, name, c.center,
                              RingHull({eng::Vec2(c.size.x * 0.5f, 0.0f), eng::Vec2(c.size.x * 0.5f, 0.15f)}, 28),
                              PhysMat::Stone);
-                AddSolidHull(s, name + " Step", c.center,
-                             RingHull({eng::Vec2(c.size.x * 0.5f - 0.3f, 0.0f),
-                                       eng::Vec2(c.size.x * 0.5f - 0.3f, c.size.y)},
-                                      28),
-                             PhysMat::Stone);
+                AddSolidHull(
+                    s, name + " Step", c.center,
+                    RingHull({eng::Vec2(c.size.x * 0.5f - 0.3f, 0.0f), eng::Vec2(c.size.x * 0.5f - 0.3f, c.size.y)},
+                             28),
+                    PhysMat::Stone);
                 AddSolidBox(s, name + " Marker", c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), Vec3(0.5f, 2.2f, 0.5f),
                             45.0f, PhysMat::Stone);
                 break;

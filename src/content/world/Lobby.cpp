@@ -125,7 +125,8 @@ void Solids(eng::Transform* at) {
     }
     for (float x : {-1.0f, 1.0f}) {
         for (float z : {-1.0f, 1.0f}) {
-            AddSolidBox(s, "Post", Vec3(x * (L::k_WallInner - 0.12f), k_BeamHeight * 0.5f, z * (L::k_WallInner - 0.12f)),
+            AddSolidBox(s, "Post",
+                        Vec3(x * (L::k_WallInner - 0.12f), k_BeamHeight * 0.5f, z * (L::k_WallInner - 0.12f)),
                         Vec3(0.24f, k_BeamHeight, 0.24f), 0.0f, PhysMat::Wood);
         }
     }

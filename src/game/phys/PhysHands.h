@@ -45,17 +45,17 @@ private:
 
 class PhysHands final : public eng::Component {
 public:
-    static constexpr int k_ExecutionOrder = 90;                       // before the rig (100)
-    static constexpr eng::Vec3 k_BoxCentre{0.0f, -0.012f, 0.035f};    // m in the controller's frame
-    static constexpr eng::Vec3 k_BoxSize{0.085f, 0.045f, 0.165f};     // m, a closed hand
-    static constexpr float k_ContactMemory = 0.12f;                   // s a touch keeps the shown hand bent
-    static constexpr float k_BendStart = 0.012f;                      // m of lag before the shown hand bends
-    static constexpr float k_BendSpan = 0.038f;                       // m more to bend it all the way
-    static constexpr float k_MaxDownwardMove = -0.3f;                 // y of a move direction that still pushes
-    static constexpr float k_MinFlatMoveSq = 1e-4f;                   // squared horizontal part of one
-    static constexpr float k_PushSpeed = 1.4f;                        // m/s a walk pushes a light body to
-    static constexpr float k_PushFullMass = 18.0f;                    // kg up to which the push is full speed
-    static constexpr float k_PushShare = 0.5f;                        // of the missing momentum per contact
+    static constexpr int k_ExecutionOrder = 90;                     // before the rig (100)
+    static constexpr eng::Vec3 k_BoxCentre{0.0f, -0.012f, 0.035f};  // m in the controller's frame
+    static constexpr eng::Vec3 k_BoxSize{0.085f, 0.045f, 0.165f};   // m, a closed hand
+    static constexpr float k_ContactMemory = 0.12f;                 // s a touch keeps the shown hand bent
+    static constexpr float k_BendStart = 0.012f;                    // m of lag before the shown hand bends
+    static constexpr float k_BendSpan = 0.038f;                     // m more to bend it all the way
+    static constexpr float k_MaxDownwardMove = -0.3f;               // y of a move direction that still pushes
+    static constexpr float k_MinFlatMoveSq = 1e-4f;                 // squared horizontal part of one
+    static constexpr float k_PushSpeed = 1.4f;                      // m/s a walk pushes a light body to
+    static constexpr float k_PushFullMass = 18.0f;                  // kg up to which the push is full speed
+    static constexpr float k_PushShare = 0.5f;                      // of the missing momentum per contact
 
     static PhysHands* Instance() { return s_Instance; }
 

@@ -122,13 +122,13 @@ void PhysProp::Grab(eng::GrabInteractor* interactor) {
     if (!SideHand(hand)) return;
     const int i = Idx(hand);
     if (s_Primary[i].Get() == this || s_Support[i].Get() == this) return;
-    eng::Transform* attach = interactor->HasAttachTransform() ? &interactor->AttachTransform() : rig->GetHandAttach(hand);
+    eng::Transform* attach =
+        interactor->HasAttachTransform() ? &interactor->AttachTransform() : rig->GetHandAttach(hand);
     SwordPhysicsFollower* drive = m_Drive.Get();
     if (!drive) return;
     if (IsHeld() && drive->HeldHand() != hand) {
-        const float localY = grabAnywhere || !attach
-                                 ? drive->GripLocalY()
-                                 : GetTransform().InverseTransformPoint(attach->Position()).y;
+        const float localY =
+            grabAnywhere || !attach ? drive->GripLocalY() : GetTransform().InverseTransformPoint(attach->Position()).y;
         m_SupportAttach = attach ? &attach->Object() : nullptr;
         drive->SetSupport(attach, hand, localY);
         s_Support[i] = this;

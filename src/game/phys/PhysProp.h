@@ -33,28 +33,28 @@ class LocalPlayerRig;
 
 class PhysProp final : public eng::Component {
 public:
-    static constexpr float k_SlipDistance = 0.42f;      // m from the hand beyond which a hold starts to slip
-    static constexpr float k_SlipTime = 0.22f;          // s beyond it before the prop slides out
-    static constexpr float k_MinImpactSpeed = 0.55f;    // m/s of contact below which a bump is silent
-    static constexpr float k_SoundInterval = 0.14f;     // s of game time between two impact sounds
-    static constexpr float k_LoudImpulse = 26.0f;       // N·s of impact that is full loudness
-    static constexpr float k_LoudSpeed = 16.0f;         // m/s of impact that is full loudness
-    static constexpr float k_LoudFloor = 0.08f;         // loudness every sounded impact has
-    static constexpr float k_SupportFeelShare = 0.8f;   // of the loudness felt by a support hand
-    static constexpr float k_FallDistance = 8.0f;       // m below home at which a prop has left the world
-    static constexpr float k_TakeFeel = 0.45f;          // haptic strength of a first grip
-    static constexpr float k_SupportFeel = 0.35f;       // haptic strength of a support grip
-    static constexpr float k_FeelBase = 0.03f;          // s of every haptic pulse
-    static constexpr float k_FeelPerStrength = 0.05f;   // s more per unit of strength
-    static constexpr float k_SoftGrabGain = 0.45f;      // of the grab sound on a soft or authored grip
-    static constexpr float k_WoodGrabGain = 0.16f;      // of the knock of taking wood
-    static constexpr float k_BoardThickness = 0.022f;   // m
-    static constexpr float k_BoardShrink = 0.96f;       // boards a little smaller than the box, so they part
+    static constexpr float k_SlipDistance = 0.42f;     // m from the hand beyond which a hold starts to slip
+    static constexpr float k_SlipTime = 0.22f;         // s beyond it before the prop slides out
+    static constexpr float k_MinImpactSpeed = 0.55f;   // m/s of contact below which a bump is silent
+    static constexpr float k_SoundInterval = 0.14f;    // s of game time between two impact sounds
+    static constexpr float k_LoudImpulse = 26.0f;      // N·s of impact that is full loudness
+    static constexpr float k_LoudSpeed = 16.0f;        // m/s of impact that is full loudness
+    static constexpr float k_LoudFloor = 0.08f;        // loudness every sounded impact has
+    static constexpr float k_SupportFeelShare = 0.8f;  // of the loudness felt by a support hand
+    static constexpr float k_FallDistance = 8.0f;      // m below home at which a prop has left the world
+    static constexpr float k_TakeFeel = 0.45f;         // haptic strength of a first grip
+    static constexpr float k_SupportFeel = 0.35f;      // haptic strength of a support grip
+    static constexpr float k_FeelBase = 0.03f;         // s of every haptic pulse
+    static constexpr float k_FeelPerStrength = 0.05f;  // s more per unit of strength
+    static constexpr float k_SoftGrabGain = 0.45f;     // of the grab sound on a soft or authored grip
+    static constexpr float k_WoodGrabGain = 0.16f;     // of the knock of taking wood
+    static constexpr float k_BoardThickness = 0.022f;  // m
+    static constexpr float k_BoardShrink = 0.96f;      // boards a little smaller than the box, so they part
     static constexpr float k_BoardMassShare = 1.0f / 7.0f;
-    static constexpr float k_MinBoardMass = 0.4f;       // kg
-    static constexpr float k_BoardLife = 90.0f;         // s a board lies about
-    static constexpr float k_FallbackBoxSize = 0.4f;    // m a side, for a prop with nothing to measure
-    static constexpr float k_MinBlowLength = 1e-5f;     // m/s below which a blow has no direction
+    static constexpr float k_MinBoardMass = 0.4f;     // kg
+    static constexpr float k_BoardLife = 90.0f;       // s a board lies about
+    static constexpr float k_FallbackBoxSize = 0.4f;  // m a side, for a prop with nothing to measure
+    static constexpr float k_MinBlowLength = 1e-5f;   // m/s below which a blow has no direction
 
     // Authored.
     PhysMat material = PhysMat::Wood;
