@@ -162,8 +162,8 @@ void Props(eng::Transform* at) {
         eng::Templates::Instantiate(name, at->TransformPoint(local), at->Rotation() * turn, at);
     };
     place(templates::k_Barrel, Vec3(4.4f, k_BarrelHeight * 0.5f, -4.4f), eng::Quat::Identity());
-    place(templates::k_Crate, Vec3(3.6f, k_CrateSize.y * 0.5f, -4.5f), eng::Euler(0.0f, 10.0f, 0.0f));
-    place(templates::k_Bucket, Vec3(4.5f, k_BucketHeight * 0.5f, -3.6f), eng::Quat::Identity());
+    place(templates::k_Crate, Vec3(4.3f, k_CrateSize.y * 0.5f, -2.8f), eng::Euler(0.0f, 10.0f, 0.0f));
+    place(templates::k_Bucket, Vec3(4.55f, k_BucketHeight * 0.5f, -3.65f), eng::Quat::Identity());
     for (int i = 0; i < 2; ++i) {
         // Lying flat along z, side by side.
         place(templates::k_Plank, Vec3(3.0f + 0.25f * static_cast<float>(i), k_PlankSize.z * 0.5f, -3.2f),

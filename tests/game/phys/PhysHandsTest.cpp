@@ -89,9 +89,9 @@ TEST_F(HandsTest, AShownHandBendsTowardAHandHeldBackByARecentTouch) {
 }
 
 struct WalkCase {
-    float mass;      // kg
-    Vec3 velocity;   // m/s
-    Vec3 move;       // the walk's direction
+    float mass;     // kg
+    Vec3 velocity;  // m/s
+    Vec3 move;      // the walk's direction
     std::optional<Vec3> impulse;
 };
 
