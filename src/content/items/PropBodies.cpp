@@ -2,11 +2,11 @@
 
 #include <cmath>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 #include "content/items/ContentTemplates.h"
 #include "content/items/PropShapes.h"
+#include "content/world/WorldColliders.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
@@ -19,40 +19,27 @@ using eng::Vec3;
 
 namespace {
 
-constexpr int k_HullSides = 16;            // points round each ring of a turned hull
 constexpr float k_PropReturn = 60.0f;      // s a dropped prop lies before it goes home
 constexpr float k_BarrelEndShare = 0.84f;  // of the belly radius at the barrel's ends, as drawn
 constexpr float k_BucketFootShare = 0.8f;  // of the rim radius at the bucket's foot, as drawn
-
-// Rings of points round the y axis: (radius, height) pairs, for a turned prop's convex hull.
-std::vector<Vec3> TurnedHull(const std::vector<std::pair<float, float>>& rings) {
-    std::vector<Vec3> points;
-    for (const auto& [radius, y] : rings) {
-        for (int i = 0; i < k_HullSides; ++i) {
-            const float th = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / k_HullSides;
-            points.emplace_back(std::cos(th) * radius, y, std::sin(th) * radius);
-        }
-    }
-    return points;
-}
 
 }  // namespace
 
 std::vector<Vec3> BarrelHull() {
     const float h = k_BarrelHeight * 0.5f;
     const float end = k_BarrelRadius * k_BarrelEndShare;
-    std::vector<std::pair<float, float>> rings;
+    std::vector<eng::Vec2> rings;
     for (int i = 0; i <= 8; ++i) {
         const float t = static_cast<float>(i) / 8.0f;
         rings.emplace_back(end + (k_BarrelRadius - end) * std::sin(t * std::numbers::pi_v<float>),
                            -h + t * k_BarrelHeight);
     }
-    return TurnedHull(rings);
+    return RingHull(rings);
 }
 
 std::vector<Vec3> BucketHull() {
     const float h = k_BucketHeight * 0.5f;
-    return TurnedHull({{k_BucketRadius * k_BucketFootShare, -h}, {k_BucketRadius, h}});
+    return RingHull({eng::Vec2(k_BucketRadius * k_BucketFootShare, -h), eng::Vec2(k_BucketRadius, h)});
 }
 
 PropBody PropBodyOf(std::string_view name) {

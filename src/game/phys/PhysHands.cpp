@@ -81,7 +81,7 @@ PhysHands::Body PhysHands::MakeHand(Hand hand, eng::GameObject* controller) cons
 }
 
 void PhysHands::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
     m_Jumped.Unsubscribe();
     m_Walked.Unsubscribe();
     m_Hooked = false;
@@ -189,7 +189,7 @@ float PhysHands::Separation(Hand hand) const {
 }
 
 void PhysHands::Obstructed(Hand hand, Vec3& position, Quat& rotation) {
-    const PhysHands* hands = s_Instance;
+    const PhysHands* hands = s_Instance.Get();
     if (!hands) return;
     const Body* found = hands->Find(hand);
     if (!found || !found->physical) return;

@@ -57,7 +57,7 @@ public:
     static constexpr float k_PushFullMass = 18.0f;                  // kg up to which the push is full speed
     static constexpr float k_PushShare = 0.5f;                      // of the missing momentum per contact
 
-    static PhysHands* Instance() { return s_Instance; }
+    static PhysHands* Instance() { return s_Instance.Get(); }
 
     eng::Ref<LocalPlayerRig> rig;  // the rig on this object when unset
     float handMass = 1.1f;         // kg
@@ -110,7 +110,7 @@ private:
     bool LobbyOk() const;
     bool RoomOk() const;
 
-    static inline PhysHands* s_Instance = nullptr;
+    static inline eng::Ref<PhysHands> s_Instance{};
 
     std::array<Body, 2> m_Hands{};
     bool m_Hooked = false;

@@ -196,5 +196,37 @@ TEST_F(PropTest, ADroppedPropGoesHomeAfterItsIdleTimeButNeverWhileHeld) {
     EXPECT_LT(eng::Distance(bucket.GetTransform().Position(), home), 0.02f);
 }
 
+TEST_F(PropTest, LosingAuthorityLetsGoAndGainingItGivesThePropBackToTheHandStillGripping) {
+    Build(k_LeftAtCrate, Vec3(0.6f, 1.1f, -0.2f));
+    PhysProp& crate = Prop("Crate", k_CrateAt);
+    Step(10);
+    Grip(Hand::Left, true);
+    Step();
+    ASSERT_TRUE(crate.IsHeld());
+    ItemPose hand;
+    EXPECT_FALSE(crate.TryGetHandPose(Hand::Right, hand));
+    ASSERT_TRUE(crate.TryGetHandPose(Hand::Left, hand));
+    const Vec3 controller = Rig().leftInteractor->AttachTransform().Position();
+    EXPECT_LT(eng::Distance(hand.position, controller), 0.02f) << "the hand is shown where it holds the crate";
+
+    crate.AuthorityChanged(false);
+    EXPECT_FALSE(crate.IsHeld());
+    EXPECT_TRUE(crate.Drive()->body->IsKinematic()) << "another peer moves it now";
+    bool support = false;
+    EXPECT_EQ(PhysProp::HeldBy(Hand::Left, support), nullptr);
+    EXPECT_TRUE(Rig().leftInteractor->HasSelection()) << "the grip is still closed on it";
+
+    crate.AuthorityChanged(true);
+    EXPECT_TRUE(crate.IsHeld());
+    EXPECT_EQ(crate.HeldHand(), Hand::Left);
+    EXPECT_FALSE(crate.Drive()->body->IsKinematic());
+    EXPECT_EQ(PhysProp::HeldBy(Hand::Left, support), &crate);
+
+    PhysProp::DropHeld(Hand::Left);
+    EXPECT_FALSE(crate.IsHeld());
+    EXPECT_EQ(PhysProp::HeldBy(Hand::Left, support), nullptr);
+    EXPECT_FALSE(Rig().leftInteractor->HasSelection());
+}
+
 }  // namespace
 }  // namespace qm::test
