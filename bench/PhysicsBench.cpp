@@ -322,7 +322,7 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     state.counters["ours_lag_m"] = ours.MeanLag(time);
     state.counters["bare_lag_m"] = bare.MeanLag(time);
     // The hands really carry their blades in both rooms.
-    if (false && (ours.MeanLag(time) > 0.3f || bare.MeanLag(time) > 0.3f))
+    if (ours.MeanLag(time) > 0.3f || bare.MeanLag(time) > 0.3f)
         state.SkipWithError("the blades lost their hands");
     if (allocations != 0) state.SkipWithError("our step allocated");
     if (oursMicros > k_MostRatio * bareMicros) state.SkipWithError("our step costs more than 1.5 times bare Bullet");

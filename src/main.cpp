@@ -10,6 +10,8 @@
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
+#include "engine/tracking/DesktopDevice.h"
+#include "engine/tracking/TrackingSystem.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/DebugShot.h"
@@ -32,6 +34,11 @@ int main(int argc, char** argv) {
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,
                                 [] { Application::AddSystem(std::make_unique<eng::ReplicationSystem>()); });
+    // Without a headset the desktop stands in for it; batch mode has no player to drive.
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
+        if (qm::DedicatedServer::Active() || Application::IsBatchMode()) return;
+        eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
+    });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);

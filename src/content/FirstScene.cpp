@@ -1,38 +1,52 @@
 #include "content/FirstScene.h"
 
 #include "content/NetworkObjects.h"
+#include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
 #include "content/world/Arena.h"
 #include "content/world/Lobby.h"
 #include "content/world/Sky.h"
-#include "engine/render/Camera.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/player/LobbyRoom.h"
 #include "game/session/DedicatedServer.h"
 
 namespace qm {
 
 namespace {
-constexpr float k_EyeHeight = 1.7f;    // m above the start for the camera before a headset reads
-constexpr float k_CameraNear = 0.05f;  // m
-constexpr float k_CameraFar = 300.0f;  // m; holds the sky dome from anywhere in the rooms
+
+LobbyRoom& FurnishLobby(eng::GameObject& lobby) {
+    auto& room = lobby.AddComponent<LobbyRoom>();
+    const auto child = [&lobby](const char* name) -> eng::GameObject* {
+        eng::Transform* found = lobby.GetTransform().FindChild(name);
+        return found ? &found->Object() : nullptr;
+    };
+    room.start = child("Start");
+    room.onboarding = child("Onboarding");
+    room.lobbyBoards = child("LobbyBoards");
+    return room;
+}
+
 }  // namespace
 
 void BuildFirstScene() {
     RegisterContentTemplates();
+    RegisterRigTemplate();
     eng::GameObject& lobby = BuildLobby();
+    const LobbyRoom& room = FurnishLobby(lobby);
     BuildArena();
     BuildNetworkObjects();
-    // A dedicated server builds no view of its own: no sky, sun or camera.
+    // A dedicated server builds no view of its own: no sky, sun or player.
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
-    eng::GameObject& camera = eng::GameObject::Create("MainCamera");
-    const eng::Transform* start = lobby.GetTransform().FindChild("Start");
-    const eng::Vec3 feet = start ? start->Position() : lobby.GetTransform().Position();
-    camera.GetTransform().SetPosition(feet + eng::Vec3(0.0f, k_EyeHeight, 0.0f));
-    if (start) camera.GetTransform().SetRotation(start->Rotation());
-    auto& view = camera.AddComponent<eng::Camera>();
-    view.SetClipPlanes(k_CameraNear, k_CameraFar);
+    // Batch mode has no eyes to see through.
+    if (eng::Application::IsBatchMode()) return;
+    // The player's own eyes are the main camera; the lobby puts them on its start when the scene starts.
+    const eng::GameObject* start = room.start.Get();
+    const eng::Transform& at = start ? start->GetTransform() : lobby.GetTransform();
+    eng::Templates::Instantiate(k_RigTemplate, at.Position(), at.Rotation());
 }
 
 }  // namespace qm

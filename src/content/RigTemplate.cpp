@@ -1,6 +1,8 @@
 #include "content/RigTemplate.h"
 
 #include "content/GhostHandMesh.h"
+#include "content/HeadEffects.h"
+#include "engine/audio/AudioListener.h"
 #include "engine/interaction/CharacterCapsule.h"
 #include "engine/interaction/GrabInteractor.h"
 #include "engine/interaction/Locomotion.h"
@@ -96,6 +98,10 @@ void BuildRig(eng::GameObject& root) {
     head.AddComponent<eng::TrackedPoseDriver>(eng::TrackedNode::Head);
     auto& camera = head.AddComponent<eng::Camera>();
     camera.SetClipPlanes(k_HeadNearClip, camera.FarClip());
+    // The player's eyes are the program's main camera and its ears.
+    head.SetTag("MainCamera");
+    head.AddComponent<eng::AudioListener>();
+    BuildHeadEffects(head);
     space.SetHead(&head);
     capsule.SetHead(&head);
 

@@ -16,6 +16,8 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
+#include "game/player/LobbyRoom.h"
+#include "game/player/LocalPlayerRig.h"
 
 namespace qm {
 namespace {
@@ -84,10 +86,15 @@ TEST_F(ContentRenderTest, FirstSceneHasItsRoomsLightsAndCamera) {
         if (root->Name() == "LobbyRoom") lobby = root;
     }
     ASSERT_NE(lobby, nullptr);
-    // The camera starts at the lobby's start, at eye height.
+    // The one camera is the player's head, the main camera, on a rig standing on the lobby's start.
+    EXPECT_TRUE(cameras[0]->Object().CompareTag("MainCamera"));
+    const LocalPlayerRig* rig = LocalPlayerRig::Instance();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->headCamera.Get(), cameras[0]);
+    ASSERT_NE(LobbyRoom::Instance(), nullptr);
+    EXPECT_EQ(&LobbyRoom::Instance()->Object(), lobby);
     const Vec3 start = lobby->GetTransform().FindChild("Start")->Position();
-    EXPECT_NEAR(cameras[0]->GetTransform().Position().y - start.y, 1.7f, 1e-5f);
-    EXPECT_NEAR(cameras[0]->GetTransform().Position().x, start.x, 1e-5f);
+    EXPECT_LT(eng::Length(rig->GetTransform().Position() - start), 1e-5f);
 
     // The screenshot tool's default view of the lobby sees a lit room, drawn in few calls, once the
     // scene has started and its fires have lit.

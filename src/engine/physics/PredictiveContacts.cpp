@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
@@ -30,33 +29,22 @@ constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
 // held along its length and not only where it first touches.
 constexpr btScalar k_SegmentLength = 0.15f;
 constexpr int k_MostSegments = 8;
-// A hull's corners this much farther (m) from a touch than the nearest one still bear on it.
-constexpr btScalar k_CornerWindow = 0.01f;
-constexpr int k_MostTouchPoints = PredictedTouch::k_MostPoints;
-constexpr btScalar k_FaceNormalCosine = 0.9994f;  // within 2 degrees of a box's face normal
-constexpr btScalar k_NarrowHalfSide = 0.006f;     // m; half a side this narrow bears along its middle
 
-struct Motion {
-    btTransform start;
-    btVector3 linear{0, 0, 0};
-    btVector3 angular{0, 0, 0};
-    btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
-
-    btTransform At(btScalar t) const {
-        btTransform out;
-        btTransformUtil::integrateTransform(start, linear, angular, t, out);
-        return out;
-    }
-};
+btTransform MotionAt(const PredictedMotion& motion, btScalar t) {
+    btTransform out;
+    btTransformUtil::integrateTransform(motion.start, motion.linear, motion.angular, t, out);
+    return out;
+}
 
 // A body's motion over the step as the solver will start it: velocity plus the pending force.
-Motion MotionOf(const btCollisionObject& object, btScalar dt) {
-    Motion motion;
+void FindMotion(const btCollisionObject& object, btScalar dt, PredictedMotion& motion) {
     motion.start = object.getWorldTransform();
+    motion.linear.setZero();
+    motion.angular.setZero();
     btVector3 centre;
     object.getCollisionShape()->getBoundingSphere(centre, motion.radius);
     motion.radius += centre.length();
-    if (object.getUserIndex() != k_KindBody) return motion;
+    if (object.getUserIndex() != k_KindBody) return;
     const auto& body = static_cast<const btRigidBody&>(object);
     const BodyState& state = *static_cast<const Rigidbody*>(body.getUserPointer())->State();
     motion.start = state.stepStart;
@@ -66,40 +54,57 @@ Motion MotionOf(const btCollisionObject& object, btScalar dt) {
         motion.linear += body.getTotalForce() * body.getInvMass() * dt;
         motion.angular += body.getInvInertiaTensorWorld() * body.getTotalTorque() * dt;
     }
-    return motion;
+}
+
+// How far a point mid-turn strays past the boxes at both ends of the step, per metre from the
+// frame's origin: the chord's sag, or the whole circle for a turn past a half.
+btScalar Bulge(const btVector3& angular, btScalar dt) {
+    const btScalar turn = angular.length() * dt;
+    return turn < SIMD_PI ? 1 - std::cos(turn * 0.5f) : 2;
 }
 
 // The box that holds the object through the whole step.
-void SweptBox(const btCollisionObject& object, const Motion& motion, btScalar dt, btVector3& lo, btVector3& hi) {
+void SweptBox(const btCollisionObject& object, PredictedMotion& motion) {
     const btCollisionShape& shape = *object.getCollisionShape();
     btVector3 lo2;
     btVector3 hi2;
-    shape.getAabb(motion.start, lo, hi);
-    shape.getAabb(motion.At(dt), lo2, hi2);
-    lo.setMin(lo2);
-    hi.setMax(hi2);
-    // Mid-turn the shape bulges past both end boxes by at most the chord's sag.
-    const btScalar turn = std::min<btScalar>(motion.angular.length() * dt, SIMD_PI);
-    const btScalar sag = motion.radius * (1 - std::cos(turn * 0.5f)) + k_SweepSlack;
-    lo -= btVector3(sag, sag, sag);
-    hi += btVector3(sag, sag, sag);
+    shape.getAabb(motion.start, motion.lo, motion.hi);
+    shape.getAabb(motion.end, lo2, hi2);
+    motion.lo.setMin(lo2);
+    motion.hi.setMax(hi2);
+    const btScalar sag = motion.radius * motion.bulge + k_SweepSlack;
+    motion.lo -= btVector3(sag, sag, sag);
+    motion.hi += btVector3(sag, sag, sag);
 }
-
-struct ChildView {
-    const btConvexShape* shape = nullptr;
-    btTransform local = btTransform::getIdentity();
-    btScalar reach = 0;         // how far the child reaches from the body frame's origin
-    btVector3 centre{0, 0, 0};  // of a sphere about the child, in the body frame
-    btScalar radius = 0;
-    int index = -1;
-};
 
 int ChildCount(const btCollisionObject& object) {
     const btCollisionShape* shape = object.getCollisionShape();
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
+// The sphere about a piece, its box where the object stands as the step begins, and the box that
+// holds it through the step.
+void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
+    btVector3 centre;
+    btScalar radius;
+    piece.shape->getBoundingSphere(centre, radius);
+    piece.centre = piece.local * centre;
+    piece.radius = radius;
+    piece.reach = piece.centre.length() + radius;
+    piece.shape->getAabb(motion.start * piece.local, piece.lo, piece.hi);
+    btVector3 lo;
+    btVector3 hi;
+    piece.shape->getAabb(motion.end * piece.local, lo, hi);
+    const btScalar sag = piece.reach * motion.bulge + k_SweepSlack;
+    piece.sweptLo = piece.lo;
+    piece.sweptHi = piece.hi;
+    piece.sweptLo.setMin(lo);
+    piece.sweptHi.setMax(hi);
+    piece.sweptLo -= btVector3(sag, sag, sag);
+    piece.sweptHi += btVector3(sag, sag, sag);
+}
+
+bool ChildOf(const btCollisionObject& object, int i, const PredictedMotion& motion, PredictedPiece& view) {
     const btCollisionShape* shape = object.getCollisionShape();
     const btCollisionShape* child = shape;
     view.local = btTransform::getIdentity();
@@ -112,16 +117,28 @@ bool ChildOf(const btCollisionObject& object, int i, ChildView& view) {
     }
     if (!child->isConvex()) return false;
     view.shape = static_cast<const btConvexShape*>(child);
-    btVector3 centre;
-    btScalar radius;
-    child->getBoundingSphere(centre, radius);
-    view.centre = view.local * centre;
-    view.radius = radius;
-    view.reach = view.centre.length() + radius;
+    Measure(view, motion);
     return true;
 }
 
-bool Closest(const ChildView& a, const btTransform& frameA, const ChildView& b, const btTransform& frameB,
+// How many lengths a long box is advanced in; any other shape is advanced whole.
+int PiecesOf(const btConvexShape& shape) {
+    if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return 1;
+    const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+    return std::clamp(static_cast<int>(std::ceil(2 * half[half.maxAxis()] / k_SegmentLength)), 1, k_MostSegments);
+}
+
+// The distance between two boxes; no two shapes inside them are nearer.
+btScalar BoxGap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, const btVector3& hiB) {
+    btScalar squared = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const btScalar apart = std::max(loA[axis] - hiB[axis], loB[axis] - hiA[axis]);
+        if (apart > 0) squared += apart * apart;
+    }
+    return std::sqrt(squared);
+}
+
+bool Closest(const PredictedPiece& a, const btTransform& frameA, const PredictedPiece& b, const btTransform& frameB,
              btPointCollector& result) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
@@ -138,118 +155,14 @@ bool Overlap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, c
            loB.z() <= hiA.z();
 }
 
-// The points of a child that bear on a touch. A box bears with the four corners of its side that
-// faces the other shape: a blade leaning on one edge is so held on both, where held on one point
-// it would roll about it (a thin blade barely resists rolling) and pass with its other edge. A hull
-// bears with its corners nearest the touch, any other shape with its closest point.
-int TouchCorners(const ChildView& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
-                 btScalar distance, btVector3 (&corners)[k_MostTouchPoints]) {
-    const btTransform toWorld = frame * child.local;
-    if (child.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-        const btVector3 half = static_cast<const btBoxShape*>(child.shape)->getHalfExtentsWithMargin();
-        const btVector3 toward = -(toWorld.getBasis().transpose() * normal);  // toward the other, in the box
-        const int axis = toward.absolute().maxAxis();
-        const int u = (axis + 1) % 3;
-        const int v = (axis + 2) % 3;
-        // A side narrower than a blade's edge bears along its middle line: corners a few
-        // millimetres apart only make the solve turn the blade about its length.
-        const int alongU = half[u] > k_NarrowHalfSide ? 2 : 1;
-        const int alongV = half[v] > k_NarrowHalfSide ? 2 : 1;
-        int count = 0;
-        for (int i = 0; i < alongU; ++i) {
-            for (int j = 0; j < alongV; ++j) {
-                btVector3 corner;
-                corner[axis] = toward[axis] < 0 ? -half[axis] : half[axis];
-                corner[u] = alongU == 1 ? 0 : (i == 0 ? -half[u] : half[u]);
-                corner[v] = alongV == 1 ? 0 : (j == 0 ? -half[v] : half[v]);
-                corners[count++] = toWorld * corner;
-            }
-        }
-        return count;
-    }
-    if (!child.shape->isPolyhedral()) {
-        corners[0] = onB + normal * distance;
-        return 1;
-    }
-    const auto& shape = *static_cast<const btPolyhedralConvexShape*>(child.shape);
-    // A hull's corners lie its margin inside its surface.
-    const btScalar inset = shape.getMargin();
-    btScalar depth[k_MostTouchPoints];
-    int count = 0;
-    for (int i = 0; i < shape.getNumVertices(); ++i) {
-        btVector3 vertex;
-        shape.getVertex(i, vertex);
-        const btVector3 world = toWorld * vertex - normal * inset;
-        const btScalar d = (world - onB).dot(normal);
-        // Kept nearest first; a farther one than the last kept is dropped when the list is full.
-        int at = count;
-        while (at > 0 && depth[at - 1] > d) --at;
-        if (at >= k_MostTouchPoints) continue;
-        for (int k = std::min(count, k_MostTouchPoints - 1); k > at; --k) {
-            depth[k] = depth[k - 1];
-            corners[k] = corners[k - 1];
-        }
-        depth[at] = d;
-        corners[at] = world;
-        count = std::min(count + 1, k_MostTouchPoints);
-    }
-    int kept = 0;
-    while (kept < count && depth[kept] <= depth[0] + k_CornerWindow) ++kept;
-    if (kept == 0) {
-        corners[0] = onB + normal * distance;
-        return 1;
-    }
-    return kept;
-}
-
-// GJK's normal between two faces meeting flat wanders by a few thousandths, and on a thin blade that
-// wander alone turns a blow into a spin about its length (it barely resists one). A normal that
-// close to a face normal of a box on either side is taken as that face's.
-btVector3 SettledNormal(const btVector3& normal, const ChildView& a, const btTransform& frameA, const ChildView& b,
-                        const btTransform& frameB) {
-    for (const auto& [child, frame, sign] :
-         {std::tuple<const ChildView&, const btTransform&, btScalar>{b, frameB, 1},
-          std::tuple<const ChildView&, const btTransform&, btScalar>{a, frameA, -1}}) {
-        if (child.shape->getShapeType() != BOX_SHAPE_PROXYTYPE) continue;
-        const btMatrix3x3 basis = (frame * child.local).getBasis();
-        const btVector3 local = basis.transpose() * (normal * sign);
-        const int axis = local.absolute().maxAxis();
-        if (std::abs(local[axis]) < k_FaceNormalCosine) continue;
-        btVector3 face(0, 0, 0);
-        face[axis] = local[axis] < 0 ? -1 : 1;
-        return (basis * face) * sign;
-    }
-    return normal;
-}
-
-btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const ChildView& childA,
-                      const ChildView& childB) {
-    const Collider* ca = static_cast<const Collider*>(childA.shape->getUserPointer());
-    const Collider* cb = static_cast<const Collider*>(childB.shape->getUserPointer());
-    if (!ca || !cb) return a.getFriction() * b.getFriction();
-    const PhysicsMaterial& ma = ca->Material();
-    const PhysicsMaterial& mb = cb->Material();
-    return CombineMaterial(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine);
-}
-
-// The corners found at the touch (frames `atA`, `atB`) become points fixed in each body, placed
-// where the bodies stand as the step begins.
-void Carry(const btTransform& atA, const btTransform& atB, const btTransform& startA, const btTransform& startB,
-           const btVector3& onB, PredictedTouch& touch) {
-    for (int c = 0; c < touch.count; ++c) {
-        const btVector3 onA = touch.corners[c];
-        const btVector3 below = onA - touch.normal * (onA - onB).dot(touch.normal);
-        touch.localA[c] = atA.invXform(onA);
-        touch.localB[c] = atB.invXform(below);
-        touch.corners[c] = startA * touch.localA[c];
-        touch.below[c] = startB * touch.localB[c];
-    }
-}
-
 }  // namespace
 
 void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     releasePredictiveContacts();
+    ++m_PredictStep;
+    m_Pieces.clear();
+    if (m_Motions.size() < static_cast<size_t>(m_collisionObjects.size()))
+        m_Motions.resize(static_cast<size_t>(m_collisionObjects.size()));
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->getUserIndex() != k_KindBody || body->isStaticOrKinematicObject() || !body->isActive()) continue;
@@ -258,11 +171,70 @@ void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     }
 }
 
+const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& object, btScalar timeStep) {
+    PredictedMotion& motion = m_Motions[static_cast<size_t>(object.getWorldArrayIndex())];
+    if (motion.step == m_PredictStep) return motion;
+    motion.step = m_PredictStep;
+    FindMotion(object, timeStep, motion);
+    motion.end = MotionAt(motion, timeStep);
+    motion.bulge = Bulge(motion.angular, timeStep);
+    if (object.isStaticObject()) {
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), motion.lo, motion.hi);
+    } else {
+        SweptBox(object, motion);
+    }
+    motion.firstPiece = static_cast<int>(m_Pieces.size());
+    for (int k = 0; k < ChildCount(object); ++k) {
+        PredictedPiece piece;
+        if (ChildOf(object, k, motion, piece)) m_Pieces.push_back(piece);
+    }
+    motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
+    return motion;
+}
+
+// The speculative body's pieces: a long box also in lengths along its longest side, so that a
+// blade meeting a wall flat is held along its length; any other shape whole.
+void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
+    m_BodyWholes.clear();
+    m_BodyPieces.clear();
+    m_Segments.clear();
+    int lengths = 0;
+    for (int i = 0; i < motion.pieceCount; ++i) {
+        const int pieces = PiecesOf(*m_Pieces[static_cast<size_t>(motion.firstPiece + i)].shape);
+        if (pieces > 1) lengths += pieces;
+    }
+    // Every length is in place before the pieces point at them.
+    if (m_Segments.capacity() < static_cast<size_t>(lengths)) m_Segments.reserve(static_cast<size_t>(lengths));
+    for (int i = 0; i < motion.pieceCount; ++i) {
+        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
+        const int pieces = PiecesOf(*whole.shape);
+        whole.firstLength = static_cast<int>(m_BodyPieces.size());
+        whole.lengthCount = pieces > 1 ? pieces : 0;
+        m_BodyWholes.push_back(whole);
+        if (pieces == 1) continue;
+        const btVector3 half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
+        const int longest = half.maxAxis();
+        btVector3 pieceHalf = half;
+        pieceHalf[longest] = half[longest] / static_cast<btScalar>(pieces);
+        for (int piece = 0; piece < pieces; ++piece) {
+            btBoxShape& segment = m_Segments.emplace_back(pieceHalf - btVector3(1, 1, 1) * whole.shape->getMargin());
+            segment.setMargin(whole.shape->getMargin());
+            segment.setUserPointer(whole.shape->getUserPointer());
+            btVector3 offset(0, 0, 0);
+            offset[longest] = -half[longest] + pieceHalf[longest] * static_cast<btScalar>(2 * piece + 1);
+            PredictedPiece length = whole;
+            length.shape = &segment;
+            length.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
+            length.lengthCount = 0;
+            Measure(length, motion);
+            m_BodyPieces.push_back(length);
+        }
+    }
+}
+
 void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
-    const Motion motion = MotionOf(body, timeStep);
-    btVector3 lo;
-    btVector3 hi;
-    SweptBox(body, motion, timeStep, lo, hi);
+    const PredictedMotion& motion = MotionOf(body, timeStep);
+    CutPieces(motion);
     // Few enough objects that a straight walk beats a tree query, and it allocates nothing.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* other = m_collisionObjects[i];
@@ -272,124 +244,165 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
             static_cast<Rigidbody*>(other->getUserPointer())->Speculative() && other < &body)
             continue;
         if (!getDispatcher()->needsCollision(&body, other)) continue;
-        const Motion otherMotion = MotionOf(*other, timeStep);
-        btVector3 otherLo;
-        btVector3 otherHi;
-        if (other->isStaticObject()) {
-            other->getCollisionShape()->getAabb(other->getWorldTransform(), otherLo, otherHi);
-        } else {
-            SweptBox(*other, otherMotion, timeStep, otherLo, otherHi);
-        }
-        if (!Overlap(lo, hi, otherLo, otherHi)) continue;
-        PredictPair(body, *other, timeStep);
+        const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
+        if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
+        PredictPair(body, motion, *other, otherMotion, timeStep);
     }
 }
 
-void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep) {
-    const Motion a = MotionOf(body, timeStep);
-    const Motion b = MotionOf(other, timeStep);
+namespace {
+
+// The most two pieces can close in the step (m).
+btScalar Travel(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                const PredictedPiece& pieceB, btScalar timeStep) {
+    return ((a.linear - b.linear).length() + a.angular.length() * pieceA.reach + b.angular.length() * pieceB.reach) *
+           timeStep;
+}
+
+// Two that stay apart by more than the most the pair can close in the step neither touch nor come
+// near enough to be held. Their boxes and the spheres about them each give a distance no nearer
+// than the true one.
+bool OutOfReach(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                const PredictedPiece& pieceB, btScalar travel) {
+    if (BoxGap(pieceA.lo, pieceA.hi, pieceB.lo, pieceB.hi) > travel) return true;
+    const btScalar apart = (a.start * pieceA.centre - b.start * pieceB.centre).length() - pieceA.radius - pieceB.radius;
+    return apart > travel;
+}
+
+}  // namespace
+
+void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
+                                       const PredictedMotion& b, btScalar timeStep) {
     m_HeldPieces.clear();
+    m_Candidates.clear();
     bool anyTouch = false;
-    for (int i = 0; i < ChildCount(body); ++i) {
-        ChildView whole;
-        if (!ChildOf(body, i, whole)) continue;
-        // A long box in pieces along its longest side; any other shape whole.
-        int pieces = 1;
-        int longest = 0;
-        btVector3 half(0, 0, 0);
-        if (whole.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
-            longest = half.maxAxis();
-            pieces = std::clamp(static_cast<int>(std::ceil(2 * half[longest] / k_SegmentLength)), 1, k_MostSegments);
-        }
-        for (int piece = 0; piece < pieces; ++piece) {
-            ChildView childA = whole;
-            btVector3 pieceHalf = half;
-            pieceHalf[longest] = half[longest] / static_cast<btScalar>(pieces);
-            btBoxShape segment(pieceHalf - btVector3(1, 1, 1) * whole.shape->getMargin());
-            if (pieces > 1) {
-                segment.setMargin(whole.shape->getMargin());
-                segment.setUserPointer(whole.shape->getUserPointer());
-                btVector3 offset(0, 0, 0);
-                offset[longest] = -half[longest] + pieceHalf[longest] * static_cast<btScalar>(2 * piece + 1);
-                childA.shape = &segment;
-                childA.local = whole.local * btTransform(btQuaternion::getIdentity(), offset);
-                btVector3 centre;
-                btScalar radius;
-                segment.getBoundingSphere(centre, radius);
-                childA.centre = childA.local * centre;
-                childA.radius = radius;
-                childA.reach = childA.centre.length() + radius;
-            }
-            for (int k = 0; k < ChildCount(other); ++k) {
-                ChildView childB;
-                if (!ChildOf(other, k, childB)) continue;
-                if (!ChildPairMeetsShapes(childA.shape, childB.shape)) continue;
-                // Spheres about the two that stay apart by more than the most the pair can close in
-                // the step: it neither touches nor comes near enough to be held.
-                const btScalar travel = ((a.linear - b.linear).length() + a.angular.length() * childA.reach +
-                                         b.angular.length() * childB.reach) *
-                                        timeStep;
-                const btScalar apart =
-                    (a.start * childA.centre - b.start * childB.centre).length() - childA.radius - childB.radius;
-                if (apart > travel) continue;
-
-                btPointCollector now;
-                if (!Closest(childA, a.start, childB, b.start, now)) continue;
-                const btScalar gap = now.m_distance;
-                // Already touching, it is held where it stands; the corners that bear on the touch
-                // hold a driven blade flat against what it leans on.
-                btScalar t = 0;
-                btPointCollector at = now;
-                bool touched = gap < k_TouchDistance;
-                for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
-                    const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-                    const btScalar closing = -(a.linear - b.linear).dot(n) + a.angular.length() * childA.reach +
-                                             b.angular.length() * childB.reach;
-                    if (closing <= SIMD_EPSILON) break;
-                    t += at.m_distance / closing;
-                    if (t > timeStep) break;
-                    btPointCollector next;
-                    if (!Closest(childA, a.At(t), childB, b.At(t), next)) break;
-                    at = next;
-                    if (at.m_distance < k_TouchDistance) {
-                        touched = true;
-                        break;
-                    }
-                }
-
-                PredictedTouch touch;
-                const btTransform frameA = touched ? a.At(t) : a.start;
-                const btTransform frameB = touched ? b.At(t) : b.start;
-                touch.normal = SettledNormal(touched ? at.m_normalOnBInWorld : now.m_normalOnBInWorld, childA, frameA,
-                                             childB, frameB);
-                touch.gap = gap;
-                touch.index0 = childA.index;
-                touch.index1 = childB.index;
-                touch.friction = PairFriction(body, other, childA, childB);
-                if (touched) {
-                    // The touch, carried back to where both stand now.
+    for (const PredictedPiece& whole : m_BodyWholes) {
+        for (int k = b.firstPiece; k < b.firstPiece + b.pieceCount; ++k) {
+            const PredictedPiece& otherPiece = m_Pieces[static_cast<size_t>(k)];
+            // Lengths share their box's collider, so the whole answers for them.
+            if (!ChildPairMeetsShapes(whole.shape, otherPiece.shape)) continue;
+            const btScalar travel = Travel(a, whole, b, otherPiece, timeStep);
+            if (OutOfReach(a, whole, b, otherPiece, travel)) continue;
+            HeldCandidate candidate;
+            if (whole.lengthCount == 0) {
+                if (Advance(body, a, whole, other, b, otherPiece, travel, timeStep, true, candidate)) {
                     anyTouch = true;
-                    const btVector3 onB = at.m_pointInWorld;
-                    touch.count = TouchCorners(childA, frameA, touch.normal, onB, at.m_distance, touch.corners);
-                    Carry(frameA, frameB, a.start, b.start, onB, touch);
-                    AddTouch(body, other, touch);
+                } else if (candidate.piece) {
+                    m_Candidates.push_back(candidate);
+                }
+                continue;
+            }
+            // A long box is first advanced whole: where it never touches, none of its lengths do,
+            // and where it stays out of reach, none of them is held.
+            const bool touches = Advance(body, a, whole, other, b, otherPiece, travel, timeStep, false, candidate);
+            if (!touches && candidate.found && candidate.distance > travel) continue;
+            for (int i = whole.firstLength; i < whole.firstLength + whole.lengthCount; ++i) {
+                const PredictedPiece& length = m_BodyPieces[static_cast<size_t>(i)];
+                const btScalar lengthTravel = Travel(a, length, b, otherPiece, timeStep);
+                if (OutOfReach(a, length, b, otherPiece, lengthTravel)) continue;
+                HeldCandidate held;
+                held.piece = &length;
+                held.other = &otherPiece;
+                held.travel = lengthTravel;
+                if (touches && Advance(body, a, length, other, b, otherPiece, lengthTravel, timeStep, true, held)) {
+                    anyTouch = true;
                     continue;
                 }
-                // A piece that stays clear of the touch on the pre-solve motion may still be swung into
-                // it by the solve, once another piece is held (a blade held at its tip turns about
-                // it). It is held at its gap, but only if the pair touches at all, so that a near
-                // miss goes on untouched.
-                if (gap > travel || m_HeldPieces.size() == m_HeldPieces.capacity()) continue;
-                const btVector3 onB = now.m_pointInWorld;
-                touch.count = TouchCorners(childA, a.start, touch.normal, onB, gap, touch.corners);
-                Carry(a.start, b.start, a.start, b.start, onB, touch);
-                m_HeldPieces.push_back(touch);
+                if (held.piece) m_Candidates.push_back(held);
             }
         }
     }
     if (!anyTouch) return;
+    // A piece that stays clear of the touch on the pre-solve motion may still be swung into it by
+    // the solve, once another piece is held (a blade held at its tip turns about it). It is held
+    // at its gap, but only if the pair touches at all, so that a near miss goes on untouched.
+    for (HeldCandidate& candidate : m_Candidates) {
+        const PredictedPiece& piece = *candidate.piece;
+        const PredictedPiece& otherPiece = *candidate.other;
+        if (!candidate.measured) {
+            btPointCollector now;
+            candidate.measured = true;
+            candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
+            candidate.normal = now.m_normalOnBInWorld;
+            candidate.point = now.m_pointInWorld;
+            candidate.distance = now.m_distance;
+        }
+        if (!candidate.found || candidate.distance > candidate.travel) continue;
+        if (m_HeldPieces.size() == m_HeldPieces.capacity()) break;
+        PredictedTouch touch;
+        touch.normal = SettledNormal(candidate.normal, piece, a.start, otherPiece, b.start);
+        touch.gap = candidate.distance;
+        touch.index0 = piece.index;
+        touch.index1 = otherPiece.index;
+        touch.friction = PairFriction(body, other, piece, otherPiece);
+        touch.count = TouchCorners(piece, a.start, touch.normal, candidate.point, candidate.distance, touch.corners);
+        Carry(a.start, b.start, a.start, b.start, candidate.point, touch);
+        m_HeldPieces.push_back(touch);
+    }
     for (const PredictedTouch& touch : m_HeldPieces) AddTouch(body, other, touch);
+}
+
+// One piece against one piece of the other: advanced conservatively over the step. True when it
+// touches within the step (or, not asked to add its touch, when the advance cannot rule a touch
+// out); then, when asked, its touch goes into the solve. Otherwise `candidate`
+// holds what may be held at its gap (its piece left empty when the closest-point search failed).
+bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, const PredictedPiece& piece,
+                                   const btCollisionObject& other, const PredictedMotion& b,
+                                   const PredictedPiece& otherPiece, btScalar travel, btScalar timeStep, bool addTouch,
+                                   HeldCandidate& candidate) {
+    candidate.piece = &piece;
+    candidate.other = &otherPiece;
+    candidate.travel = travel;
+    // Pieces whose boxes through the step never meet cannot touch in it; their gap waits.
+    if (!Overlap(piece.sweptLo, piece.sweptHi, otherPiece.sweptLo, otherPiece.sweptHi)) return false;
+    btPointCollector now;
+    candidate.measured = true;
+    candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
+    if (!candidate.found) {
+        // Nothing to go on: a whole long box leaves it to its lengths.
+        candidate.piece = nullptr;
+        return !addTouch;
+    }
+    candidate.normal = now.m_normalOnBInWorld;
+    candidate.point = now.m_pointInWorld;
+    candidate.distance = now.m_distance;
+    // Already touching, it is held where it stands; the corners that bear on the touch hold a
+    // driven blade flat against what it leans on.
+    btScalar t = 0;
+    btPointCollector at = now;
+    bool touched = now.m_distance < k_TouchDistance;
+    bool clear = false;
+    for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
+        const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
+        const btScalar closing =
+            -(a.linear - b.linear).dot(n) + a.angular.length() * piece.reach + b.angular.length() * otherPiece.reach;
+        clear = closing <= SIMD_EPSILON;
+        if (clear) break;
+        t += at.m_distance / closing;
+        clear = t > timeStep;
+        if (clear) break;
+        btPointCollector next;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next)) break;
+        at = next;
+        if (at.m_distance < k_TouchDistance) touched = true;
+    }
+    // A whole long box still closing when the advance gives up may yet touch with a length.
+    if (!addTouch) return touched || !clear;
+    if (!touched) return false;
+    // The touch, carried back to where both stand now.
+    const btTransform frameA = MotionAt(a, t);
+    const btTransform frameB = MotionAt(b, t);
+    PredictedTouch touch;
+    touch.normal = SettledNormal(at.m_normalOnBInWorld, piece, frameA, otherPiece, frameB);
+    touch.gap = now.m_distance;
+    touch.index0 = piece.index;
+    touch.index1 = otherPiece.index;
+    touch.friction = PairFriction(body, other, piece, otherPiece);
+    const btVector3 onB = at.m_pointInWorld;
+    touch.count = TouchCorners(piece, frameA, touch.normal, onB, at.m_distance, touch.corners);
+    Carry(frameA, frameB, a.start, b.start, onB, touch);
+    AddTouch(body, other, touch);
+    return true;
 }
 
 void PhysicsDynamicsWorld::AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch) {

@@ -55,12 +55,76 @@ struct PredictedTouch {
     btScalar friction = 0;
 };
 
+// An object's motion over the step as the prediction sees it, and the box that holds it through
+// the step. Found once per step for each object a speculative body meets.
+struct PredictedMotion {
+    btTransform start = btTransform::getIdentity();
+    btVector3 linear{0, 0, 0};
+    btVector3 angular{0, 0, 0};
+    btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
+    btTransform end = btTransform::getIdentity();
+    btScalar bulge = 0;  // how far a point mid-turn strays past both ends, per metre from the frame's origin
+    btVector3 lo{0, 0, 0};
+    btVector3 hi{0, 0, 0};
+    int firstPiece = 0;  // its convex children in the piece list
+    int pieceCount = 0;
+    int64_t step = -1;  // the prediction step the record belongs to
+};
+
+// One convex piece of an object: a compound child, or a length of a speculative body's long box.
+struct PredictedPiece {
+    const btConvexShape* shape = nullptr;
+    btTransform local = btTransform::getIdentity();
+    btScalar reach = 0;         // how far the piece reaches from the body frame's origin
+    btVector3 centre{0, 0, 0};  // of a sphere about the piece, in the body frame
+    btScalar radius = 0;
+    btVector3 lo{0, 0, 0};  // its box where the object stands as the step begins
+    btVector3 hi{0, 0, 0};
+    btVector3 sweptLo{0, 0, 0};  // the box that holds it through the step
+    btVector3 sweptHi{0, 0, 0};
+    int index = -1;       // the compound child it belongs to
+    int firstLength = 0;  // a speculative body's long box: its lengths in the body's piece list
+    int lengthCount = 0;  // none: it is advanced whole
+};
+
+// A piece of the speculative body near a piece of the other that may be held at its gap, should
+// the pair touch anywhere. Its gap is measured only then, unless the advance already did.
+struct HeldCandidate {
+    const PredictedPiece* piece = nullptr;
+    const PredictedPiece* other = nullptr;
+    btScalar travel = 0;  // the most the two can close in the step (m)
+    bool measured = false;
+    bool found = false;  // the closest-point search gave a result
+    btVector3 normal{0, 0, 0};
+    btVector3 point{0, 0, 0};
+    btScalar distance = 0;
+};
+
+// The points of a piece (in frame `frame`) that bear on a touch at `onB` along `normal`; how many.
+int TouchCorners(const PredictedPiece& child, const btTransform& frame, const btVector3& normal, const btVector3& onB,
+                 btScalar distance, btVector3 (&corners)[PredictedTouch::k_MostPoints]);
+// The touch's normal, taken as a box's face normal where it lies that close to one.
+btVector3 SettledNormal(const btVector3& normal, const PredictedPiece& a, const btTransform& frameA,
+                        const PredictedPiece& b, const btTransform& frameB);
+btScalar PairFriction(const btCollisionObject& a, const btCollisionObject& b, const PredictedPiece& childA,
+                      const PredictedPiece& childB);
+// The touch's corners, found with the bodies at `atA` and `atB`, fixed in each body and placed where
+// they stand at `startA` and `startB`.
+void Carry(const btTransform& atA, const btTransform& atB, const btTransform& startA, const btTransform& startB,
+           const btVector3& onB, PredictedTouch& touch);
+
 class PhysicsDynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
     PhysicsDynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                          btCollisionConfiguration* config, const PhysicsWorld& world)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_Owner(&world) {
         m_HeldPieces.reserve(k_MostHeldPieces);
+        m_Motions.reserve(k_ExpectedObjects);
+        m_Pieces.reserve(k_ExpectedPieces);
+        m_BodyPieces.reserve(k_ExpectedPieces);
+        m_BodyWholes.reserve(k_ExpectedPieces);
+        m_Candidates.reserve(k_ExpectedPieces);
+        m_Segments.reserve(k_ExpectedPieces);
     }
 
     float stepDt = 0;
@@ -71,15 +135,31 @@ protected:
     void integrateTransforms(btScalar timeStep) override;
 
 private:
+    const PredictedMotion& MotionOf(const btCollisionObject& object, btScalar timeStep);
+    void CutPieces(const PredictedMotion& motion);
     void PredictBody(btRigidBody& body, btScalar timeStep);
-    void PredictPair(btRigidBody& body, const btCollisionObject& other, btScalar timeStep);
+    void PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
+                     const PredictedMotion& b, btScalar timeStep);
+    bool Advance(btRigidBody& body, const PredictedMotion& a, const PredictedPiece& piece,
+                 const btCollisionObject& other, const PredictedMotion& b, const PredictedPiece& otherPiece,
+                 btScalar travel, btScalar timeStep, bool addTouch, HeldCandidate& candidate);
     void AddTouch(btRigidBody& body, const btCollisionObject& other, const PredictedTouch& touch);
     void CapDepenetration(btScalar timeStep);
 
     static constexpr size_t k_MostHeldPieces = 64;  // per pair; a step of ours allocates nothing
+    // Room kept from the start, so that a room of the usual size never grows these lists mid-play.
+    static constexpr size_t k_ExpectedObjects = 256;
+    static constexpr size_t k_ExpectedPieces = 1024;
 
     const PhysicsWorld* m_Owner;
     std::vector<PredictedTouch> m_HeldPieces;  // the pieces of the pair in hand that did not touch
+    int64_t m_PredictStep = 0;
+    std::vector<PredictedMotion> m_Motions;    // by the objects' places in the world's list
+    std::vector<PredictedPiece> m_Pieces;      // the children of the objects met this step
+    std::vector<PredictedPiece> m_BodyWholes;  // the speculative body in hand, child by child
+    std::vector<PredictedPiece> m_BodyPieces;  // the lengths its long boxes are cut into
+    std::vector<btBoxShape> m_Segments;        // the shapes of those lengths
+    std::vector<HeldCandidate> m_Candidates;   // of the pair in hand
 };
 
 // One pair of colliders in touch during a step.

@@ -1,8 +1,11 @@
 #include "engine/replication/EnetLink.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 
 #include "engine/replication/NetTypes.h"
@@ -12,6 +15,19 @@ namespace eng {
 namespace {
 
 constexpr size_t k_ChannelCount = 2;
+
+// ENet starts every fresh peer at a half-second round trip, so the first commands (the payload,
+// the welcome, the first pings) wait that long for a retry and double the wait with each loss: a
+// few unlucky losses hold the whole ordered channel for many seconds. A fresh peer is taken to be
+// as far away as a typical player across the internet instead; from the first acknowledgement on,
+// the estimate follows what is measured, and a farther peer merely sees a retry too many early on.
+constexpr uint32_t k_FreshRoundTripMs = 100;         // ms
+constexpr uint32_t k_FreshRoundTripVarianceMs = 25;  // ms
+
+// ENet ends a peer whose oldest unacknowledged command has waited past its limit. Over a lossy line
+// that wait doubles with each loss while the peer goes on talking, so the limit lies well beyond
+// the silence limit: it is left to end only a peer that is heard from yet acknowledges nothing.
+constexpr uint64_t k_UnacknowledgedGrace = 6;  // times the silence limit
 
 // ENet wants one start for the process; it is never undone, since hosts may come and go at will.
 void StartEnet() {
@@ -39,6 +55,12 @@ bool MakeAddress(std::string_view text, uint16_t port, ENetAddress& address, std
 void Bound(ENetHost* host) {
     host->maximumPacketSize = k_MaxPacketBytes;
     host->maximumWaitingData = k_MaxWaitingBytes;
+}
+
+// Lowers ENet's opening guess, never a round trip already measured to be shorter.
+void Freshen(ENetPeer* peer) {
+    peer->roundTripTime = std::min<enet_uint32>(peer->roundTripTime, k_FreshRoundTripMs);
+    peer->roundTripTimeVariance = std::min<enet_uint32>(peer->roundTripTimeVariance, k_FreshRoundTripVarianceMs);
 }
 
 }  // namespace
@@ -98,7 +120,7 @@ std::unique_ptr<EnetLink> EnetLink::Connect(std::string_view address, uint16_t p
 uint32_t EnetLink::Track(void* peer) {
     const uint32_t serial = m_NextSerial++;
     AsPeer(peer)->data = reinterpret_cast<void*>(static_cast<uintptr_t>(serial));
-    m_Peers[serial] = peer;
+    m_Peers[serial] = Tracked{peer, 0, enet_time_get()};
     return serial;
 }
 
@@ -106,8 +128,8 @@ uint32_t EnetLink::Reconnect() {
     if (m_ServerPeer != 0) {
         auto it = m_Peers.find(m_ServerPeer);
         if (it != m_Peers.end()) {
-            AsPeer(it->second)->data = nullptr;
-            enet_peer_reset(AsPeer(it->second));
+            AsPeer(it->second.peer)->data = nullptr;
+            enet_peer_reset(AsPeer(it->second.peer));
             m_Peers.erase(it);
         }
         m_ServerPeer = 0;
@@ -117,6 +139,8 @@ uint32_t EnetLink::Reconnect() {
     if (!MakeAddress(m_Address, m_RemotePort, remote, error)) return 0;
     ENetPeer* peer = enet_host_connect(m_Host->host, &remote, k_ChannelCount, 0);
     if (!peer) return 0;
+    // Before the connect command first leaves, so that it too is retried at a sensible pace.
+    Freshen(peer);
     m_ServerPeer = Track(peer);
     return m_ServerPeer;
 }
@@ -130,6 +154,9 @@ std::vector<LinkEvent> EnetLink::Poll() {
                 // An incoming link gets its serial now; an outgoing one has it from the start.
                 uint32_t serial = SerialOf(event.peer);
                 if (serial == 0) serial = Track(event.peer);
+                Freshen(event.peer);
+                auto tracked = m_Peers.find(serial);
+                if (tracked != m_Peers.end()) tracked->second.heardAt = enet_time_get();
                 events.push_back({LinkEvent::Kind::Connected, serial, 0, {}});
                 break;
             }
@@ -144,6 +171,8 @@ std::vector<LinkEvent> EnetLink::Poll() {
             }
             case ENET_EVENT_TYPE_RECEIVE: {
                 const uint32_t serial = SerialOf(event.peer);
+                auto tracked = m_Peers.find(serial);
+                if (tracked != m_Peers.end()) tracked->second.heardAt = enet_time_get();
                 if (serial != 0) {
                     LinkEvent received{LinkEvent::Kind::Packet, serial, event.channelID, {}};
                     received.data.assign(event.packet->data, event.packet->data + event.packet->dataLength);
@@ -156,7 +185,32 @@ std::vector<LinkEvent> EnetLink::Poll() {
                 break;
         }
     }
+    DropSilent(events);
     return events;
+}
+
+void EnetLink::DropSilent(std::vector<LinkEvent>& events) {
+    const enet_uint32 now = enet_time_get();
+    for (auto it = m_Peers.begin(); it != m_Peers.end();) {
+        const Tracked& tracked = it->second;
+        ENetPeer* peer = AsPeer(tracked.peer);
+        // Besides our own packets ENet stamps every acknowledgement it receives, its keep-alive
+        // pings' included, so an idle but living peer is heard too. A fresh peer's stamp is 0.
+        enet_uint32 heardAt = tracked.heardAt;
+        if (peer->lastReceiveTime != 0 && ENET_TIME_LESS(heardAt, peer->lastReceiveTime)) {
+            heardAt = peer->lastReceiveTime;
+        }
+        if (tracked.silenceLimit == 0 || ENET_TIME_DIFFERENCE(now, heardAt) < tracked.silenceLimit) {
+            ++it;
+            continue;
+        }
+        const uint32_t serial = it->first;
+        peer->data = nullptr;
+        enet_peer_disconnect_now(peer, 0);  // a word in case it still listens, without waiting
+        if (serial == m_ServerPeer) m_ServerPeer = 0;
+        it = m_Peers.erase(it);
+        events.push_back({LinkEvent::Kind::Disconnected, serial, 0, {}});
+    }
 }
 
 bool EnetLink::Send(uint32_t peer, uint8_t channel, std::span<const uint8_t> data, bool fragmentUnreliable) {
@@ -170,7 +224,7 @@ bool EnetLink::Send(uint32_t peer, uint8_t channel, std::span<const uint8_t> dat
     }
     ENetPacket* packet = enet_packet_create(data.data(), data.size(), flags);
     if (!packet) return false;
-    if (enet_peer_send(AsPeer(it->second), channel, packet) != 0) {
+    if (enet_peer_send(AsPeer(it->second.peer), channel, packet) != 0) {
         enet_packet_destroy(packet);
         return false;
     }
@@ -181,27 +235,34 @@ void EnetLink::Flush() { enet_host_flush(m_Host->host); }
 
 void EnetLink::DisconnectLater(uint32_t peer) {
     auto it = m_Peers.find(peer);
-    if (it != m_Peers.end()) enet_peer_disconnect_later(AsPeer(it->second), 0);
+    if (it != m_Peers.end()) enet_peer_disconnect_later(AsPeer(it->second.peer), 0);
 }
 
 void EnetLink::DisconnectNow(uint32_t peer) {
     auto it = m_Peers.find(peer);
     if (it == m_Peers.end()) return;
-    AsPeer(it->second)->data = nullptr;
-    enet_peer_disconnect_now(AsPeer(it->second), 0);
+    AsPeer(it->second.peer)->data = nullptr;
+    enet_peer_disconnect_now(AsPeer(it->second.peer), 0);
     if (peer == m_ServerPeer) m_ServerPeer = 0;
     m_Peers.erase(it);
 }
 
 void EnetLink::SetTimeout(uint32_t peer, uint32_t milliseconds) {
     auto it = m_Peers.find(peer);
-    if (it != m_Peers.end()) enet_peer_timeout(AsPeer(it->second), 0, milliseconds, milliseconds);
+    if (it == m_Peers.end()) return;
+    it->second.silenceLimit = milliseconds;
+    it->second.heardAt = enet_time_get();  // the watch starts now, whatever came before
+    const uint64_t unacknowledged =
+        std::min<uint64_t>(uint64_t{milliseconds} * k_UnacknowledgedGrace, std::numeric_limits<uint32_t>::max());
+    // Minimum and maximum alike: ENet's own limit is then this many ms, however it retries.
+    enet_peer_timeout(AsPeer(it->second.peer), 0, static_cast<enet_uint32>(unacknowledged),
+                      static_cast<enet_uint32>(unacknowledged));
 }
 
 double EnetLink::RoundTrip(uint32_t peer) const {
     auto it = m_Peers.find(peer);
     if (it == m_Peers.end()) return 0;
-    return static_cast<double>(AsPeer(it->second)->roundTripTime) / 1000.0;
+    return static_cast<double>(AsPeer(it->second.peer)->roundTripTime) / 1000.0;
 }
 
 }  // namespace eng

@@ -3,6 +3,9 @@
 // every header. Channel 0 is reliable and ordered, channel 1 unreliable and sequenced. Peers are
 // named by a serial number that is never reused, so a late word about a gone peer finds nothing.
 // Both ends cap packet size and waiting data alike, so neither can be made to allocate at will.
+// A link is judged alive by whether anything is heard from the peer, not by how long one lost
+// command has waited for its acknowledgement: over a lossy line the latter grows by doubling while
+// the peer goes on talking.
 
 #include <cstdint>
 #include <map>
@@ -51,6 +54,8 @@ public:
     void DisconnectLater(uint32_t peer);
     // Forgets the peer at once, telling it once without waiting.
     void DisconnectNow(uint32_t peer);
+    // From now on the peer is dropped (a Disconnected event) once nothing has been heard from it for
+    // this long; 0 leaves the peer to ENet's own defaults.
     void SetTimeout(uint32_t peer, uint32_t milliseconds);
     // Seconds; 0 for an unknown peer.
     double RoundTrip(uint32_t peer) const;
@@ -59,11 +64,17 @@ public:
 
 private:
     struct Host;
+    struct Tracked {
+        void* peer = nullptr;       // ENet owns the peers
+        uint32_t silenceLimit = 0;  // ms without a word before the peer is dropped; 0 unwatched
+        uint32_t heardAt = 0;       // ENet's clock, ms: the last event from the peer
+    };
     explicit EnetLink(std::unique_ptr<Host> host);
     uint32_t Track(void* peer);
+    void DropSilent(std::vector<LinkEvent>& events);
 
     std::unique_ptr<Host> m_Host;
-    std::map<uint32_t, void*> m_Peers;  // serial to ENet peer; ENet owns the peers
+    std::map<uint32_t, Tracked> m_Peers;  // by serial
     uint32_t m_NextSerial = 1;
     uint32_t m_ServerPeer = 0;
     uint16_t m_Port = 0;

@@ -14,9 +14,10 @@
 namespace qm {
 
 namespace {
-// A stored rotation further than this from unit length turns points by more than its angle; such
-// a sample's span is never taken as a bound.
-constexpr float k_UnitTolerance = 1e-3f;
+// A stored rotation further than this from unit length (in squared length) turns points by more
+// than its angle; such a sample's span is never taken as a bound. Within it, a span placed with the
+// stored rotation lies within a millimetre of the normalised one even on a long pole.
+constexpr float k_UnitTolerance = 1e-4f;
 constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
 constexpr float k_MoveSlack = 1e-4f;       // m
 constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
@@ -87,7 +88,9 @@ PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
         constexpr float k_Unbounded = std::numeric_limits<float>::infinity();
         return PoseMotion{k_Unbounded, k_Unbounded};
     }
-    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)), 1.0f);
+    // The angle between the normalised rotations: the raw product of two rotations a little long
+    // reads as a smaller angle, a few degrees smaller at the edge of the tolerance.
+    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)) / std::sqrt(unitA * unitB), 1.0f);
     const float angle = 2.0f * std::acos(cosHalf);  // rad
     return PoseMotion{eng::Distance(b.position, a.position) + arm * angle,
                       arm * (angle * angle * 0.25f + angle * angle * angle)};

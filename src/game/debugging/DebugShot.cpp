@@ -105,6 +105,7 @@ ShotScript DebugShot::ReadScript() {
     script.times = Times(CommandLine::Get("-shotAt", k_DefaultTimes));
     script.tabletAt = Seconds(CommandLine::Get("-shotTablet", "")).value_or(-1.0);
     script.commands = CameraCommands(CommandLine::Get("-shotCam", ""));
+    script.overShoulder = CommandLine::Has("-shotHead");
     return script;
 }
 

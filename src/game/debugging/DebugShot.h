@@ -12,6 +12,7 @@
 //   -shotLook X,Y,Z     point looked at, relative to the lobby
 //   -shotTablet T       when to toggle the capture tablet
 //   -shotCam T=CMD;...  commands for the tablet's pointer at given times
+//   -shotHead           each picture from over the player's right shoulder
 
 #include <optional>
 #include <string>
@@ -35,6 +36,7 @@ struct ShotScript {
     std::vector<double> times;                // s, ascending
     double tabletAt = -1;                     // s; -1 when not given
     std::vector<ShotCameraCommand> commands;  // by time, ties in the order given
+    bool overShoulder = false;                // each picture from over the player's right shoulder
 };
 
 class DebugShot {

@@ -9,6 +9,8 @@
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
+#include "game/player/LobbyRoom.h"
+#include "game/player/LocalPlayerRig.h"
 
 namespace qm {
 
@@ -31,8 +33,9 @@ eng::Routine DebugShot::Runner::Run() {
 }
 
 void DebugShot::Runner::SetUp() {
-    // Pictures are placed relative to the lobby; until the lobby places itself that is the origin.
-    const eng::Vec3 base{0.0f};
+    // Pictures are placed relative to the lobby, or to the origin in a scene without one.
+    const LobbyRoom* lobby = LobbyRoom::Instance();
+    const eng::Vec3 base = lobby ? lobby->GetTransform().Position() : eng::Vec3(0.0f);
     m_Script = ReadScript();
 
     eng::GameObject& object = eng::GameObject::Create("DebugShotCamera");
@@ -106,6 +109,7 @@ void DebugShot::Runner::TakeShot() {
     const int index = m_NextShot++;
     const double at = m_Script.times[static_cast<size_t>(index)];
     const std::string path = ShotFile(file, index, static_cast<int>(m_Script.times.size()));
+    if (m_Script.overShoulder) PlaceOverShoulder();
     eng::Image picture;
     if (eng::Camera* camera = m_Camera.Get()) {
         camera->SetTarget(m_Target);
@@ -118,6 +122,23 @@ void DebugShot::Runner::TakeShot() {
         return;
     }
     eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}", index, at, path);
+}
+
+void DebugShot::Runner::PlaceOverShoulder() {
+    constexpr float k_ShortestForward = 0.00001f;  // m; a head looking straight up or down has no level forward
+    const LocalPlayerRig* rig = LocalPlayerRig::Instance();
+    const eng::Camera* head = rig ? rig->headCamera.Get() : nullptr;
+    eng::Camera* camera = m_Camera.Get();
+    if (!head || !camera) return;
+    const eng::Vec3 at = head->GetTransform().Position();
+    eng::Vec3 forward = head->GetTransform().Forward();
+    forward.y = 0.0f;
+    const float length = eng::Length(forward);
+    forward = length < k_ShortestForward ? eng::Vec3(0.0f) : forward / length;
+    const eng::Vec3 right = eng::Cross(eng::k_Up, forward);
+    const eng::Vec3 position = at - k_ShoulderBack * forward + k_ShoulderRight * right + k_ShoulderUp * eng::k_Up;
+    const eng::Vec3 target = at + k_TabletAhead * forward - k_TabletDown * eng::k_Up;
+    camera->GetTransform().SetPositionAndRotation(position, eng::LookRotation(target - position, eng::k_Up));
 }
 
 }  // namespace qm

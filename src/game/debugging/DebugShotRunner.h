@@ -26,6 +26,12 @@ public:
     static constexpr float k_FieldOfView = 60.0f;  // degrees, vertical
     static constexpr float k_NearClip = 0.05f;     // m
     static constexpr float k_FarClip = 200.0f;     // m, past the far wall of the arena
+    // Over the right shoulder, looking where the camera tablet comes out.
+    static constexpr float k_ShoulderBack = 0.12f;   // m behind the head
+    static constexpr float k_ShoulderRight = 0.22f;  // m
+    static constexpr float k_ShoulderUp = 0.05f;     // m
+    static constexpr float k_TabletAhead = 0.45f;    // m in front of the head
+    static constexpr float k_TabletDown = 0.2f;      // m below it
 
     explicit Runner(std::string path) : file(std::move(path)) {}
 
@@ -46,6 +52,7 @@ private:
     void Advance();
     void HandleCues(double elapsed);
     void TakeShot();
+    void PlaceOverShoulder();
 
     ShotScript m_Script;
     int m_NextShot = 0;

@@ -10,12 +10,18 @@
 #include "engine/scene/GameObject.h"
 #include "engine/system/Time.h"
 #include "engine/tracking/TrackingSystem.h"
+#include "game/player/DeathBlackout.h"
+#include "game/player/VitalsFx.h"
 
 namespace qm {
 
 void LocalPlayerRig::OnCreate() {
     s_Instance = this;
     if (origin.IsEmpty()) origin = GetComponent<eng::PlaySpace>();
+    if (const eng::Camera* head = headCamera.Get()) {
+        if (blackout.IsEmpty()) blackout = head->GetComponent<DeathBlackout>();
+        if (vitals.IsEmpty()) vitals = head->GetComponent<VitalsFx>();
+    }
     RememberPose();
     SetGhost(Hand::Left, false);
     SetGhost(Hand::Right, false);

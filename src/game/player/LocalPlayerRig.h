@@ -28,6 +28,9 @@ class Renderer;
 
 namespace qm {
 
+class DeathBlackout;
+class VitalsFx;
+
 using ActionRef = std::optional<eng::InputAction>;
 
 class LocalPlayerRig final : public eng::Component, public IPoseSource {
@@ -53,6 +56,9 @@ public:
     std::vector<eng::Ref<eng::LocomotionBehaviour>> locomotion;
     eng::Ref<eng::HapticPlayer> leftHaptics;
     eng::Ref<eng::HapticPlayer> rightHaptics;
+    // When left unset, the ones on the head camera's object.
+    eng::Ref<DeathBlackout> blackout;
+    eng::Ref<VitalsFx> vitals;
     eng::Ref<eng::Renderer> leftGhost;
     eng::Ref<eng::Renderer> rightGhost;
     ActionRef headTracked, headTrackingState, leftTracked, leftTrackingState, rightTracked, rightTrackingState;

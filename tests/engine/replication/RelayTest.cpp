@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <initializer_list>
+#include <string>
+
 #include "NetFixture.h"
 #include "support/UdpRelay.h"
 
@@ -22,6 +27,35 @@ protected:
 
     std::unique_ptr<UdpRelay> m_Relay;
 
+    // A link can still drop over this line (the peer's time-out runs out while it waits for
+    // acknowledgements), and every copy goes with it: the server's when it drops the owner, a
+    // client's when it loses the server. The probe is looked up afresh each time, never held.
+    bool AllHold(std::initializer_list<NetSession*> sessions, NetObjectId id) const {
+        return std::all_of(sessions.begin(), sessions.end(), [id](NetSession* s) { return ProbeOf(*s, id); });
+    }
+    std::string Whereabouts(std::initializer_list<NetSession*> sessions, NetObjectId id) const {
+        std::string text;
+        for (NetSession* session : sessions) {
+            text += fmt::format("{}: {}, {}; ", m_Labels.at(session), ProbeOf(*session, id) ? "holds it" : "lost it",
+                                session->IsServer() ? fmt::format("{} clients", session->ConnectedCount())
+                                                    : (session->IsConnectedClient() ? "connected" : "link gone"));
+        }
+        return text;
+    }
+
+    // A session that drops a peer after this much silence, whatever the peer says of its own.
+    NetSession& Within(const std::string& label, uint32_t linkTimeoutMs) {
+        NetSession& session = Make(label);
+        session.Settings().linkTimeoutMs = linkTimeoutMs;
+        return session;
+    }
+    NetSession& LinkedClient(const std::string& label, uint16_t port, uint32_t linkTimeoutMs) {
+        NetSession& client = Within(label, linkTimeoutMs);
+        EXPECT_TRUE(client.StartClient("127.0.0.1", port));
+        EXPECT_TRUE(PumpUntil([&client] { return client.IsConnectedClient(); }, 10));
+        return client;
+    }
+
     std::vector<int> Numbers(const std::string& prefix) const {
         std::vector<int> numbers;
         for (const std::string& line : m_Journal) {
@@ -37,14 +71,18 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
     ASSERT_TRUE(relay.Ok());
     NetSession& a = Client("a", relay.Port());
     NetSession& b = Client("b", relay.Port());
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
     NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
     const NetObjectId id = object->Id();
-    Probe& onServer = *object->GetComponent<Probe>();
-    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
     m_Journal.clear();
 
     constexpr int k_Rounds = 120;
     for (int i = 1; i <= k_Rounds; ++i) {
+        ASSERT_TRUE(AllHold(everyone, id)) << "round " << i << ": " << Whereabouts(everyone, id);
+        Probe& onServer = *ProbeOf(server, id);
         onServer.Health.Set(i);
         onServer.ToEveryone(i, {});
         onServer.Stream(static_cast<uint32_t>(i));
@@ -52,11 +90,14 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
         Pump();
     }
     const auto settled = [&] {
-        return ProbeOf(a, id)->Health.Value() == k_Rounds && ProbeOf(b, id)->Health.Value() == k_Rounds &&
-               ProbeOf(b, id)->Aim.Value().x == k_Rounds && onServer.Aim.Value().x == k_Rounds &&
-               Numbers("b: everyone-call ").size() == k_Rounds;
+        return AllHold(everyone, id) && ProbeOf(a, id)->Health.Value() == k_Rounds &&
+               ProbeOf(b, id)->Health.Value() == k_Rounds && ProbeOf(b, id)->Aim.Value().x == k_Rounds &&
+               ProbeOf(server, id)->Aim.Value().x == k_Rounds && Numbers("b: everyone-call ").size() == k_Rounds;
     };
-    ASSERT_TRUE(PumpUntil(settled, 20)) << "relay passed " << relay.Passed() << ", dropped " << relay.Dropped();
+    // A lost copy ends the wait at once: it cannot come back, and the failure names who lost it.
+    PumpUntil([&] { return !AllHold(everyone, id) || settled(); }, 20);
+    ASSERT_TRUE(settled()) << Whereabouts(everyone, id) << "relay passed " << relay.Passed() << ", dropped "
+                           << relay.Dropped();
     EXPECT_GT(relay.Dropped(), 0u);
     EXPECT_GT(relay.Duplicated(), 0u);
 
@@ -73,17 +114,87 @@ TEST_F(RelayTest, OverABadLineVariablesConvergeAndReliableCallsArriveOnceInOrder
     }
 }
 
+// The time-out is short against this line: a command and its acknowledgements can well be lost
+// three or four times running, so a link judged by its slowest acknowledgement would drop here. Both
+// ends keep hearing each other all along, and so the link holds.
+TEST_F(RelayTest, ALossyLinkThatKeepsTalkingOutlastsAShortTimeOut) {
+    constexpr uint32_t k_TimeoutMs = 1500;
+    NetSession& server = Within("server", k_TimeoutMs);
+    ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
+    UdpRelay& relay = Relay(server.Port(), 23);
+    ASSERT_TRUE(relay.Ok());
+    NetSession& a = LinkedClient("a", relay.Port(), k_TimeoutMs);
+    NetSession& b = LinkedClient("b", relay.Port(), k_TimeoutMs);
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
+    const NetObjectId id = object->Id();
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
+    m_Journal.clear();
+
+    // A call every 30 ms for six seconds: four time-outs' worth of reliable traffic.
+    constexpr int k_Rounds = 200;
+    for (int i = 1; i <= k_Rounds; ++i) {
+        ASSERT_TRUE(AllHold(everyone, id)) << "round " << i << ": " << Whereabouts(everyone, id);
+        ProbeOf(server, id)->ToEveryone(i, {});
+        PumpFor(0.03);
+    }
+    const auto settled = [&] {
+        return AllHold(everyone, id) && Numbers("a: everyone-call ").size() == k_Rounds &&
+               Numbers("b: everyone-call ").size() == k_Rounds;
+    };
+    PumpUntil([&] { return !AllHold(everyone, id) || settled(); }, 20);
+    ASSERT_TRUE(settled()) << Whereabouts(everyone, id);
+    EXPECT_EQ(server.ConnectedCount(), 2);
+    std::vector<int> expected(k_Rounds);
+    for (int i = 0; i < k_Rounds; ++i) expected[i] = i + 1;
+    EXPECT_EQ(Numbers("a: everyone-call "), expected);
+    EXPECT_EQ(Numbers("b: everyone-call "), expected);
+}
+
+// An idle link lives on its keep-alives; once nothing at all gets through, each end lets the other
+// go when the time-out has passed, not before and not much after.
+TEST_F(RelayTest, ASilentLinkIsDroppedAtBothEndsOnceItsTimeOutHasPassed) {
+    constexpr uint32_t k_TimeoutMs = 1200;
+    NetSession& server = Within("server", k_TimeoutMs);
+    ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
+    UdpRelay& relay = Relay(server.Port(), 5);
+    relay.SetFaults({});
+    NetSession& client = LinkedClient("a", relay.Port(), k_TimeoutMs);
+    PumpFor(3 * k_TimeoutMs / 1000.0);
+    ASSERT_TRUE(client.IsConnectedClient());
+    ASSERT_EQ(server.ConnectedCount(), 1);
+
+    relay.SetFaults({1.0, 0, 0, 0});
+    const auto silentSince = std::chrono::steady_clock::now();
+    const auto serverGone = [&] { return server.ConnectedCount() == 0; };
+    const auto clientGone = [&] { return !client.IsConnectedClient(); };
+    PumpUntil([&] { return serverGone() || clientGone(); }, 4);
+    const double firstGone = std::chrono::duration<double>(std::chrono::steady_clock::now() - silentSince).count();
+    // The last word may have come up to a keep-alive interval before the line went dead.
+    EXPECT_GE(firstGone, 0.5 * k_TimeoutMs / 1000.0) << "dropped long before the time-out";
+    // Well inside the much longer limit left to unacknowledged commands, so the silence did it.
+    ASSERT_TRUE(PumpUntil([&] { return serverGone() && clientGone(); }, 4))
+        << "server: " << server.ConnectedCount() << " clients, client " << (clientGone() ? "gone" : "connected");
+}
+
 TEST_F(RelayTest, AForgedOwnerOnlyCallOverABadLineChangesNothing) {
     NetSession& server = Server();
     UdpRelay& relay = Relay(server.Port(), 11);
     ASSERT_TRUE(relay.Ok());
     NetSession& a = Client("a", relay.Port());
     NetSession& b = Client("b", relay.Port());
-    const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
-    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }, 10));
+    ASSERT_TRUE(a.IsConnectedClient() && b.IsConnectedClient());
+    NetEntity* object = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId());
+    ASSERT_NE(object, nullptr);
+    const NetObjectId id = object->Id();
+    const auto everyone = {&server, &a, &b};
+    ASSERT_TRUE(PumpUntil([&] { return AllHold(everyone, id); }, 10)) << Whereabouts(everyone, id);
     m_Journal.clear();
-    for (int i = 0; i < 20; ++i) ProbeOf(b, id)->ToServer(i);
-    ASSERT_TRUE(PumpUntil([&] { return server.Stats().droppedNotAllowed == 20; }, 10));
+    Probe& onB = *ProbeOf(b, id);
+    for (int i = 0; i < 20; ++i) onB.ToServer(i);
+    ASSERT_TRUE(PumpUntil([&] { return server.Stats().droppedNotAllowed == 20; }, 10)) << Whereabouts(everyone, id);
     EXPECT_TRUE(m_Journal.empty());
 }
 

@@ -314,6 +314,58 @@ TEST_F(CombatSimulationTest, GuardTurningFastBetweenSamplesIsMetWhereItsTurnedPo
     EXPECT_LT(eng::Distance(scene.clashes[0].point, crossing - eng::Vec3(0.0f, 0.0f, 0.015f)), 0.05f);
 }
 
+// A long guard sweeps past a still blade, touching it only between two of its samples; its stored
+// rotations are a shade longer than unit, as a sample may arrive. Both stored poses are out of
+// reach, so only an honest measure of how far the guard turns between them finds the meeting.
+TEST_F(CombatSimulationTest, GuardSweepingPastBetweenSlightlyLongRotationsIsMet) {
+    const eng::Vec3 pivot{3.0f, 1.5f, 3.0f};
+    constexpr float k_StepDegrees = 4.8f;  // turned per sample
+    constexpr float k_Stretch = 1.00045f;  // of each stored rotation's length
+    SwordDefinition guardDef = Sword();
+    guardDef.strikes = false;
+    guardDef.bladeLength = 2.9f;  // m, a pole
+    scene.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, &guardDef);
+    const auto turn = [&](float steps) { return eng::AngleAxis(k_StepDegrees * steps, eng::k_Forward); };
+    std::vector<BladeSample> guard;
+    for (int m = 0; m <= 180; ++m) {
+        BladeSample s;
+        s.time = 0.5 + test::k_PhysicsStep * m;
+        s.lifeId = 1;
+        s.flags = BladeFlags::Held | BladeFlags::Trusted;
+        s.position = pivot;
+        s.rotation = static_cast<glm::quat>(turn(static_cast<float>(m))) * k_Stretch;
+        guard.push_back(s);
+    }
+    scene.Push(k_Guard, guard);
+
+    // The attacker's blade stands square to the guard's plane, crossing it where the guard points
+    // midway between its samples 20 and 21, near the guard's tip.
+    const SwordDefinition& d = Sword();
+    const eng::Vec3 crossing = pivot + turn(20.5f) * eng::k_Up * 2.8f;
+    const eng::Quat rot = eng::LookRotation(eng::k_Up, eng::k_Forward);
+    const float middle = (std::min(d.blockStartY, d.bladeStartY) + d.TipY()) * 0.5f;
+    const eng::Vec3 pos = crossing - rot * eng::Vec3(0.0f, middle, 0.0f);
+    // Every test of the guard falls midway between two of its samples.
+    const double first = 0.5 + test::k_PhysicsStep * 0.5 + Rewind();
+    scene.Push(k_Sword, test::HeldStill(pos, rot, first, first + 1.5));
+    const float reach = d.bladeWidth + scene.config.combat.blockContactMargin;
+    for (float steps : {20.0f, 21.0f}) {
+        eng::Vec3 p;
+        eng::Vec3 q;
+        const eng::Quat g = turn(steps);
+        EXPECT_GT(Geometry::SegmentSegment(BladeModel::BlockBase(pos, rot, d), BladeModel::Tip(pos, rot, d),
+                                           BladeModel::BlockBase(pivot, g, guardDef),
+                                           BladeModel::Tip(pivot, g, guardDef), p, q),
+                  reach + 0.05f);
+    }
+
+    scene.Run(0.6, 2.5);
+
+    ASSERT_FALSE(scene.clashes.empty());
+    EXPECT_EQ(scene.clashes[0].swordB, k_Guard);
+    EXPECT_LT(eng::Distance(scene.clashes[0].point, crossing), 0.05f);
+}
+
 TEST_F(CombatSimulationTest, FastDefenderParriesAndTheAttackerStrikesNothingWhileStunned) {
     // The two blades meet well in front of the victim's body.
     const eng::Vec3 meet = chest - eng::Vec3(0.9f, 0.0f, 0.0f);

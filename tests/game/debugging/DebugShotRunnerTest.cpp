@@ -11,16 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "content/RigTemplate.h"
+#include "engine/math/Rotation.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
+#include "engine/tracking/ScriptedDevice.h"
+#include "engine/tracking/TrackingSystem.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
+#include "game/player/LobbyRoom.h"
+#include "game/player/LocalPlayerRig.h"
 
 namespace qm {
 namespace {
@@ -249,6 +257,44 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{
             "UnreadableCommandsDoNot", {"-shotCam", "later=list"}, {-0.4f, 1.9f, 0.6f}, {-3.0f, 0.8f, 1.6f}, false}),
     [](const ::testing::TestParamInfo<PlacementCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DebugShotRunnerTest, TheViewIsMeasuredFromTheLobbyOrFromOverThePlayersShoulder) {
+    const eng::Vec3 lobbyAt{0.0f, 0.0f, -40.0f};
+    for (bool overShoulder : {false, true}) {
+        std::vector<std::string> arguments = {"-shot", PathIn("h.png"), "-shotAt", "0.1"};
+        if (overShoulder) arguments.push_back("-shotHead");
+        Start(arguments);
+        eng::PhysicsWorld::Require();
+        eng::GameObject& lobby = eng::GameObject::Create("LobbyRoom");
+        lobby.GetTransform().SetPosition(lobbyAt);
+        lobby.AddComponent<LobbyRoom>();
+        auto device = std::make_unique<eng::ScriptedDevice>();
+        // A head turned 90 degrees to the right and looking down a little.
+        device->SetPose(eng::TrackedNode::Head, {0.0f, 1.7f, 0.0f}, eng::Euler(20.0f, 90.0f, 0.0f));
+        eng::TrackingSystem::Install(std::move(device));
+        RegisterRigTemplate();
+        ASSERT_NE(
+            eng::Templates::Instantiate(k_RigTemplate, lobbyAt + eng::Vec3(1.0f, 0.0f, 2.0f), eng::Quat::Identity()),
+            nullptr);
+        eng::Application::StepFrame(k_FrameStep);
+        const eng::Camera* camera = ShotCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_LT(eng::Distance(camera->GetTransform().Position(), lobbyAt + DebugShot::k_DefaultFrom), 1e-4f);
+        RunToQuit();
+        ASSERT_TRUE(eng::Application::QuitRequested());
+        const eng::Vec3 head = LocalPlayerRig::Instance()->GetHead().position;
+        // Level forward +x, level right -z.
+        const eng::Vec3 expected =
+            overShoulder ? head + eng::Vec3(-0.12f, 0.05f, -0.22f) : lobbyAt + DebugShot::k_DefaultFrom;
+        EXPECT_LT(eng::Distance(camera->GetTransform().Position(), expected), 1e-4f) << overShoulder;
+        if (overShoulder) {
+            const eng::Vec3 toTablet = eng::Normalized(head + eng::Vec3(0.45f, -0.2f, 0.0f) - expected);
+            EXPECT_NEAR(eng::Dot(camera->GetTransform().Forward(), toTablet), 1.0f, 1e-5f);
+        }
+        eng::Application::ShutDown();
+        eng::ResetProcessState();
+    }
+}
 
 // A stand-in for the capture tablet that notes when it is called.
 struct FakeTablet {
