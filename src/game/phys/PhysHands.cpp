@@ -13,6 +13,7 @@
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
 #include "game/phys/PhysMats.h"
+#include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
 
@@ -93,7 +94,7 @@ void PhysHands::OnDestroy() {
 
 bool PhysHands::LobbyOk() const {
     const LocalPlayerRig* owner = rig.Get();
-    return owner && owner->IsValid();
+    return LobbyRoom::InLobby() && owner && owner->IsValid();
 }
 
 bool PhysHands::RoomOk() const {
