@@ -15,6 +15,7 @@
 #include "engine/tracking/HapticPlayer.h"
 #include "engine/tracking/TrackedPoseDriver.h"
 #include "game/core/Layers.h"
+#include "game/phys/PhysHands.h"
 #include "game/player/LocalPlayerRig.h"
 
 namespace qm {
@@ -121,6 +122,7 @@ void BuildRig(eng::GameObject& root) {
     rig.leftGhost = left.ghost;
     rig.rightGhost = right.ghost;
     BindActions(rig);
+    root.AddComponent<PhysHands>().rig = rig;
 }
 
 }  // namespace

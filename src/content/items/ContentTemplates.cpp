@@ -6,6 +6,7 @@
 #include "content/art/ContentMaterials.h"
 #include "content/art/Paint.h"
 #include "content/items/ItemModels.h"
+#include "content/items/PropBodies.h"
 #include "content/items/PropShapes.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
@@ -21,6 +22,15 @@ void RegisterModel(std::string_view name, std::function<ShapeBuilder()> model) {
     if (eng::Templates::Has(name)) return;
     eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
         MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+    });
+}
+
+// A prop's template: the painted model with its body, colliders and prop behaviour.
+void RegisterProp(std::string_view name, std::function<ShapeBuilder()> model) {
+    if (eng::Templates::Has(name)) return;
+    eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+        AddPropPhysics(root, name);
     });
 }
 
@@ -50,14 +60,14 @@ void RegisterContentTemplates() {
     RegisterModel(k_Crossbow, [] { return CrossbowModel(); });
     RegisterModel(k_Arrow, [] { return ArrowModel(); });
     RegisterModel(k_Bolt, [] { return BoltModel(); });
-    RegisterModel(k_Crate, [] {
+    RegisterProp(k_Crate, [] {
         ShapeBuilder b = PaintedBuilder();
         CrateShape(b, Placement{});
         return b;
     });
-    RegisterModel(k_Plank, [] { return PropModel(PlankShape); });
-    RegisterModel(k_Barrel, [] { return PropModel(BarrelShape); });
-    RegisterModel(k_Bucket, [] { return PropModel(BucketShape); });
+    RegisterProp(k_Plank, [] { return PropModel(PlankShape); });
+    RegisterProp(k_Barrel, [] { return PropModel(BarrelShape); });
+    RegisterProp(k_Bucket, [] { return PropModel(BucketShape); });
 }
 
 }  // namespace qm

@@ -1,7 +1,8 @@
 #pragma once
 // The templates of the content's models, registered under these names. Each builds an object
-// named after its template that draws the model; bodies and colliders are added by the code that
-// makes the model a held item or a prop.
+// named after its template that draws the model. The props (crate, plank, barrel, bucket) come
+// with their body, colliders and prop behaviour; a held item's are added by the code that makes
+// the model one.
 
 #include <array>
 #include <string_view>

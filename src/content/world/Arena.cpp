@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "content/art/Paint.h"
+#include "content/items/PropBodies.h"
 #include "content/items/PropShapes.h"
 #include "content/world/ArenaLayout.h"
+#include "content/world/WorldColliders.h"
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
 
@@ -143,6 +145,81 @@ void Plinth(ShapeBuilder& b, const Layout::Cover& c) {
     b.Pyramid(Sub(Paint::Stone), At(c.center + Vec3(0.0f, c.size.y + 2.2f, 0.0f), 45.0f), 0.25f, 0.45f);
 }
 
+// The solid arena for the physics, shape for shape with the scenery: stone paving, walls, piers and
+// low walls; timber gate, barricades and crates; the braziers' iron counts as stone.
+void Solids(eng::Transform* at) {
+    eng::GameObject& solids = eng::GameObject::Create("Colliders", at);
+    eng::Transform* s = &solids.GetTransform();
+    const float half = Layout::k_InnerHalf + 0.1f;
+    AddSolidBox(s, "Floor", Vec3(0.0f, Layout::k_FloorY - k_FloorDepth * 0.5f, 0.0f),
+                Vec3(half * 2.0f, k_FloorDepth, half * 2.0f), 0.0f, PhysMat::Stone);
+    const float mid = Layout::k_InnerHalf + Layout::k_WallThickness * 0.5f;
+    const float length = (Layout::k_InnerHalf + Layout::k_WallThickness) * 2.0f;
+    const float wallTop = Layout::k_WallHeight + Layout::k_CopingRise;
+    for (int side = 0; side < 4; ++side) {
+        const float yaw = 90.0f * static_cast<float>(side);
+        const eng::Quat turn = eng::Euler(0.0f, yaw, 0.0f);
+        AddSolidBox(s, fmt::format("Wall {}", side), turn * Vec3(0.0f, wallTop * 0.5f, mid),
+                    Vec3(length, wallTop, Layout::k_WallThickness), yaw, PhysMat::Stone);
+        AddSolidBox(s, fmt::format("Plinth {}", side), turn * Vec3(0.0f, 0.2f, Layout::k_InnerHalf - 0.08f),
+                    Vec3(length - 0.4f, 0.4f, 0.16f), yaw, PhysMat::Stone);
+        for (int i = -3; i <= 3; ++i) {
+            if (side == 0 && i == 0) continue;
+            const Vec3 foot = turn * Vec3(static_cast<float>(i) * k_PilasterSpacing, 0.0f, Layout::k_InnerHalf);
+            AddSolidBox(s, fmt::format("Pier {} {}", side, i + 3), foot + Vec3(0.0f, Layout::k_WallHeight * 0.5f, 0.0f),
+                        Vec3(k_PilasterSize, Layout::k_WallHeight, k_PilasterSize), yaw, PhysMat::Stone);
+        }
+    }
+    AddSolidBox(s, "Gate", Vec3(0.0f, k_GateHeight * 0.5f, Layout::k_InnerHalf - 0.06f),
+                Vec3(k_GateWidth, k_GateHeight, 0.12f), 0.0f, PhysMat::Wood);
+    int n = 0;
+    for (const Layout::Cover& c : Layout::CoverPieces()) {
+        const std::string name = fmt::format("Cover {}", n++);
+        const eng::Quat turn = eng::Euler(0.0f, c.yaw, 0.0f);
+        switch (c.kind) {
+            case Layout::CoverKind::LowWall:
+                AddSolidBox(s, name, c.center + Vec3(0.0f, c.size.y * 0.5f, 0.0f), c.size, c.yaw, PhysMat::Stone);
+                break;
+            case Layout::CoverKind::Barricade:
+                AddSolidBox(s, name, c.center + Vec3(0.0f, c.size.y * 0.5f, 0.0f), c.size, c.yaw, PhysMat::Wood);
+                break;
+            case Layout::CoverKind::Crates:
+                // The two big crates side by side and the small one on top, as drawn.
+                AddSolidBox(s, name + " A", c.center + turn * Vec3(0.0f, 0.35f, -0.45f), Vec3(0.7f), c.yaw,
+                            PhysMat::Wood);
+                AddSolidBox(s, name + " B", c.center + turn * Vec3(0.05f, 0.35f, 0.4f), Vec3(0.7f), c.yaw + 12.0f,
+                            PhysMat::Wood);
+                AddSolidBox(s, name + " C", c.center + turn * Vec3(0.0f, 0.7f + k_CrateSize.y * 0.5f, -0.35f),
+                            k_CrateSize, c.yaw - 8.0f, PhysMat::Wood);
+                break;
+            case Layout::CoverKind::Barrels:
+                AddSolidHull(s, name + " A", c.center + turn * Vec3(-0.5f, k_BarrelHeight * 0.5f, 0.0f), BarrelHull(),
+                             PhysMat::Wood);
+                AddSolidHull(s, name + " B", c.center + turn * Vec3(0.25f, k_BarrelHeight * 0.5f, -0.2f), BarrelHull(),
+                             PhysMat::Wood);
+                AddSolidHull(s, name + " C", c.center + turn * Vec3(0.45f, k_BucketHeight * 0.5f, 0.45f), BucketHull(),
+                             PhysMat::Wood);
+                break;
+            case Layout::CoverKind::Plinth:
+                AddSolidHull(s, name, c.center,
+                             RingHull({eng::Vec2(c.size.x * 0.5f, 0.0f), eng::Vec2(c.size.x * 0.5f, 0.15f)}, 28),
+                             PhysMat::Stone);
+                AddSolidHull(
+                    s, name + " Step", c.center,
+                    RingHull({eng::Vec2(c.size.x * 0.5f - 0.3f, 0.0f), eng::Vec2(c.size.x * 0.5f - 0.3f, c.size.y)},
+                             28),
+                    PhysMat::Stone);
+                AddSolidBox(s, name + " Marker", c.center + Vec3(0.0f, c.size.y + 1.1f, 0.0f), Vec3(0.5f, 2.2f, 0.5f),
+                            45.0f, PhysMat::Stone);
+                break;
+        }
+    }
+    n = 0;
+    for (const Vec3& place : Layout::Braziers()) {
+        AddSolidHull(s, fmt::format("Brazier {}", n++), place, BrazierHull(), PhysMat::Stone);
+    }
+}
+
 }  // namespace
 
 eng::GameObject& BuildArena(eng::Transform* parent) {
@@ -174,6 +251,7 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
     }
     for (const Vec3& place : Layout::Braziers()) BrazierShape(scenery, At(place));
     MakePainted("Scenery", at, scenery);
+    Solids(at);
 
     eng::GameObject& braziers = eng::GameObject::Create("Braziers", at);
     int n = 0;

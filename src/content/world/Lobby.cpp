@@ -1,9 +1,15 @@
 #include "content/world/Lobby.h"
 
+#include <string>
+#include <string_view>
+
 #include "content/art/Paint.h"
+#include "content/items/ContentTemplates.h"
 #include "content/items/PropShapes.h"
+#include "content/world/WorldColliders.h"
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
 
 namespace qm {
 
@@ -100,10 +106,69 @@ void Stands(ShapeBuilder& b) {
             b.Box(Sub(Paint::DarkTimber), At(Vec3(x + leg, 0.21f, seat.z)), Vec3(0.08f, 0.42f, 0.34f));
         }
     }
-    // Stores in the corner: a barrel, a crate and a bucket.
-    BarrelShape(b, At(Vec3(4.4f, k_BarrelHeight * 0.5f, -4.4f)));
-    CrateShape(b, At(Vec3(3.6f, k_CrateSize.y * 0.5f, -4.5f), 10.0f));
-    BucketShape(b, At(Vec3(4.5f, k_BucketHeight * 0.5f, -3.6f)));
+}
+
+// The solid hall for the physics: the plank floor, beams, posts, rack, benches and stand of timber,
+// the walls of stone, the corner brazier's iron counted as stone.
+void Solids(eng::Transform* at) {
+    eng::GameObject& solids = eng::GameObject::Create("Colliders", at);
+    eng::Transform* s = &solids.GetTransform();
+    const float outer = L::k_WallInner + L::k_WallThickness;
+    AddSolidBox(s, "Floor", Vec3(0.0f, -0.1f, 0.0f), Vec3(L::k_WallInner * 2.0f, 0.2f, L::k_WallInner * 2.0f), 0.0f,
+                PhysMat::Wood);
+    for (int side = 0; side < 4; ++side) {
+        const float yaw = 90.0f * static_cast<float>(side);
+        const eng::Quat turn = eng::Euler(0.0f, yaw, 0.0f);
+        const float mid = L::k_WallInner + L::k_WallThickness * 0.5f;
+        AddSolidBox(s, "Wall " + std::to_string(side), turn * Vec3(0.0f, L::k_WallHeight * 0.5f, mid),
+                    Vec3(outer * 2.0f, L::k_WallHeight, L::k_WallThickness), yaw, PhysMat::Stone);
+    }
+    for (float x : {-1.0f, 1.0f}) {
+        for (float z : {-1.0f, 1.0f}) {
+            AddSolidBox(s, "Post",
+                        Vec3(x * (L::k_WallInner - 0.12f), k_BeamHeight * 0.5f, z * (L::k_WallInner - 0.12f)),
+                        Vec3(0.24f, k_BeamHeight, 0.24f), 0.0f, PhysMat::Wood);
+        }
+    }
+    for (int i = -2; i <= 2; ++i) {
+        AddSolidBox(s, "Beam", Vec3(0.0f, k_BeamHeight + 0.11f, static_cast<float>(i) * k_BeamSpacing),
+                    Vec3(L::k_WallInner * 2.0f, 0.22f, 0.2f), 0.0f, PhysMat::Wood);
+    }
+    const float rackX = -L::k_WallInner + 0.2f;
+    for (float z : {2.0f, 4.0f}) {
+        AddSolidBox(s, "RackUpright", Vec3(rackX, 0.95f, z), Vec3(0.1f, 1.9f, 0.1f), 0.0f, PhysMat::Wood);
+    }
+    for (float y : {0.9f, 1.6f}) {
+        AddSolidBox(s, "RackRail", Vec3(rackX + 0.02f, y, 3.0f), Vec3(0.14f, 0.08f, 2.3f), 0.0f, PhysMat::Wood);
+    }
+    AddSolidBox(s, "RackShelf", Vec3(rackX + 0.15f, 0.35f, 3.0f), Vec3(0.4f, 0.05f, 2.2f), 0.0f, PhysMat::Wood);
+    AddSolidHull(s, "DummyStand", L::k_Dummy, RingHull({eng::Vec2(0.6f, 0.0f), eng::Vec2(0.6f, 0.07f)}, 24),
+                 PhysMat::Wood);
+    for (float x : {-2.6f, 2.6f}) {
+        const float z = -L::k_WallInner + 0.35f;
+        AddSolidBox(s, "BenchSeat", Vec3(x, 0.45f, z), Vec3(2.2f, 0.06f, 0.4f), 0.0f, PhysMat::Wood);
+        for (float leg : {-0.95f, 0.95f}) {
+            AddSolidBox(s, "BenchLeg", Vec3(x + leg, 0.21f, z), Vec3(0.08f, 0.42f, 0.34f), 0.0f, PhysMat::Wood);
+        }
+    }
+    AddSolidHull(s, "Brazier", Vec3(-4.2f, 0.0f, 4.2f), BrazierHull(), PhysMat::Stone);
+}
+
+// Loose stores in the south-east corner for the hands to play with: a crate, a barrel, a bucket
+// and two planks on the floor by them.
+void Props(eng::Transform* at) {
+    RegisterContentTemplates();
+    const auto place = [at](std::string_view name, Vec3 local, const eng::Quat& turn) {
+        eng::Templates::Instantiate(name, at->TransformPoint(local), at->Rotation() * turn, at);
+    };
+    place(templates::k_Barrel, Vec3(4.4f, k_BarrelHeight * 0.5f, -4.4f), eng::Quat::Identity());
+    place(templates::k_Crate, Vec3(4.3f, k_CrateSize.y * 0.5f, -2.8f), eng::Euler(0.0f, 10.0f, 0.0f));
+    place(templates::k_Bucket, Vec3(4.55f, k_BucketHeight * 0.5f, -3.65f), eng::Quat::Identity());
+    for (int i = 0; i < 2; ++i) {
+        // Lying flat along z, side by side.
+        place(templates::k_Plank, Vec3(3.0f + 0.25f * static_cast<float>(i), k_PlankSize.z * 0.5f, -3.2f),
+              eng::Euler(90.0f, 0.0f, 0.0f));
+    }
 }
 
 }  // namespace
@@ -123,6 +188,8 @@ eng::GameObject& BuildLobby(eng::Transform* parent) {
     WallBrazierShape(scenery, At(Vec3(L::k_WallInner - 0.32f, 1.9f, 1.5f), 270.0f));
     WallBrazierShape(scenery, At(Vec3(0.0f, 1.9f, -L::k_WallInner + 0.32f), 0.0f));
     MakePainted("Scenery", at, scenery);
+    Solids(at);
+    Props(at);
 
     MakeBrazierFire("CornerFire", at, Vec3(-4.2f, k_BrazierBowlHeight, 4.2f), 0.8f, k_CornerLightRange,
                     k_CornerLightIntensity);

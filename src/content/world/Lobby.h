@@ -1,6 +1,8 @@
 #pragma once
 // The lobby: a small walled hall of stone with a plank floor, open to the sky between its roof
-// beams, lit by wall braziers. It stands apart from the arena.
+// beams, lit by wall braziers, with its solid parts for the physics under "Colliders" and a few
+// loose stores (a crate, a barrel, a bucket and two planks) in the south-east corner. It stands
+// apart from the arena.
 //
 // Objects other code finds by name, under the root "LobbyRoom" (whose position the screenshot
 // tool's view is measured from):

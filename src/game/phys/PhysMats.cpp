@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "game/core/Layers.h"
+#include "game/phys/PhysProp.h"
 
 namespace qm {
 
@@ -60,6 +61,7 @@ const std::shared_ptr<const eng::PhysicsMaterial>& PhysMats::Material(PhysMat m)
 
 PhysMat PhysMats::Of(const eng::Collider* collider) {
     if (!collider) return PhysMat::Stone;
+    if (const PhysProp* prop = collider->Object().GetComponentInParent<PhysProp>()) return prop->material;
     const int layer = collider->Object().Layer();
     if (layer == Layers::Weapon) return PhysMat::Steel;
     if (layer == Layers::RemoteBody || layer == Layers::Gib || layer == Layers::Hand) return PhysMat::Flesh;

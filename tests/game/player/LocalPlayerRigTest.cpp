@@ -278,6 +278,9 @@ TEST_F(RigTest, ThePlayerWalksTurnsAndIsStoppedByAWall) {
 
 TEST_F(RigTest, ThePoseSourceReadsTheTrackedParts) {
     EXPECT_TRUE(Rig().IsValid());
+    // Looked at before the rig jumps: a jump leaves a physical hand behind for a frame, which shows
+    // its ghost.
+    EXPECT_TRUE(Rig().leftGhost && !Rig().leftGhost->Enabled()) << "ghosts start hidden";
     RigTransform().SetPosition({1.0f, 0.25f, 0.0f});
     Step();
     EXPECT_NEAR(Rig().FloorY(), 0.25f, 1e-6f);
@@ -290,7 +293,6 @@ TEST_F(RigTest, ThePoseSourceReadsTheTrackedParts) {
     Step();
     EXPECT_FALSE(Rig().GetHand(Hand::Right).tracked);
     EXPECT_EQ(Rig().GetHandAttach(Hand::Right), &Rig().rightInteractor->AttachTransform());
-    EXPECT_TRUE(Rig().leftGhost && !Rig().leftGhost->Enabled()) << "ghosts start hidden";
     Rig().SetGhost(Hand::Left, true);
     EXPECT_TRUE(Rig().leftGhost->Enabled());
     EXPECT_EQ(LocalPlayerRig::Instance(), &Rig());
