@@ -6,6 +6,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Application.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
@@ -43,5 +44,8 @@ int main(int argc, char** argv) {
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
+    // Shutdown leaves the templates' empty holding place; it goes now, while the tables its
+    // objects report to are alive, not in the haphazard order of the statics at exit.
+    eng::Scene::Reset();
     return exitCode;
 }
