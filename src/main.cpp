@@ -7,6 +7,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/Signals.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
@@ -46,5 +47,8 @@ int main(int argc, char** argv) {
 
     const int exitCode = Application::Run();
     eng::LogInfo("[Quillmarch] stopped with exit code {}", exitCode);
+    // Shutdown leaves the templates' empty holding place; it goes now, while the tables its
+    // objects report to are alive, not in the haphazard order of the statics at exit.
+    eng::Scene::Reset();
     return exitCode;
 }
