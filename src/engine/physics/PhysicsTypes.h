@@ -6,6 +6,7 @@
 #include <span>
 
 #include "engine/math/Vector.h"
+#include "engine/scene/LayerMask.h"
 
 namespace eng {
 
@@ -19,8 +20,6 @@ enum class ForceMode : uint8_t { Force, Impulse, Acceleration, VelocityChange };
 
 // Whether a query sees trigger colliders.
 enum class QueryTriggers : uint8_t { Ignore, Collide };
-
-inline constexpr int k_AllLayers = -1;  // a layer mask with every layer in it
 
 struct ContactPoint {
     Vec3 point{0.0f};      // world position on this side's surface

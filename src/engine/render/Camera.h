@@ -12,6 +12,7 @@
 #include "engine/render/FrameStats.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/LayerMask.h"
 
 namespace eng {
 
@@ -30,8 +31,6 @@ struct FovAngles {
     float up = 45.0f;
     float down = -45.0f;
 };
-
-inline constexpr uint32_t k_AllLayers = 0xFFFFFFFFu;
 
 class Camera final : public Component {
 public:
