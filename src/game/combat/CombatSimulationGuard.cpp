@@ -10,6 +10,7 @@
 
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
+#include "game/core/Geometry.h"
 
 namespace qm {
 
@@ -22,42 +23,14 @@ constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one
 constexpr float k_MoveSlack = 1e-4f;       // m
 constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
 
-// The least distance between segments p1-q1 and p2-q2, as Geometry::SegmentSegment measures it,
-// without its closest points. The bounds below call it for nearly every guard and step, so it is
-// kept here where it can be inlined.
+// The least distance between segments p1-q1 and p2-q2, from the same closest points as
+// Geometry::SegmentSegment; inline, since the bounds below ask it for nearly every guard and step.
 inline float SegmentGap(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) {
-    constexpr float k_Point = 1e-10f;  // m²; a shorter segment is a point
     const eng::Vec3 u = q1 - p1;
     const eng::Vec3 v = q2 - p2;
     const eng::Vec3 r = p1 - p2;
-    const float a = glm::dot(u, u);
-    const float e = glm::dot(v, v);
-    const float f = glm::dot(v, r);
-    float s = 0.0f;
-    float t = 0.0f;
-    if (a <= k_Point && e <= k_Point) {
-        // Both are points.
-    } else if (a <= k_Point) {
-        t = std::clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = glm::dot(u, r);
-        if (e <= k_Point) {
-            s = std::clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = glm::dot(u, v);
-            const float denom = a * e - b * b;
-            s = denom > k_Point ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = std::clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = std::clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
-    const eng::Vec3 gap = r + u * s - v * t;
+    const SegmentParameters p = ClosestSegmentParameters(u, v, r);
+    const eng::Vec3 gap = r + u * p.s - v * p.t;
     return std::sqrt(glm::dot(gap, gap));
 }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr float k_DegenerateSegmentSq = 1e-12f;  // m²; a shorter segment is its first end
 constexpr float k_CapsuleEpsilon = 1e-10f;       // below this the capsule body test is unstable
 constexpr float k_ParallelSlab = 1e-9f;          // a smaller direction component never leaves the slab
-constexpr float k_SegmentEpsilon = 1e-10f;       // m²; a shorter segment is treated as a point
 constexpr float k_SameSide = 1e-6f;              // m; closer than this the sides are unknown
 constexpr float k_EndMargin = 0.002f;            // share of a segment: a crossing this near an end is a touch
 constexpr float k_MinAngle = 1e-4f;              // degrees; a smaller turn is no turn
@@ -115,34 +114,7 @@ bool Geometry::RayAabb(eng::Vec3 origin, eng::Vec3 direction, eng::Vec3 halfExte
 SegmentClosest Geometry::SegmentSegment(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) {
     const eng::Vec3 u = q1 - p1;
     const eng::Vec3 v = q2 - p2;
-    const eng::Vec3 r = p1 - p2;
-    const float a = glm::dot(u, u);
-    const float e = glm::dot(v, v);
-    const float f = glm::dot(v, r);
-    float s = 0.0f;
-    float t = 0.0f;
-    if (a <= k_SegmentEpsilon && e <= k_SegmentEpsilon) {
-        // Both are points.
-    } else if (a <= k_SegmentEpsilon) {
-        t = eng::Clamp(f / e, 0.0f, 1.0f);
-    } else {
-        const float c = glm::dot(u, r);
-        if (e <= k_SegmentEpsilon) {
-            s = eng::Clamp(-c / a, 0.0f, 1.0f);
-        } else {
-            const float b = glm::dot(u, v);
-            const float denom = a * e - b * b;
-            s = denom > k_SegmentEpsilon ? eng::Clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = eng::Clamp(-c / a, 0.0f, 1.0f);
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = eng::Clamp((b - c) / a, 0.0f, 1.0f);
-            }
-        }
-    }
+    const auto [s, t] = ClosestSegmentParameters(u, v, p1 - p2);
     SegmentClosest result;
     result.c1 = p1 + u * s;
     result.c2 = p2 + v * t;

@@ -3,10 +3,49 @@
 // checks of received poses and the held-item physics. All are pure and allocate nothing.
 // Ray directions are taken as unit vectors; distances along a ray are in units of the direction.
 
+#include <algorithm>
+
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
 
 namespace qm {
+
+// Where the closest points of two segments lie along them (0..1), for the segments' directions
+// u = q1 - p1 and v = q2 - p2 and r = p1 - p2. The core of SegmentSegment, kept inline because the
+// combat model's bounds ask it for nearly every guard and step.
+struct SegmentParameters {
+    float s = 0.0f;
+    float t = 0.0f;
+};
+inline SegmentParameters ClosestSegmentParameters(const eng::Vec3& u, const eng::Vec3& v, const eng::Vec3& r) {
+    constexpr float k_Point = 1e-10f;  // m²; a shorter segment is treated as a point
+    const float a = glm::dot(u, u);
+    const float e = glm::dot(v, v);
+    const float f = glm::dot(v, r);
+    SegmentParameters p;
+    if (a <= k_Point && e <= k_Point) return p;  // both are points
+    if (a <= k_Point) {
+        p.t = std::clamp(f / e, 0.0f, 1.0f);
+        return p;
+    }
+    const float c = glm::dot(u, r);
+    if (e <= k_Point) {
+        p.s = std::clamp(-c / a, 0.0f, 1.0f);
+        return p;
+    }
+    const float b = glm::dot(u, v);
+    const float denom = a * e - b * b;
+    p.s = denom > k_Point ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+    p.t = (b * p.s + f) / e;
+    if (p.t < 0.0f) {
+        p.t = 0.0f;
+        p.s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else if (p.t > 1.0f) {
+        p.t = 1.0f;
+        p.s = std::clamp((b - c) / a, 0.0f, 1.0f);
+    }
+    return p;
+}
 
 struct SegmentClosest {
     float distance = 0.0f;
