@@ -15,6 +15,7 @@
 #include "engine/tracking/HapticPlayer.h"
 #include "engine/tracking/TrackedPoseDriver.h"
 #include "game/core/Layers.h"
+#include "game/core/startup/PostFxPolicy.h"
 #include "game/phys/PhysHands.h"
 #include "game/player/LocalPlayerRig.h"
 
@@ -100,6 +101,7 @@ void BuildRig(eng::GameObject& root) {
     camera.SetClipPlanes(k_HeadNearClip, camera.FarClip());
     // The player's eyes are the program's main camera and its ears.
     head.SetTag("MainCamera");
+    head.AddComponent<PostFxPolicy>();
     head.AddComponent<eng::AudioListener>();
     BuildHeadEffects(head);
     space.SetHead(&head);
