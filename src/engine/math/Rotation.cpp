@@ -7,23 +7,6 @@
 
 namespace eng {
 
-namespace {
-
-// Below this |q| a quaternion has no usable direction.
-constexpr float k_QuatEpsilon = 1e-5f;
-
-Quat FromBasis(Vec3 right, Vec3 up, Vec3 forward) {
-    Mat3 basis;
-    basis[0] = right;
-    basis[1] = up;
-    basis[2] = forward;
-    return Normalized(Quat(glm::quat_cast(basis)));
-}
-
-Vec3 AnyPerpendicular(Vec3 v) { return Normalized(Cross(v, std::abs(v.x) < 0.9f ? k_Right : k_Up)); }
-
-}  // namespace
-
 Quat Euler(Vec3 degrees) {
     const Quat x = AngleAxis(degrees.x, k_Right);
     const Quat y = AngleAxis(degrees.y, k_Up);
@@ -73,44 +56,6 @@ void ToAngleAxis(const Quat& q, float& degrees, Vec3& axis) {
     axis = s > 1e-6f ? Vec3(n.x, n.y, n.z) / s : k_Right;
 }
 
-Quat LookRotation(Vec3 forward, Vec3 up) {
-    const Vec3 f = Normalized(forward);
-    if (LengthSquared(f) == 0.0f) return Quat::Identity();
-    Vec3 right = Cross(up, f);
-    if (LengthSquared(right) < 1e-10f) {
-        // Up along forward: keep the turn about the forward axis the smallest one.
-        right = Cross(std::abs(f.y) < 0.9f ? k_Up : k_Forward * (f.y > 0.0f ? -1.0f : 1.0f), f);
-    }
-    right = Normalized(right);
-    return FromBasis(right, Cross(f, right), f);
-}
-
-Quat FromToRotation(Vec3 from, Vec3 to) {
-    const Vec3 a = Normalized(from);
-    const Vec3 b = Normalized(to);
-    if (LengthSquared(a) == 0.0f || LengthSquared(b) == 0.0f) return Quat::Identity();
-    const float d = Dot(a, b);
-    if (d > 0.999999f) return Quat::Identity();
-    if (d < -0.999999f) {
-        const Vec3 axis = AnyPerpendicular(a);
-        return {axis.x, axis.y, axis.z, 0.0f};
-    }
-    const Vec3 c = Cross(a, b);
-    return Normalized(Quat(c.x, c.y, c.z, 1.0f + d));
-}
-
-Quat Inverse(const Quat& q) {
-    const float lengthSq = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (lengthSq <= 0.0f) return q;
-    return {-q.x / lengthSq, -q.y / lengthSq, -q.z / lengthSq, q.w / lengthSq};
-}
-
-Quat Normalized(const Quat& q) {
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!(length > k_QuatEpsilon)) return Quat::Identity();
-    return {q.x / length, q.y / length, q.z / length, q.w / length};
-}
-
 float Dot(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 float Angle(const Quat& a, const Quat& b) {
@@ -127,8 +72,8 @@ Quat SlerpUnclamped(const Quat& a, const Quat& b, float t) {
     }
     if (d > 0.9995f) {
         // Nearly the same rotation: a normalised straight line is as good and stays finite.
-        return Normalized(Quat(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t, a.z + (to.z - a.z) * t,
-                               a.w + (to.w - a.w) * t));
+        return Normalized(
+            Quat(a.x + (to.x - a.x) * t, a.y + (to.y - a.y) * t, a.z + (to.z - a.z) * t, a.w + (to.w - a.w) * t));
     }
     const float theta = std::acos(std::min(d, 1.0f));
     const float s = std::sin(theta);

@@ -7,16 +7,8 @@
 
 namespace eng {
 
-float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-float LengthSquared(Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 float Distance(Vec3 a, Vec3 b) { return Length(a - b); }
-float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Cross(Vec3 a, Vec3 b) { return glm::cross(a, b); }
-
-Vec3 Normalized(Vec3 v) {
-    const float length = Length(v);
-    return length > k_NormalizeEpsilon ? v / length : k_Zero3;
-}
 
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 Vec3 Lerp(Vec3 a, Vec3 b, float t) { return LerpUnclamped(a, b, Clamp01(t)); }
@@ -39,8 +31,8 @@ Vec3 SlerpUnclamped(Vec3 a, Vec3 b, float t) {
     axis = Normalized(axis);
     // Rodrigues' rotation of ua about the axis by t of the angle.
     const float turn = angle * t;
-    const Vec3 rotated = ua * std::cos(turn) + Cross(axis, ua) * std::sin(turn) +
-                         axis * Dot(axis, ua) * (1.0f - std::cos(turn));
+    const Vec3 rotated =
+        ua * std::cos(turn) + Cross(axis, ua) * std::sin(turn) + axis * Dot(axis, ua) * (1.0f - std::cos(turn));
     return rotated * length;
 }
 

@@ -2,6 +2,8 @@
 // Vectors of the engine: glm types, zero when freshly made. World space is left-handed with y up,
 // x right and z forward.
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 namespace eng {
@@ -22,13 +24,18 @@ inline constexpr Vec3 k_One3{1.0f, 1.0f, 1.0f};
 // A vector this short has no direction: normalising it gives zero.
 inline constexpr float k_NormalizeEpsilon = 1e-5f;
 
-float Length(Vec3 v);
-float LengthSquared(Vec3 v);
+// The smallest of these are defined here so that they inline: the server solves hundreds of bodies
+// a frame from them.
+inline float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+inline float LengthSquared(Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 float Distance(Vec3 a, Vec3 b);
-float Dot(Vec3 a, Vec3 b);
+inline float Dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 Cross(Vec3 a, Vec3 b);
 // Unit vector along v, or zero when |v| <= 1e-5.
-Vec3 Normalized(Vec3 v);
+inline Vec3 Normalized(Vec3 v) {
+    const float length = Length(v);
+    return length > k_NormalizeEpsilon ? v / length : k_Zero3;
+}
 Vec3 Lerp(Vec3 a, Vec3 b, float t);  // t clamped to 0..1
 Vec3 LerpUnclamped(Vec3 a, Vec3 b, float t);
 // Spherical interpolation of directions: the angle and the length are interpolated separately.
