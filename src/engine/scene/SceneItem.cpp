@@ -20,8 +20,10 @@ struct HandleTable {
 };
 
 HandleTable& Table() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: the scene's own statics (the templates' holding place among them) may be
+    // torn down after it at exit, and each item leaves the table as it goes.
+    static HandleTable* const table = new HandleTable();
+    return *table;
 }
 
 constexpr uint32_t SlotOf(uint64_t id) { return static_cast<uint32_t>(id & 0xffffffffu); }
