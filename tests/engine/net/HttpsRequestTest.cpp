@@ -12,41 +12,18 @@
 
 #include "support/AccountServiceProcess.h"
 #include "support/RunRequest.h"
+#include "support/SilentListener.h"
 
 namespace eng {
 namespace {
 
 using test::AccountServiceProcess;
 using test::RunRequest;
+using test::SilentListener;
 using test::TemporaryFolder;
 
 constexpr double k_StartTimeout = 30;  // s; a sanitizer build starts slowly on a busy machine
 constexpr double k_LineTimeout = 10;   // s
-
-// A TCP port on loopback that takes connections into its backlog and never answers.
-class SilentListener {
-public:
-    SilentListener() {
-        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_Fd < 0 || bind(m_Fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_Fd, 4) != 0 ||
-            getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_Port = ntohs(address.sin_port);
-    }
-    ~SilentListener() {
-        if (m_Fd >= 0) close(m_Fd);
-    }
-    uint16_t Port() const { return m_Port; }
-
-private:
-    int m_Fd = -1;
-    uint16_t m_Port = 0;
-};
 
 class HttpsRequestTest : public ::testing::Test {
 protected:

@@ -14,42 +14,19 @@
 #include "engine/scene/Scene.h"
 #include "game/accounts/JoinTicket.h"
 #include "game/accounts/PinnedCertificate.h"
+#include "support/SilentListener.h"
 
 namespace qm::test {
 namespace {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
+using eng::test::SilentListener;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
 constexpr int64_t k_Stamp = 1'700'000'123;  // Unix s
 
 struct Host : eng::Component {};
-
-// A TCP port on loopback that takes connections into its backlog and never answers.
-class SilentListener {
-public:
-    SilentListener() {
-        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (m_Fd < 0 || bind(m_Fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_Fd, 4) != 0 ||
-            getsockname(m_Fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            return;
-        }
-        m_Port = ntohs(address.sin_port);
-    }
-    ~SilentListener() {
-        if (m_Fd >= 0) close(m_Fd);
-    }
-    uint16_t Port() const { return m_Port; }
-
-private:
-    int m_Fd = -1;
-    uint16_t m_Port = 0;
-};
 
 TEST(BackendClientRequestTest, TheBaseUrlLosesItsTrailingSlashesAndThePinIsNormalised) {
     const std::string digest = "ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12";
