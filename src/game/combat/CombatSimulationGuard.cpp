@@ -70,14 +70,21 @@ PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
 }
 }  // namespace
 
-bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) {
+bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s,
+                                      eng::Vec3& base, eng::Vec3& tip) {
     GuardCache& cache = other.guard;
     if (cache.sampleGeneration != m_Generation || cache.sampleTime != t) {
         cache.sampleFound = other.history.TrySampleStrict(t, cache.sample);
+        if (cache.sampleFound) {
+            cache.sampleBase = BladeModel::BlockBase(cache.sample.position, cache.sample.rotation, other.def);
+            cache.sampleTip = BladeModel::Tip(cache.sample.position, cache.sample.rotation, other.def);
+        }
         cache.sampleTime = t;
         cache.sampleGeneration = m_Generation;
     }
     s = cache.sample;
+    base = cache.sampleBase;
+    tip = cache.sampleTip;
     return cache.sampleFound && s.lifeId == otherOwner.lifeId;
 }
 
