@@ -251,6 +251,10 @@ private:
         float drift = 0.0f;  // m, as in GuardCache::Span
         float bulge = 0.0f;  // m
         float gap = 0.0f;    // m; NaN until worked out
+        // m; how the span's ends move to the next entry's, so each blend between them is one
+        // multiply and add
+        eng::Vec3 baseStep;
+        eng::Vec3 tipStep;
     };
     struct GuardWindow {
         bool usable = false;  // false: nothing may be skipped

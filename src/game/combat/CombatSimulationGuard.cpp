@@ -156,6 +156,17 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
         e.bulge = span.bulge;
         e.gap = std::numeric_limits<float>::quiet_NaN();
     }
+    for (int j = 0; j < w.count; ++j) {
+        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
+        if (j + 1 < w.count) {
+            const GuardEntry& next = m_GuardEntries[offset + static_cast<size_t>(j + 1)];
+            e.baseStep = next.base - e.base;
+            e.tipStep = next.tip - e.tip;
+        } else {
+            e.baseStep = eng::k_Zero3;
+            e.tipStep = eng::k_Zero3;
+        }
+    }
     w.usable = true;
 
     // How fast any point of the guard's span can move within the window, to carry margins from one
@@ -231,10 +242,11 @@ float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, en
             base = right.base;
             tip = right.tip;
         } else {
-            // The blend the strict sample makes, on the stored spans instead of the poses.
+            // The blend the strict sample makes, on the stored spans instead of the poses: the
+            // same sums as a straight blend of the two spans.
             const float u = static_cast<float>((t - left.time) / gap);
-            base = eng::LerpUnclamped(left.base, right.base, u);
-            tip = eng::LerpUnclamped(left.tip, right.tip, u);
+            base = left.base + left.baseStep * u;
+            tip = left.tip + left.tipStep * u;
             bulge = left.bulge;
         }
     }
