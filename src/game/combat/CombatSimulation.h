@@ -102,6 +102,8 @@ public:
         double sampleTime = 0.0;
         bool sampleFound = false;
         BladeSample sample;
+        eng::Vec3 sampleBase;  // the blocking span of that sample, when found
+        eng::Vec3 sampleTip;
     };
 
     // One simulated item.
@@ -208,8 +210,13 @@ private:
         eng::Vec3 linVel;     // m/s
         eng::Vec3 angVel;     // rad/s
         eng::Vec3 comB;       // centre of mass at the sub-step's end
-        float subDt = 0.0f;   // s
-        int index = 0;        // 1 for the segment's first sub-step
+        // The blocking span at the sub-step's start and end, which every guard's test shares.
+        eng::Vec3 blockBaseA;
+        eng::Vec3 blockTipA;
+        eng::Vec3 blockBaseB;
+        eng::Vec3 blockTipB;
+        float subDt = 0.0f;  // s
+        int index = 0;       // 1 for the segment's first sub-step
         // Velocity of the attacker's item at a world point at the sub-step's end.
         eng::Vec3 VelocityAt(eng::Vec3 p) const { return linVel + eng::Cross(angVel, p - comB); }
     };
@@ -244,6 +251,10 @@ private:
         float drift = 0.0f;  // m, as in GuardCache::Span
         float bulge = 0.0f;  // m
         float gap = 0.0f;    // m; NaN until worked out
+        // m; how the span's ends move to the next entry's, so each blend between them is one
+        // multiply and add
+        eng::Vec3 baseStep;
+        eng::Vec3 tipStep;
     };
     struct GuardWindow {
         bool usable = false;  // false: nothing may be skipped
@@ -281,8 +292,9 @@ private:
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
     // The other item's strict sample at t when it belongs to its owner's current life.
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
-    // The same, remembering the last time asked for in this Advance.
-    bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s);
+    // The same, remembering the last time asked for in this Advance, with the sample's blocking span.
+    bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s, eng::Vec3& base,
+                        eng::Vec3& tip);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
 
     // Strikes.

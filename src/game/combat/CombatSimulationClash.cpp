@@ -41,29 +41,29 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     const double t0 = step.ta - rewind;
     const double t1 = step.tb - rewind;
 
-    const eng::Vec3 attackBaseB = BladeModel::BlockBase(step.posB, step.rotB, d);
-    const eng::Vec3 attackTipB = BladeModel::Tip(step.posB, step.rotB, d);
+    const eng::Vec3 attackBaseB = step.blockBaseB;
+    const eng::Vec3 attackTipB = step.blockTipB;
 
     // The start of this sub-step was the end of the last one, and the end is the first time the
     // look-ahead below asks for.
     BladeSample s0;
     BladeSample s1;
+    eng::Vec3 base0;
+    eng::Vec3 tip0;
+    eng::Vec3 base1;
+    eng::Vec3 tip1;
     bool has0 = false;
     bool has1 = false;
     const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
     if (sampled) {
-        has0 = LifeSampleKept(other, *otherOwner, t0, s0);
-        has1 = LifeSampleKept(other, *otherOwner, t1, s1);
+        has0 = LifeSampleKept(other, *otherOwner, t0, s0, base0, tip0);
+        has1 = LifeSampleKept(other, *otherOwner, t1, s1, base1, tip1);
     }
     if (has0 && has1 &&
         (!m_Combat.requireHeldToBlock ||
          (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
-        const auto crossing = Geometry::SegmentsCrossed(
-            BladeModel::BlockBase(step.posA, step.rotA, d), BladeModel::Tip(step.posA, step.rotA, d),
-            BladeModel::BlockBase(s0.position, s0.rotation, other.def),
-            BladeModel::Tip(s0.position, s0.rotation, other.def), attackBaseB, attackTipB,
-            BladeModel::BlockBase(s1.position, s1.rotation, other.def),
-            BladeModel::Tip(s1.position, s1.rotation, other.def), reach + k_CrossTolerance);
+        const auto crossing = Geometry::SegmentsCrossed(step.blockBaseA, step.blockTipA, base0, tip0, attackBaseB,
+                                                        attackTipB, base1, tip1, reach + k_CrossTolerance);
         if (crossing.crossed) {
             bool ok = false;
             const eng::Vec3 vD = ItemPointVelocity(other, t1, crossing.point, ok);
@@ -103,15 +103,20 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             continue;
         }
         BladeSample s;
-        if (k == 0 && sampled) {
+        eng::Vec3 otherBase = base1;
+        eng::Vec3 otherTip = tip1;
+        const bool atEnd = k == 0 && sampled;  // the sample, and its span, taken above
+        if (atEnd) {
             if (!has1) continue;
             s = s1;
         } else if (!LifeSample(other, *otherOwner, t, s)) {
             continue;
         }
         if (!ShieldUsable(s, *otherOwner)) continue;
-        const eng::Vec3 otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
-        const eng::Vec3 otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
+        if (!atEnd) {
+            otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
+            otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
+        }
         eng::Vec3 p;
         eng::Vec3 q;
         const float dist = Geometry::SegmentSegment(attackBaseB, attackTipB, otherBase, otherTip, p, q);

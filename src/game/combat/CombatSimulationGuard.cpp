@@ -70,14 +70,21 @@ PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
 }
 }  // namespace
 
-bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) {
+bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s,
+                                      eng::Vec3& base, eng::Vec3& tip) {
     GuardCache& cache = other.guard;
     if (cache.sampleGeneration != m_Generation || cache.sampleTime != t) {
         cache.sampleFound = other.history.TrySampleStrict(t, cache.sample);
+        if (cache.sampleFound) {
+            cache.sampleBase = BladeModel::BlockBase(cache.sample.position, cache.sample.rotation, other.def);
+            cache.sampleTip = BladeModel::Tip(cache.sample.position, cache.sample.rotation, other.def);
+        }
         cache.sampleTime = t;
         cache.sampleGeneration = m_Generation;
     }
     s = cache.sample;
+    base = cache.sampleBase;
+    tip = cache.sampleTip;
     return cache.sampleFound && s.lifeId == otherOwner.lifeId;
 }
 
@@ -148,6 +155,17 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
         e.drift = span.drift;
         e.bulge = span.bulge;
         e.gap = std::numeric_limits<float>::quiet_NaN();
+    }
+    for (int j = 0; j < w.count; ++j) {
+        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
+        if (j + 1 < w.count) {
+            const GuardEntry& next = m_GuardEntries[offset + static_cast<size_t>(j + 1)];
+            e.baseStep = next.base - e.base;
+            e.tipStep = next.tip - e.tip;
+        } else {
+            e.baseStep = eng::k_Zero3;
+            e.tipStep = eng::k_Zero3;
+        }
     }
     w.usable = true;
 
@@ -224,10 +242,11 @@ float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, en
             base = right.base;
             tip = right.tip;
         } else {
-            // The blend the strict sample makes, on the stored spans instead of the poses.
+            // The blend the strict sample makes, on the stored spans instead of the poses: the
+            // same sums as a straight blend of the two spans.
             const float u = static_cast<float>((t - left.time) / gap);
-            base = eng::LerpUnclamped(left.base, right.base, u);
-            tip = eng::LerpUnclamped(left.tip, right.tip, u);
+            base = left.base + left.baseStep * u;
+            tip = left.tip + left.tipStep * u;
             bulge = left.bulge;
         }
     }

@@ -121,15 +121,32 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         step.index = i;
         const float u0 = fracAt(i - 1);
         const float u1 = fracAt(i);
-        step.posA = eng::LerpUnclamped(a.position, b.position, u0);
+        // A sub-step starts where the last one ended, from the same blend of the same fraction.
+        if (i == 1) {
+            step.posA = eng::LerpUnclamped(a.position, b.position, u0);
+            step.rotA = eng::Slerp(a.rotation, b.rotation, u0);
+        } else {
+            step.posA = step.posB;
+            step.rotA = step.rotB;
+        }
         step.posB = eng::LerpUnclamped(a.position, b.position, u1);
-        step.rotA = eng::Slerp(a.rotation, b.rotation, u0);
         step.rotB = eng::Slerp(a.rotation, b.rotation, u1);
         step.ta = timeAt(i - 1);
         step.tb = timeAt(i);
         step.angVel = Geometry::AngularVelocity(step.rotA, step.rotB, subDt);
         step.linVel = (step.posB - step.posA) / subDt;
         step.comB = BladeModel::Com(step.posB, step.rotB, def);
+        if (!m_ClashScratch.empty()) {
+            if (i == 1) {
+                step.blockBaseA = BladeModel::BlockBase(step.posA, step.rotA, def);
+                step.blockTipA = BladeModel::Tip(step.posA, step.rotA, def);
+            } else {
+                step.blockBaseA = step.blockBaseB;
+                step.blockTipA = step.blockTipB;
+            }
+            step.blockBaseB = BladeModel::BlockBase(step.posB, step.rotB, def);
+            step.blockTipB = BladeModel::Tip(step.posB, step.rotB, def);
+        }
 
         uint8_t kind = 0;
         for (size_t c = 0; c < m_ClashScratch.size(); ++c) {
