@@ -72,7 +72,9 @@ void DebugLines::Line(eng::Vec3 a, eng::Vec3 b, eng::Color c, float duration) {
     DebugLines* self = s_Instance;
     if (!self) return;
     const eng::Color32 bytes = eng::ToColor32(c);
-    if (duration <= 0.0f) {
+    // A duration that is no number gets the current frame only: stored, it would never expire and
+    // would hold one of the timed lines' places for the rest of the scene.
+    if (!(duration > 0.0f)) {
         self->Add(a, b, bytes);
         return;
     }

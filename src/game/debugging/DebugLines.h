@@ -49,7 +49,7 @@ public:
 
     static DebugLines* Instance() { return s_Instance; }
 
-    // One segment for this frame (duration <= 0) or for `duration` seconds of game time.
+    // One segment for this frame (duration <= 0, or no number) or for `duration` seconds of game time.
     static void Line(eng::Vec3 a, eng::Vec3 b, eng::Color c, float duration = 0.0f);
     // Three lines through p along the world's axes, each 2 x size long.
     static void Cross(eng::Vec3 p, float size, eng::Color c, float duration = 0.0f);

@@ -75,6 +75,14 @@ TEST_F(DebugLinesTest, ATimedLineLastsItsSpanOfGameTime) {
         EXPECT_EQ(Drawn(lines), frame <= 4 ? 2 : 0);
     }
     EXPECT_EQ(lines.TimedCount(), 0);
+
+    // A duration that is no number draws in the current frame only and leaves nothing pending.
+    DebugLines::Line({0, 0, 0}, {1, 1, 1}, k_Red, std::nanf(""));
+    EXPECT_EQ(lines.TimedCount(), 0);
+    eng::Application::StepFrame(0.0625);
+    EXPECT_EQ(Drawn(lines), 2);
+    eng::Application::StepFrame(0.0625);
+    EXPECT_EQ(Drawn(lines), 0);
 }
 
 TEST_F(DebugLinesTest, LinesBeyondTheLimitsAreDropped) {
