@@ -19,6 +19,7 @@
 // extraction), ServerCombatHits.cpp (frame step, melee path, common hit path, knock-downs, clashes),
 // ServerCombatProps.cpp (prop hits).
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -70,10 +71,10 @@ public:
         double pressRight = 0.0;
         Supply supplyLeft = Supply::None;
         Supply supplyRight = Supply::None;
-        double lastSupply = 0.0;           // server time
-        double lastGrapple = 0.0;          // server time
-        float bindHeld[2] = {0.0f, 0.0f};  // s a tourniquet has been held, left then right
-        double bindLast[2] = {0.0, 0.0};   // server time of the last tourniquet hold
+        double lastSupply = 0.0;                    // server time
+        double lastGrapple = 0.0;                   // server time
+        std::array<float, 2> bindHeld{0.0f, 0.0f};  // s a tourniquet has been held, left then right
+        std::array<double, 2> bindLast{0.0, 0.0};   // server time of the last tourniquet hold
 
         Supply SupplyIn(Hand hand) const { return hand == Hand::Left ? supplyLeft : supplyRight; }
         void SetSupply(Hand hand, Supply supply) { (hand == Hand::Left ? supplyLeft : supplyRight) = supply; }
