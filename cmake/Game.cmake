@@ -2,7 +2,8 @@
 # They link no scene, physics, graphics or network, and take the time as an argument.
 set(QM_RULES_DIRS
   game/core game/config game/net game/net/records game/net/tracking game/body/pose
-  game/combat game/server/validation)
+  game/combat game/server/validation game/server/rulings game/session/rulings game/player/rulings
+  game/weapons/rulings game/phys/rulings)
 qm_library(qm_rules DIRS ${QM_RULES_DIRS} DEPS qm_system PRIVATE_DEPS nlohmann_json::nlohmann_json)
 
 # The game proper: every other folder under game/, components on the engine's scene.

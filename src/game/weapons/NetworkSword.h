@@ -1,0 +1,237 @@
+#pragma once
+// The replicated object of one held item of a player: a melee weapon, a shield, a bow or a
+// crossbow. The server spawns one per loadout slot, owned by the player's client. Only the owning
+// peer simulates the item's body, driven by its physics follower toward the holding hand or resting
+// in its holster; it samples the body every physics step and sends the samples in batches of at
+// most six once per network tick. The server checks them, keeps them and relays them; every other
+// peer moves a kinematic copy to the samples interpolated at its render time.
+//
+// Lists: All holds raw pointers that spawn adds and despawn removes; walk a copy when the walk may
+// spawn or despawn.
+//
+// Sources: NetworkSword.cpp (creation, spawn, despawn, player resolution, authority, per-frame
+// work), NetworkSwordHold.cpp (grabbing, support, letting go, throwing, disarm, parry stun, recall,
+// scripted grabs), NetworkSwordStream.cpp (physics-step sampling, batching, sending, relay,
+// proxy display, trail), NetworkSwordGrips.cpp (the grips the hand display asks for).
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math/Rotation.h"
+#include "engine/math/Vector.h"
+#include "engine/replication/NetCall.h"
+#include "engine/replication/NetComponent.h"
+#include "engine/replication/NetVar.h"
+#include "engine/scene/Event.h"
+#include "engine/scene/Ref.h"
+#include "game/config/GameConfig.h"
+#include "game/config/SwordDefinition.h"
+#include "game/core/Enums.h"
+#include "game/net/SnapshotBuffer.h"
+#include "game/net/records/BladeSample.h"
+#include "game/net/records/BladeSampleBatch.h"
+#include "game/net/records/PoseSnapshot.h"
+#include "game/weapons/SwordPhysicsFollower.h"
+#include "game/weapons/rulings/HeldItemRules.h"
+
+namespace eng {
+class Collider;
+class GameObject;
+class GrabInteractable;
+class GrabInteractor;
+class Renderer;
+class Rigidbody;
+class Transform;
+struct Collision;
+}  // namespace eng
+
+namespace qm {
+
+class NetworkPlayer;
+class ScriptedPoseSource;
+
+class NetworkSword final : public eng::NetComponent {
+public:
+    static constexpr size_t k_SampleBufferCapacity = 160;
+    static constexpr size_t k_TrailLength = 40;
+    static constexpr float k_SupportHaptic = 0.3f;          // amplitude when a second hand takes hold
+    static constexpr float k_SupportHapticTime = 0.04f;     // s
+    static constexpr float k_PullTimeout = 1.5f;            // s a pull request waits for its answer
+    static constexpr float k_MinParryDirection = 0.00001f;  // m/s below which a parry pushes nowhere
+
+    // One recent blade-tip position and its speed, m/s.
+    struct TrailPoint {
+        eng::Vec3 tip;
+        float speed = 0.0f;
+    };
+
+    NetworkSword();
+    ~NetworkSword() override;
+
+    static const std::vector<NetworkSword*>& All() { return s_All; }
+
+    // Settings of the item template.
+    ItemKind kind = ItemKind::Sword;
+    std::optional<SwordDefinition> definition;
+    eng::Ref<eng::Rigidbody> body;
+    eng::Ref<SwordPhysicsFollower> follower;
+    eng::Ref<eng::GrabInteractable> interactable;
+
+    // Replicated state; the server writes all of it.
+    eng::NetVar<uint64_t> PlayerObjectId{this, eng::NetWrite::Server};
+    eng::NetVar<uint8_t> Slot{this, eng::NetWrite::Server};  // a LoadoutSlot
+    eng::NetVar<uint64_t> Borrower{this, eng::NetWrite::Server};
+    eng::NetVar<double> BorrowedAt{this, eng::NetWrite::Server};
+
+    SnapshotBuffer<BladeSample> Remote{k_SampleBufferCapacity};
+    std::deque<TrailPoint> Trail;  // oldest first, read by the combat debug view
+
+    // Properties.
+    NetworkPlayer* Player() const;
+    bool IsShield() const { return kind == ItemKind::Shield; }
+    bool IsRanged() const;
+    bool Strikes() const;
+    LoadoutSlot GetLoadoutSlot() const { return static_cast<LoadoutSlot>(Slot.Value()); }
+    const SwordDefinition& Def() const;
+    std::string WeaponId() const;
+    int32_t CombatId() const { return static_cast<int32_t>(static_cast<uint32_t>(NetId())); }
+    Hand OwnerHeldHand() const;
+    Hand OwnerSupportHand() const;
+    float OwnerSeparation() const;
+    bool OwnerThrown() const { return m_Throw.thrown; }
+    const GripPose& GripOffset() const;
+    const std::vector<eng::Ref<eng::Collider>>& Colliders() const { return m_Colliders; }
+    ItemPose Holster() const;
+    Hand ViewHeldHand() const;
+    bool Borrowed() const { return Borrower.Value() != 0; }
+    bool ViewLodged() const { return m_ViewLodged; }
+    eng::Transform* ViewAnchor() const;
+
+    // Owner operations (ignored elsewhere).
+    void OwnerReset();
+    void OwnerRecall();
+    void OwnerOnDeath();
+    void OwnerRigJumped(const eng::Quat& r, eng::Vec3 t);
+    void OwnerParryStun(eng::Vec3 dir);
+    void OwnerDisarm(Hand struck, eng::Vec3 blow);
+    void OwnerHeldBy(eng::Vec3 anchor, std::optional<float> localY, float force);
+    void SetCollisionWith(NetworkSword* other, bool collide);
+
+    // The hand display's grips.
+    bool TryGetDisplayGrip(ItemPose& pose, Hand& hand) const;
+    bool TryGetSupportGrip(const PoseSnapshot& raw, ItemPose& pose, Hand& hand) const;
+
+    // Server: keeps a checked batch and relays it to everyone but the owner.
+    void ServerAcceptSamples(const BladeSampleBatch& accepted);
+
+    // Remote calls.
+    void OnSubmitSamples(const BladeSampleBatch& batch);
+    void OnRelaySamples(const BladeSampleBatch& batch);
+
+    eng::NetCall<&NetworkSword::OnSubmitSamples> SubmitSamplesRpc{this, eng::CallTarget::Server,
+                                                                  eng::Delivery::Unreliable};
+    eng::NetCall<&NetworkSword::OnRelaySamples> RelaySamplesRpc{this, eng::CallTarget::List, eng::Delivery::Unreliable};
+
+protected:
+    void OnCreate() override;
+    void OnSpawned() override;
+    void OnDespawned() override;
+    void OnOwnershipGained() override;
+    void OnOwnershipLost() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+    void OnPhysicsStep() override;
+
+private:
+    // Resolution and authority.
+    bool TryResolvePlayer();
+    void ConfigureAuthority();
+    bool InteractableWanted() const;
+    void CancelSelection();
+
+    // Holding.
+    void OwnerUpdate(float dt);
+    void OnSelectEntered(eng::GrabInteractor& interactor);
+    void OnSelectExited(eng::GrabInteractor& interactor);
+    void OwnerGrab(eng::Transform* attach, Hand hand);
+    void OwnerSupport(eng::Transform* attach, Hand hand);
+    void OwnerLetGo();
+    void TryScriptedGrab(ScriptedPoseSource& source);
+    ScriptedPoseSource* ScriptedSource() const;
+    bool HandUsable(Hand hand) const;
+    void OnContact(const eng::Collision& collision);
+    void Haptic(Hand hand, float amplitude, float seconds) const;
+
+    // Streaming.
+    void SendQueued();
+    void Flush();
+    void OwnerFixedStep(float step);
+    void ProxyFixedStep();
+    void RecordTrail(float step);
+    // Adds the batch's samples to Remote, feeds the clock and prunes.
+    void TakeSamples(const BladeSampleBatch& batch);
+    std::vector<eng::ClientId> RelayTargets() const;
+
+    static inline std::vector<NetworkSword*> s_All;
+
+    eng::Ref<NetworkPlayer> m_Player;
+    GameConfig m_Cfg;
+    BladeSampleBatch m_Batch = BladeSampleBatch::Create();
+    std::vector<eng::Ref<eng::Collider>> m_Colliders;
+    int32_t m_LastSentTick = -1;
+    bool m_Registered = false;
+    Hand m_RemoteHeld = Hand::None;
+    eng::Vec3 m_LastTip{0.0f};
+    bool m_HasLastTip = false;
+    BladeSample m_PrevOwnSample;
+    bool m_HasPrevOwnSample = false;
+    ThrowWatch m_Throw;  // m_Thrown, m_ThrownSince and m_RestTimer together
+
+    // Pulling out and lending.
+    Hand m_PullHand = Hand::None;
+    eng::Ref<eng::Transform> m_PullAttach;
+    float m_PullRequested = -1.0f;  // game time of a pending pull request; below 0 none
+    float m_PullStart = 0.0f;
+    bool m_ReturnSent = false;
+    bool m_LostOwnership = false;
+    bool m_ServerDestroyWithOwner = true;
+
+    // The lodging view.
+    bool m_ViewLodged = false;
+    uint64_t m_ViewTarget = 0;
+    uint8_t m_ViewBone = 0;
+    eng::Ref<eng::Transform> m_ViewAnchor;
+    eng::Vec3 m_ViewWoundL{0.0f};
+    eng::Vec3 m_ViewOutL{0.0f};
+    eng::Ref<eng::GameObject> m_LodgeDrip;
+    eng::Ref<NetworkSword> m_IgnoredShield;
+    float m_RestoreShieldAt = -1.0f;
+
+    // What the last received sample said (other peers).
+    bool m_ProxyLodged = false;
+    eng::Ref<eng::Transform> m_ProxyAnchor;
+    bool m_RemoteHolstered = false;
+    bool m_RemoteThrown = false;
+    int32_t m_HolsterSkip = 0;
+
+    // Weapon sounds.
+    float m_TipSpeed = 0.0f;
+    float m_LastSwing = 0.0f;
+    bool m_SwingArmed = true;
+    int8_t m_HolsterState = -1;
+
+    // A dead bot's items hidden.
+    bool m_Gone = false;
+    std::vector<eng::Ref<eng::Renderer>> m_GoneRenderers;
+    std::vector<eng::Ref<eng::Collider>> m_GoneColliders;
+
+    float m_NoGripUntil = 0.0f;  // game time before which a disarmed hand cannot grab again
+
+    std::vector<eng::Subscription> m_Subscriptions;  // select and contact handlers
+};
+
+}  // namespace qm
