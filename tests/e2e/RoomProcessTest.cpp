@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/system/Log.h"
+#include "game/accounts/JoinTicket.h"
 #include "game/session/SessionFixture.h"
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
@@ -158,10 +159,33 @@ TEST_F(RoomProcessTest, ARoomWithAKeyRefusesAPlayerWithoutATicket) {
               "Sign in required: this server only admits players with an account");
     EXPECT_TRUE(server.WaitForLine(
         "[Quillmarch] Refused client 1: Sign in required: this server only admits players with an account", 5));
-    const std::string forged = joiners.Join(*port, std::string(k_Protocol) + "||e30.c2ln");
-    EXPECT_FALSE(forged.empty());
-    EXPECT_NE(forged, "no answer");
+    const std::string ticketed = std::string(k_Protocol) + "||";
+    EXPECT_EQ(joiners.Join(*port, ticketed + "e30.c2ln"), "Account ticket rejected: bad signature");
+
+    const int64_t now = JoinTicket::UnixNow();
+    const auto ticketOf = [&](std::string account, std::string nonce, int64_t expiry) {
+        TicketPayload payload;
+        payload.acc = std::move(account);
+        payload.name = "Tess";
+        payload.pri = "sword";
+        payload.sec = "shield";
+        payload.owned = {"sword", "shield"};
+        payload.exp = expiry;
+        payload.nonce = std::move(nonce);
+        return JoinTicket::Sign(payload, key);
+    };
+    std::string tampered = ticketOf("acc-1", "n-0", now + 600);
+    tampered[4] = tampered[4] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(joiners.Join(*port, ticketed + tampered), "Account ticket rejected: bad signature");
+    EXPECT_EQ(joiners.Join(*port, ticketed + ticketOf("acc-1", "n-1", now - 60)),
+              "Account ticket rejected: ticket expired");
+    const std::string first = ticketOf("acc-1", "n-2", now + 600);
+    EXPECT_EQ(joiners.Join(*port, ticketed + first), "");
+    EXPECT_EQ(joiners.Join(*port, ticketed + first), "Account ticket already used");
+    EXPECT_EQ(joiners.Join(*port, ticketed + ticketOf("acc-1", "n-3", now + 600)),
+              "This account is already in this room");
     EXPECT_TRUE(NeverSaid(server, key));
+    EXPECT_TRUE(NeverSaid(server, first));
 }
 
 TEST_F(RoomProcessTest, TheMatchmakerRanksTheRoomsAndFallsThroughOneThatIsFull) {

@@ -11,6 +11,7 @@
 #include "engine/system/SettingsStore.h"
 #include "game/accounts/BackendEndpoint.h"
 #include "game/config/GameConfig.h"
+#include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
 
 namespace qm {
@@ -108,6 +109,11 @@ void AccountService::Notify(std::optional<std::string> message) {
 void AccountService::SetProfile(ProfileDto profile) {
     // A missing owned list already reads as an empty one.
     m_Profile = std::move(profile);
+    // The account carries the player's turn from one device to the next; a choice made on this
+    // device's settings board wins.
+    LocalPlayerRig* rig = LocalPlayerRig::Instance();
+    if (!rig) return;
+    if (const std::optional<float> angle = TurnAngleFor(*m_Profile)) rig->SetTurnAngle(*angle);
 }
 
 std::optional<float> AccountService::TurnAngleFor(const ProfileDto& profile) {

@@ -7,6 +7,7 @@
 #include "engine/system/Log.h"
 #include "game/accounts/AccountService.h"
 #include "game/accounts/ServerAccounts.h"
+#include "game/player/LobbyRoom.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/ShardMatchmaker.h"
 #include "game/session/ShardStatusServer.h"
@@ -97,6 +98,8 @@ void GameNetwork::OnServerStopped(bool /*wasHost*/) {
 void GameNetwork::OnClientStopped(bool /*wasHost*/) {
     if (m_Status.rfind("Disconnected", 0) != 0) SetStatus("Offline");
     if (m_Matchmaker) m_Matchmaker->ClientStopped();
+    // Back in the lobby: controls on, no blackout left over from the room, the rig on the start.
+    if (LobbyRoom* lobby = LobbyRoom::Instance()) lobby->ReturnPlayer();
     AccountService* accounts = AccountService::Instance();
     if (accounts && accounts->SignedIn()) accounts->Refresh();
 }
