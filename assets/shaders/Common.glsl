@@ -23,6 +23,19 @@ layout(location = 3) in vec4 qm_Color;
 layout(location = 4) in mat4 qm_Model;
 
 vec3 qm_WorldNormal(vec3 n) { return normalize(transpose(inverse(mat3(qm_Model))) * n); }
+
+// Vertex colours are stored as sRGB bytes; lighting and blending work in linear light.
+vec3 qm_DecodeSrgb(vec3 c) {
+    return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045))));
+}
+
+// The unit direction across a ribbon or stretched quad of direction `along`, turned to face the
+// camera. Seen straight along its length it has no sideways direction; any will do.
+vec3 qm_FacingSide(vec3 along, vec3 toCamera) {
+    vec3 side = cross(along, toCamera);
+    float len = length(side);
+    return len > 1e-9 ? side / len : vec3(0.0, 1.0, 0.0);
+}
 #endif
 
 #ifdef FRAGMENT

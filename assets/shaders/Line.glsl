@@ -6,20 +6,15 @@
 // @default _BaseColor 1 1 1 1
 
 #ifdef VERTEX
-vec3 Decode(vec3 c) { return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045)))); }
 out vec2 v_UV;
 out vec4 v_Color;
 void main() {
     QM_PASS_INSTANCED();
     vec3 world = (qm_Model * vec4(qm_Position, 1.0)).xyz;
     vec3 tangent = mat3(qm_Model) * qm_Normal;
-    vec3 side = cross(tangent, qm_CameraPos - world);
-    float len = length(side);
-    // Seen straight along its length the ribbon has no sideways direction; any will do.
-    side = len > 1e-9 ? side / len : vec3(0.0, 1.0, 0.0);
-    world += side * qm_UV.y;
+    world += qm_FacingSide(tangent, qm_CameraPos - world) * qm_UV.y;
     v_UV = vec2(qm_UV.x, step(0.0, qm_UV.y));
-    v_Color = vec4(Decode(qm_Color.rgb), qm_Color.a);
+    v_Color = vec4(qm_DecodeSrgb(qm_Color.rgb), qm_Color.a);
     gl_Position = qm_ViewProj * vec4(world, 1.0);
 }
 #endif

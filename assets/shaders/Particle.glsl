@@ -10,7 +10,6 @@
 uniform vec4 _SheetTiles;  // columns, rows
 out vec2 v_UV;
 out vec4 v_Color;
-vec3 Decode(vec3 c) { return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045)))); }
 void main() {
     QM_PASS_INSTANCED();
     int corner = gl_VertexID & 3;
@@ -21,9 +20,7 @@ void main() {
     vec3 toCamera = qm_CameraPos - centre;
     vec3 world;
     if (dot(stretch, stretch) > 1e-12) {
-        vec3 side = cross(toCamera, stretch);
-        float len = length(side);
-        side = len > 1e-9 ? side / len : vec3(0.0, 1.0, 0.0);
+        vec3 side = qm_FacingSide(toCamera, stretch);
         world = centre + side * ((at.x - 0.5) * size) + stretch * (at.y - 0.5);
     } else {
         float dist = length(toCamera);
@@ -40,7 +37,7 @@ void main() {
     float column = mod(cell, columns);
     float row = floor(cell / columns);
     v_UV = vec2((column + at.x) / columns, 1.0 - (row + 1.0 - at.y) / rows);
-    v_Color = vec4(Decode(qm_Color.rgb), qm_Color.a);
+    v_Color = vec4(qm_DecodeSrgb(qm_Color.rgb), qm_Color.a);
     gl_Position = qm_ViewProj * vec4(world, 1.0);
 }
 #endif

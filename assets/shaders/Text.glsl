@@ -7,11 +7,10 @@
 #ifdef VERTEX
 out vec2 v_UV;
 out vec4 v_Color;
-vec3 Decode(vec3 c) { return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045)))); }
 void main() {
     QM_PASS_INSTANCED();
     v_UV = qm_UV;
-    v_Color = vec4(Decode(qm_Color.rgb), qm_Color.a);
+    v_Color = vec4(qm_DecodeSrgb(qm_Color.rgb), qm_Color.a);
     gl_Position = qm_ViewProj * (qm_Model * vec4(qm_Position, 1.0));
 }
 #endif
