@@ -1,8 +1,8 @@
 // The rig's play space: noticing jumps, watching head tracking, and teleporting.
 
-#include <algorithm>
 #include <cmath>
 
+#include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
@@ -10,17 +10,6 @@
 #include "game/player/LocalPlayerRig.h"
 
 namespace qm {
-namespace {
-
-constexpr float k_SameRotation = 0.999999f;  // |q0·q1| above this is no turn at all
-
-float TurnDegrees(const eng::Quat& q0, const eng::Quat& q1) {
-    const float dot = std::fabs(eng::Dot(q0, q1));
-    if (dot > k_SameRotation) return 0.0f;
-    return 2.0f * std::acos(std::min(dot, 1.0f)) * (180.0f / 3.14159265358979f);
-}
-
-}  // namespace
 
 void LocalPlayerRig::DetectJump() {
     const eng::Transform& transform = GetTransform();
@@ -30,7 +19,8 @@ void LocalPlayerRig::DetectJump() {
     const eng::Vec3 p0 = m_LastOriginPos;
     const eng::Quat r = q1 * eng::Inverse(q0);
     const eng::Vec3 t = p1 - r * p0;
-    const bool turned = TurnDegrees(q0, q1) > k_JumpTurn;
+    // Nearly equal rotations count as no turn at all.
+    const bool turned = eng::Angle(q0, q1) > k_JumpTurn;
     m_LastOriginPos = p1;
     m_LastOriginRot = q1;
     if (turned || eng::Distance(p1, p0) > k_JumpShift) RigJumped.Raise(r, t);

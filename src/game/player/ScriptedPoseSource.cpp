@@ -12,8 +12,6 @@
 namespace qm {
 namespace {
 
-constexpr float k_Degrees = 180.0f / 3.14159265358979f;
-
 // Hand poses of a source that was never placed: where the hand objects stand, untracked.
 TrackedPoint PointOf(const eng::GameObject* hand, bool tracked) {
     TrackedPoint point;
@@ -59,7 +57,7 @@ void ScriptedPoseSource::Tick(float dt) {
         const float dz = target->z - m_Feet.z;
         distance = std::sqrt(dx * dx + dz * dz);
         if (distance > k_FacingRange) {
-            const float want = std::atan2(dx, dz) * k_Degrees;
+            const float want = std::atan2(dx, dz) * eng::k_RadToDeg;
             const float step = k_TurnRate * dt;
             const float left = eng::DeltaAngle(m_Yaw, want);
             m_Yaw = std::fabs(left) <= step ? want : m_Yaw + std::copysign(step, left);

@@ -12,7 +12,6 @@
 namespace qm {
 namespace {
 
-constexpr float k_Pi = 3.14159265358979f;
 constexpr float k_HeadPitch = 8.0f;           // degrees down
 constexpr float k_HeadBob = 0.01f;            // m
 constexpr float k_HeadBobRate = 1.7f;         // rad/s
@@ -45,7 +44,7 @@ ScriptedPoseSource::HandPose ScriptedPoseSource::Guard() const {
 // The right hand on the circle of a horizontal swing: angle to the right of straight ahead, and a
 // lift that raises the blade as it comes back.
 ScriptedPoseSource::HandPose ScriptedPoseSource::Arc(float angleDegrees, float lift) const {
-    const float a = angleDegrees / 180.0f * k_Pi;
+    const float a = angleDegrees * eng::k_DegToRad;
     const eng::Vec3 raw{std::sin(a), 1.6f * lift - 0.08f, std::cos(a)};
     const float length = eng::Length(raw);
     const eng::Vec3 direction = length > k_ShortDirection ? Turn(raw / length) : eng::Vec3(0.0f);
@@ -76,7 +75,7 @@ ScriptedPoseSource::HandPose ScriptedPoseSource::AttackCycle(float distance) con
     }
     if (t < k_WindUp + s + k_FollowThrough) return Arc(-k_ArcAngle, 0.0f);
     const float k = Geometry::Smooth01(0.0f, 1.0f, (t - k_WindUp - s - k_FollowThrough) / k_Recovery);
-    const HandPose back = Arc(-k_ArcAngle + k_ArcAngle * eng::Clamp01(k), std::sin(k * k_Pi));
+    const HandPose back = Arc(-k_ArcAngle + k_ArcAngle * eng::Clamp01(k), std::sin(k * eng::k_Pi));
     const float k2 = k * k;
     return {eng::Lerp(back.position, guard.position, std::min(k2, 1.0f)),
             eng::Slerp(back.rotation, guard.rotation, k2)};
