@@ -56,7 +56,7 @@ void AccountService::OnStart() {
 }
 
 void AccountService::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 bool AccountService::SignedIn() const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/scene/Ref.h"
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
@@ -40,7 +41,7 @@ public:
     static constexpr int32_t k_StartingKillReward = 20;  // coins per kill until the catalog says otherwise
     static constexpr size_t k_MinSecretLength = 32;      // characters; a shorter stored secret is replaced
 
-    static AccountService* Instance() { return s_Instance; }
+    static AccountService* Instance() { return s_Instance.Get(); }
 
     State Current() const { return m_Current; }
     const std::optional<ProfileDto>& Profile() const { return m_Profile; }
@@ -101,7 +102,7 @@ private:
     eng::Routine CallRoutine(std::string method, std::string path, std::optional<std::string> json, After after);
     eng::Routine TicketRoutine(std::function<void(const TicketResult&)> done);
 
-    static inline AccountService* s_Instance = nullptr;
+    static inline eng::Ref<AccountService> s_Instance{};
 
     State m_Current = State::Idle;
     std::optional<ProfileDto> m_Profile;

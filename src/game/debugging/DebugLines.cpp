@@ -30,7 +30,7 @@ DebugLines::DebugLines() {
 }
 
 DebugLines::~DebugLines() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 void DebugLines::OnCreate() {
@@ -49,7 +49,7 @@ void DebugLines::OnCreate() {
 }
 
 void DebugLines::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
     if (eng::GameObject* draw = m_Draw.Get()) eng::Scene::Destroy(*draw);
 }
 
@@ -69,7 +69,7 @@ void DebugLines::Add(eng::Vec3 a, eng::Vec3 b, eng::Color32 c) {
 }
 
 void DebugLines::Line(eng::Vec3 a, eng::Vec3 b, eng::Color c, float duration) {
-    DebugLines* self = s_Instance;
+    DebugLines* self = s_Instance.Get();
     if (!self) return;
     const eng::Color32 bytes = eng::ToColor32(c);
     // A duration that is no number gets the current frame only: stored, it would never expire and

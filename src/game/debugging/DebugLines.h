@@ -47,7 +47,7 @@ public:
     DebugLines();
     ~DebugLines() override;
 
-    static DebugLines* Instance() { return s_Instance; }
+    static DebugLines* Instance() { return s_Instance.Get(); }
 
     // One segment for this frame (duration <= 0, or no number) or for `duration` seconds of game time.
     static void Line(eng::Vec3 a, eng::Vec3 b, eng::Color c, float duration = 0.0f);
@@ -75,7 +75,7 @@ protected:
 private:
     void Add(eng::Vec3 a, eng::Vec3 b, eng::Color32 c);
 
-    static inline DebugLines* s_Instance = nullptr;
+    static inline eng::Ref<DebugLines> s_Instance{};
 
     std::vector<eng::Vec3> m_Verts;
     std::vector<eng::Color32> m_Cols;

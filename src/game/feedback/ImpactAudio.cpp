@@ -51,11 +51,11 @@ void ImpactAudio::Play(ImpactSound kind, eng::Vec3 position, float intensity) {
 ImpactAudio* ImpactAudio::Create() {
     eng::GameObject& object = eng::GameObject::Create("ImpactAudio");
     object.AddComponent<ImpactAudio>();
-    return s_Instance;
+    return s_Instance.Get();
 }
 
 void ImpactAudio::OnCreate() {
-    if (s_Instance && s_Instance != this) {
+    if (s_Instance && s_Instance.Get() != this) {
         eng::Scene::Destroy(Object());
         return;
     }
@@ -80,12 +80,12 @@ void ImpactAudio::OnCreate() {
 }
 
 void ImpactAudio::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 // A scene forgotten without callbacks (as between tests) must not leave the player published.
 ImpactAudio::~ImpactAudio() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 std::shared_ptr<eng::AudioClip> ImpactAudio::PickRecording(ImpactSound kind) {

@@ -33,7 +33,7 @@ public:
     static void Play(ImpactSound kind, eng::Vec3 position, float intensity);
 
     // The player, once made.
-    static ImpactAudio* Instance() { return s_Instance; }
+    static ImpactAudio* Instance() { return s_Instance.Get(); }
 
     // What a kind plays without recordings, and the recordings found for it.
     const std::shared_ptr<eng::AudioClip>& Clip(ImpactSound kind) const { return m_Clips[size_t(ToIndex(kind))]; }
@@ -54,7 +54,7 @@ private:
     std::shared_ptr<eng::AudioClip> Choose(ImpactSound kind, bool& recorded);
     std::shared_ptr<eng::AudioClip> PickRecording(ImpactSound kind);
 
-    static inline ImpactAudio* s_Instance = nullptr;
+    static inline eng::Ref<ImpactAudio> s_Instance{};
 
     std::array<std::shared_ptr<eng::AudioClip>, k_ImpactSoundCount> m_Clips;
     std::array<std::vector<std::shared_ptr<eng::AudioClip>>, k_ImpactSoundCount> m_Recorded;

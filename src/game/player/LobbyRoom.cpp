@@ -25,7 +25,7 @@ bool LobbyRoom::InLobby() {
 void LobbyRoom::OnCreate() { s_Instance = this; }
 
 void LobbyRoom::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
     m_Realigned.Unsubscribe();
 }
 

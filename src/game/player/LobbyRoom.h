@@ -35,7 +35,7 @@ public:
     eng::Vec3 extents{5.0f, 3.0f, 5.0f};  // m: half size (x, z) and height (y), for Contains
     float wallHalfSize = 5.05f;           // m from the middle to the walls, for the head check
 
-    static LobbyRoom* Instance() { return s_Instance; }
+    static LobbyRoom* Instance() { return s_Instance.Get(); }
     // No network session, or none running, so no room's player either.
     static bool InLobby();
 
@@ -59,7 +59,7 @@ private:
     // The start's feet position and yaw (degrees); false without a start.
     bool StartPose(eng::Vec3& feet, float& yaw) const;
 
-    static inline LobbyRoom* s_Instance = nullptr;
+    static inline eng::Ref<LobbyRoom> s_Instance{};
 
     double m_RealignAt = -1;     // s, unscaled; a pending realignment, none at 0 or less
     double m_OutsideFor = 0;     // s the head has been beyond the walls

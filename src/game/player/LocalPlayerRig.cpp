@@ -34,7 +34,7 @@ void LocalPlayerRig::OnEnable() {
 }
 
 void LocalPlayerRig::OnDestroy() {
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
     m_OriginSubscription.Unsubscribe();
     m_InputSubsystem = nullptr;
 }

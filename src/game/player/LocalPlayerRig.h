@@ -74,7 +74,7 @@ public:
     eng::Event<eng::Quat, eng::Vec3> RigJumped;
     eng::Event<> TrackingRealigned;
 
-    static LocalPlayerRig* Instance() { return s_Instance; }
+    static LocalPlayerRig* Instance() { return s_Instance.Get(); }
     bool ControlsEnabled() const { return m_ControlsEnabled; }
 
     int ExecutionOrder() const override { return k_ExecutionOrder; }
@@ -129,7 +129,7 @@ private:
     const eng::GameObject* ControllerOf(Hand hand) const;
     void RememberPose();
 
-    static inline LocalPlayerRig* s_Instance = nullptr;
+    static inline eng::Ref<LocalPlayerRig> s_Instance{};
 
     bool m_ControlsEnabled = true;
     bool m_HeadWasTracked = false;

@@ -68,7 +68,7 @@ void GameNetwork::OnCreate() {
 
 void GameNetwork::OnDestroy() {
     m_Subscriptions.clear();
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 void GameNetwork::ReadOptions() {

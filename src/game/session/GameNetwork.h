@@ -46,7 +46,7 @@ public:
     // to reach the client, whatever the client sent.
     static constexpr size_t k_MaxEchoedProtocolBytes = 64;
 
-    static GameNetwork* Instance() { return s_Instance; }
+    static GameNetwork* Instance() { return s_Instance.Get(); }
     static void ForgetInstance() { s_Instance = nullptr; }
 
     // Set by the scene before the object is created; whatever is left empty is taken from the
@@ -115,7 +115,7 @@ private:
     void SetStatus(std::string status) { m_Status = std::move(status); }
     std::string PlayersStatus(int count) const;
 
-    static inline GameNetwork* s_Instance = nullptr;
+    static inline eng::Ref<GameNetwork> s_Instance{};
 
     eng::Ref<NetSessionOwner> m_Manager;
     eng::Ref<ShardMatchmaker> m_Matchmaker;

@@ -28,7 +28,7 @@ void ShardMatchmaker::OnCreate() {
 
 void ShardMatchmaker::OnDestroy() {
     CloseSocket();
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 double ShardMatchmaker::ElapsedMs() const { return (eng::Time::RealNow() - m_ClockStart) * 1000.0; }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "engine/scene/Ref.h"
 
 #include "engine/net/UdpSocket.h"
 #include "engine/scene/Component.h"
@@ -43,7 +44,7 @@ public:
     static constexpr float k_NeverBrowsed = -100.0f;  // s; a room board's first refresh is due at once
     static constexpr size_t k_DatagramBytes = 512;    // bytes read of one answer
 
-    static ShardMatchmaker* Instance() { return s_Instance; }
+    static ShardMatchmaker* Instance() { return s_Instance.Get(); }
     static void ForgetInstance() { s_Instance = nullptr; }
 
     // Queries the address's rooms and joins the best (preferredShard 0 or below) or only that one.
@@ -89,7 +90,7 @@ private:
     void CloseSocket();
     double ElapsedMs() const;
 
-    static inline ShardMatchmaker* s_Instance = nullptr;
+    static inline eng::Ref<ShardMatchmaker> s_Instance{};
 
     Phase m_Current = Phase::Idle;
     std::string m_Status;

@@ -24,7 +24,7 @@ void ShardStatusServer::OnCreate() { s_Instance = this; }
 
 void ShardStatusServer::OnDestroy() {
     End();
-    if (s_Instance == this) s_Instance = nullptr;
+    if (s_Instance.Get() == this) s_Instance = nullptr;
 }
 
 void ShardStatusServer::Begin(uint16_t gamePort, int32_t shard) {

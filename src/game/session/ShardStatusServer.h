@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include "engine/scene/Ref.h"
 
 #include "engine/net/UdpSocket.h"
 #include "engine/scene/Component.h"
@@ -21,7 +22,7 @@ public:
     // only if what remains still reads as a query.
     static constexpr size_t k_DatagramBytes = 512;
 
-    static ShardStatusServer* Instance() { return s_Instance; }
+    static ShardStatusServer* Instance() { return s_Instance.Get(); }
     static void ForgetInstance() { s_Instance = nullptr; }
 
     // Opens the status socket beside the game port (a second call replaces it). When the port
@@ -41,7 +42,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static inline ShardStatusServer* s_Instance = nullptr;
+    static inline eng::Ref<ShardStatusServer> s_Instance{};
 
     eng::UdpSocket m_Udp;
     uint16_t m_GamePort = 0;
