@@ -37,6 +37,7 @@ constexpr int k_MostSegments = 8;
 constexpr btScalar k_SafeShare = 0.25f;
 
 btTransform MotionAt(const PredictedMotion& motion, btScalar t) {
+    if (motion.linear.isZero() && motion.angular.isZero()) return motion.start;
     btTransform out;
     btTransformUtil::integrateTransform(motion.start, motion.linear, motion.angular, t, out);
     return out;
@@ -167,11 +168,14 @@ btScalar BoxGap(const btVector3& loA, const btVector3& hiA, const btVector3& loB
     return std::sqrt(squared);
 }
 
+// The closest points of two pieces. The search starts along `guess` (from b toward a) where it is
+// given: the normal of the same pair a moment earlier in the step lies close to the new one.
 bool Closest(const PredictedPiece& a, const btTransform& frameA, const PredictedPiece& b, const btTransform& frameB,
-             btPointCollector& result) {
+             btPointCollector& result, const btVector3* guess = nullptr) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
     btGjkPairDetector detector(a.shape, b.shape, &simplex, &depth);
+    if (guess) detector.setCachedSeparatingAxis(*guess);
     btGjkPairDetector::ClosestPointInput input;
     input.m_transformA = frameA * a.local;
     input.m_transformB = frameB * b.local;
@@ -472,7 +476,7 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
         clear = t > timeStep;
         if (clear) break;
         btPointCollector next;
-        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next)) break;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) break;
         at = next;
         if (at.m_distance < k_TouchDistance) touched = true;
     }
