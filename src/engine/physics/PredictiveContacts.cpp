@@ -29,8 +29,15 @@ constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
 // held along its length and not only where it first touches.
 constexpr btScalar k_SegmentLength = 0.15f;
 constexpr int k_MostSegments = 8;
+// A pair whose points close on each other by less than this share of the thinner one's smallest
+// extent in a step is left to the ordinary contact. The overlap found at the step's end then
+// reaches at most a quarter into the thinner shape, well short of its middle, so the contact
+// pushes the two apart on the side where they met; past the middle it would push them out through
+// the far side, and that is how a thin fast shape passes.
+constexpr btScalar k_SafeShare = 0.25f;
 
 btTransform MotionAt(const PredictedMotion& motion, btScalar t) {
+    if (motion.linear.isZero() && motion.angular.isZero()) return motion.start;
     btTransform out;
     btTransformUtil::integrateTransform(motion.start, motion.linear, motion.angular, t, out);
     return out;
@@ -82,8 +89,25 @@ int ChildCount(const btCollisionObject& object) {
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
 }
 
-// The sphere about a piece, its box where the object stands as the step begins, and the box that
-// holds it through the step.
+// The smallest extent of a piece where its shape tells it cheaply. A hull's is not known (0), so a
+// moving hull is always predicted.
+btScalar Thickness(const btConvexShape& shape) {
+    switch (shape.getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            return 2 * half[half.minAxis()];
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            return 2 * static_cast<const btSphereShape&>(shape).getRadius();
+        case CAPSULE_SHAPE_PROXYTYPE:
+            return 2 * static_cast<const btCapsuleShape&>(shape).getRadius();
+        default:
+            return 0;
+    }
+}
+
+// The sphere about a piece, its boxes where the object stands as the step begins (along the world's
+// axes and turned with the piece), and the box that holds it through the step.
 void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     btVector3 centre;
     btScalar radius;
@@ -102,6 +126,12 @@ void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     piece.sweptHi.setMax(hi);
     piece.sweptLo -= btVector3(sag, sag, sag);
     piece.sweptHi += btVector3(sag, sag, sag);
+    piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btTransform frame = motion.start * piece.local;
+    piece.boxCentre = frame * ((lo + hi) * 0.5f);
+    piece.boxAxes = frame.getBasis();
+    piece.boxHalf = (hi - lo) * 0.5f;
+    piece.thickness = Thickness(*piece.shape);
 }
 
 bool ChildOf(const btCollisionObject& object, int i, const PredictedMotion& motion, PredictedPiece& view) {
@@ -138,16 +168,57 @@ btScalar BoxGap(const btVector3& loA, const btVector3& hiA, const btVector3& loB
     return std::sqrt(squared);
 }
 
+// The closest points of two pieces. The search starts along `guess` (from b toward a) where it is
+// given: the normal of the same pair a moment earlier in the step lies close to the new one.
 bool Closest(const PredictedPiece& a, const btTransform& frameA, const PredictedPiece& b, const btTransform& frameB,
-             btPointCollector& result) {
+             btPointCollector& result, const btVector3* guess = nullptr) {
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
     btGjkPairDetector detector(a.shape, b.shape, &simplex, &depth);
+    if (guess) detector.setCachedSeparatingAxis(*guess);
     btGjkPairDetector::ClosestPointInput input;
     input.m_transformA = frameA * a.local;
     input.m_transformB = frameB * b.local;
     detector.getClosestPoints(input, result, nullptr);
     return result.m_hasResult;
+}
+
+// The distance between two pieces' turned boxes along the axes that can part them (each box's
+// sides and the crossings of their edges): no nearer than the true distance, and for the flat
+// boxes of blades far tighter than boxes along the world's axes.
+btScalar TurnedBoxGap(const PredictedPiece& a, const PredictedPiece& b) {
+    const btVector3 apart = b.boxCentre - a.boxCentre;
+    btVector3 axesA[3];
+    btVector3 axesB[3];
+    for (int i = 0; i < 3; ++i) {
+        axesA[i] = a.boxAxes.getColumn(i);
+        axesB[i] = b.boxAxes.getColumn(i);
+    }
+    const auto gapAlong = [&](const btVector3& axis) {
+        btScalar reach = 0;
+        for (int i = 0; i < 3; ++i)
+            reach += a.boxHalf[i] * std::abs(axis.dot(axesA[i])) + b.boxHalf[i] * std::abs(axis.dot(axesB[i]));
+        return std::abs(axis.dot(apart)) - reach;
+    };
+    btScalar gap = 0;
+    for (int i = 0; i < 3; ++i) gap = std::max({gap, gapAlong(axesA[i]), gapAlong(axesB[i])});
+    // Nearly parallel edges give no axis of their own; the sides' axes already stand for it.
+    constexpr btScalar k_ShortestCross = 1e-3f;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const btVector3 cross = axesA[i].cross(axesB[j]);
+            const btScalar length = cross.length();
+            if (length > k_ShortestCross) gap = std::max(gap, gapAlong(cross / length));
+        }
+    }
+    return gap;
+}
+
+// Whether two objects may close on each other by the safe share of the thinner one in the step.
+bool MayPass(const PredictedMotion& a, const PredictedMotion& b, btScalar timeStep) {
+    const btScalar closing =
+        ((a.linear - b.linear).length() + a.angular.length() * a.radius + b.angular.length() * b.radius) * timeStep;
+    return closing > k_SafeShare * std::min(a.thinnest, b.thinnest);
 }
 
 bool Overlap(const btVector3& loA, const btVector3& hiA, const btVector3& loB, const btVector3& hiB) {
@@ -163,10 +234,23 @@ void PhysicsDynamicsWorld::createPredictiveContacts(btScalar timeStep) {
     m_Pieces.clear();
     if (m_Motions.size() < static_cast<size_t>(m_collisionObjects.size()))
         m_Motions.resize(static_cast<size_t>(m_collisionObjects.size()));
+    // Every object's motion once, before any pair: the fastest mover and the thinnest shape say
+    // which speculative bodies can pass through anything at all in this step.
+    btScalar fastest = 0;
+    btScalar thinnest = BT_LARGE_FLOAT;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const btCollisionObject* object = m_collisionObjects[i];
+        if (IsTriggerObject(object) || !object->hasContactResponse()) continue;
+        const PredictedMotion& motion = MotionOf(*object, timeStep);
+        fastest = std::max(fastest, motion.sweep);
+        thinnest = std::min(thinnest, motion.thinnest);
+    }
     for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
         btRigidBody* body = m_nonStaticRigidBodies[i];
         if (body->getUserIndex() != k_KindBody || body->isStaticOrKinematicObject() || !body->isActive()) continue;
         if (!static_cast<Rigidbody*>(body->getUserPointer())->Speculative()) continue;
+        const PredictedMotion& motion = MotionOf(*body, timeStep);
+        if (motion.sweep + fastest <= k_SafeShare * std::min(motion.thinnest, thinnest)) continue;
         PredictBody(*body, timeStep);
     }
 }
@@ -189,6 +273,11 @@ const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& o
         if (ChildOf(object, k, motion, piece)) m_Pieces.push_back(piece);
     }
     motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
+    motion.sweep = (motion.linear.length() + motion.angular.length() * motion.radius) * timeStep;
+    // A child that is not convex has no thickness we know.
+    motion.thinnest = motion.pieceCount == ChildCount(object) ? BT_LARGE_FLOAT : 0;
+    for (int k = motion.firstPiece; k < motion.firstPiece + motion.pieceCount; ++k)
+        motion.thinnest = std::min(motion.thinnest, m_Pieces[static_cast<size_t>(k)].thickness);
     return motion;
 }
 
@@ -239,12 +328,15 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
         btCollisionObject* other = m_collisionObjects[i];
         if (other == &body || IsTriggerObject(other) || !other->hasContactResponse()) continue;
-        // Two speculative bodies are advanced once, by the first of them.
+        // Two speculative bodies are advanced once, by the first of them in the world's list (not
+        // in memory, so that a step comes out the same wherever the bodies happen to lie).
         if (other->getUserIndex() == k_KindBody && !other->isStaticOrKinematicObject() && other->isActive() &&
-            static_cast<Rigidbody*>(other->getUserPointer())->Speculative() && other < &body)
+            static_cast<Rigidbody*>(other->getUserPointer())->Speculative() &&
+            other->getWorldArrayIndex() < body.getWorldArrayIndex())
             continue;
         if (!getDispatcher()->needsCollision(&body, other)) continue;
         const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
+        if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
         PredictPair(body, motion, *other, otherMotion, timeStep);
     }
@@ -266,7 +358,7 @@ bool OutOfReach(const PredictedMotion& a, const PredictedPiece& pieceA, const Pr
                 const PredictedPiece& pieceB, btScalar travel) {
     if (BoxGap(pieceA.lo, pieceA.hi, pieceB.lo, pieceB.hi) > travel) return true;
     const btScalar apart = (a.start * pieceA.centre - b.start * pieceB.centre).length() - pieceA.radius - pieceB.radius;
-    return apart > travel;
+    return apart > travel || TurnedBoxGap(pieceA, pieceB) > travel;
 }
 
 }  // namespace
@@ -374,15 +466,17 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
     bool clear = false;
     for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
         const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-        const btScalar closing =
-            -(a.linear - b.linear).dot(n) + a.angular.length() * piece.reach + b.angular.length() * otherPiece.reach;
+        // A point r from the frame's origin turns at w × r, of which (w × r)·n = r·(n × w) lies
+        // along the normal: only the turn across the normal brings the pieces closer.
+        const btScalar closing = -(a.linear - b.linear).dot(n) + n.cross(a.angular).length() * piece.reach +
+                                 n.cross(b.angular).length() * otherPiece.reach;
         clear = closing <= SIMD_EPSILON;
         if (clear) break;
         t += at.m_distance / closing;
         clear = t > timeStep;
         if (clear) break;
         btPointCollector next;
-        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next)) break;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) break;
         at = next;
         if (at.m_distance < k_TouchDistance) touched = true;
     }

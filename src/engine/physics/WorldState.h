@@ -68,7 +68,9 @@ struct PredictedMotion {
     btVector3 hi{0, 0, 0};
     int firstPiece = 0;  // its convex children in the piece list
     int pieceCount = 0;
-    int64_t step = -1;  // the prediction step the record belongs to
+    btScalar sweep = 0;     // the farthest any of its points moves in the step (m)
+    btScalar thinnest = 0;  // the smallest extent of its pieces (m); none known, 0
+    int64_t step = -1;      // the prediction step the record belongs to
 };
 
 // One convex piece of an object: a compound child, or a length of a speculative body's long box.
@@ -82,9 +84,14 @@ struct PredictedPiece {
     btVector3 hi{0, 0, 0};
     btVector3 sweptLo{0, 0, 0};  // the box that holds it through the step
     btVector3 sweptHi{0, 0, 0};
-    int index = -1;       // the compound child it belongs to
-    int firstLength = 0;  // a speculative body's long box: its lengths in the body's piece list
-    int lengthCount = 0;  // none: it is advanced whole
+    // The box about the piece turned with it, where the object stands as the step begins.
+    btVector3 boxCentre{0, 0, 0};
+    btMatrix3x3 boxAxes = btMatrix3x3::getIdentity();
+    btVector3 boxHalf{0, 0, 0};
+    btScalar thickness = 0;  // its smallest extent (m); 0 where a shape's is not known
+    int index = -1;          // the compound child it belongs to
+    int firstLength = 0;     // a speculative body's long box: its lengths in the body's piece list
+    int lengthCount = 0;     // none: it is advanced whole
 };
 
 // A piece of the speculative body near a piece of the other that may be held at its gap, should

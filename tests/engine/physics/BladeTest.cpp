@@ -237,5 +237,48 @@ TEST_F(PhysicsTest, AKinematicBladeAtTwentyMetresASecondStrikesARestingBlade) {
     EXPECT_LT(resting.Velocity().x, -0.8f * k_Speed);
 }
 
+// A blade thrown slowly enough that its pair is left to the ordinary contact, and just fast
+// enough that it is predicted: either way it stops at the face of a 2 cm wall or another blade,
+// and its contact begins with the blow.
+struct SlowThrowCase {
+    const char* name;
+    float speed;         // m/s toward -x
+    bool bladeObstacle;  // a kinematic 8 mm blade rather than a 2 cm wall
+};
+
+class SlowBlade : public PhysicsTest, public ::testing::WithParamInterface<SlowThrowCase> {};
+
+TEST_P(SlowBlade, StopsAtTheFaceWithItsBlow) {
+    const SlowThrowCase& c = GetParam();
+    const float thickness = c.bladeObstacle ? k_BladeThickness : k_WallThickness;
+    GameObject& obstacle = StaticBox("obstacle", Vec3(-thickness * 0.5f, 0, 0), Vec3(thickness, 0.6f, 1.2f));
+    if (c.bladeObstacle) obstacle.AddComponent<Rigidbody>().SetKinematic(true);
+    const Vec3 size(k_BladeThickness, k_BladeWidth, k_BladeLength);
+    Rigidbody& blade = DynamicBox("blade", Vec3(0.05f, 0, 0), size, 1.2f);
+    blade.SetUseGravity(false);
+    blade.SetSpeculative(true);
+    std::vector<Collision> began;
+    const Subscription token = blade.Contacts().began.Subscribe([&](const Collision& hit) { began.push_back(hit); });
+    blade.SetVelocity(Vec3(-c.speed, 0, 0));
+    float nearest = 1e9f;
+    for (int i = 0; i < 60; ++i) {
+        Step();
+        nearest = std::min(nearest, blade.Position().x - size.x * 0.5f);
+    }
+    EXPECT_GT(nearest, -k_MostDepth) << "its face stops at the obstacle's";
+    EXPECT_GT(blade.Velocity().x, -0.1f * c.speed);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_GT(began.front().impulse.x, 0.8f * 1.2f * c.speed) << "the contact begins with the blow";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Speeds, SlowBlade,
+    ::testing::Values(
+        // 1.7 mm a step: under a quarter of the blade's thickness.
+        SlowThrowCase{"BelowTheShareIntoWall", 0.15f, false}, SlowThrowCase{"BelowTheShareIntoBlade", 0.15f, true},
+        // 5.6 mm a step: past the share, though short of the thickness.
+        SlowThrowCase{"AboveTheShareIntoWall", 0.5f, false}, SlowThrowCase{"AboveTheShareIntoBlade", 0.5f, true}),
+    [](const ::testing::TestParamInfo<SlowThrowCase>& param) { return std::string(param.param.name); });
+
 }  // namespace
 }  // namespace eng::test
