@@ -66,7 +66,7 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
     m_TargetScratch.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
     m_GuardWindows.reserve(k_ScratchTargets);
-    m_GuardEntries.reserve(k_ScratchGaps);
+    m_GuardGaps.reserve(k_ScratchGaps);
     m_GuardMargins.reserve(k_ScratchGaps);
     m_Entries.reserve(k_ScratchEntries);
     const size_t inside = static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) * 4 + 4;
