@@ -81,6 +81,14 @@ public:
         void InvalidateVolumes();
     };
 
+    // How an item moves at one moment: every point of it moves at linear + omega × (point − com).
+    struct ItemMotion {
+        eng::Vec3 linear;  // m/s, of the centre of mass
+        eng::Vec3 omega;   // rad/s
+        eng::Vec3 com;     // m, world
+        eng::Vec3 VelocityAt(eng::Vec3 point) const { return linear + eng::Cross(omega, point - com); }
+    };
+
     // What the clash tests of one Advance learn about an item's history, so that the many attackers
     // and sub-steps meeting it do not work it out again. Marked with the Advance it belongs to.
     struct GuardCache {
@@ -112,6 +120,16 @@ public:
         BladeSample sample;
         eng::Vec3 sampleBase;  // the blocking span of that sample, when found
         eng::Vec3 sampleTip;
+        // The item's motion at the last few times asked for: attackers whose sub-steps end
+        // together ask for the same times, and an accepted guard's speed and velocity share one.
+        struct KeptMotion {
+            uint32_t generation = 0;
+            double time = 0.0;
+            bool found = false;
+            ItemMotion motion;
+        };
+        std::array<KeptMotion, 4> motions;
+        int motionNext = 0;
     };
 
     // One simulated item.
@@ -184,6 +202,8 @@ public:
     const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
+    // The motion behind ItemPointVelocity; false (and the motion untouched) when it has none.
+    bool MotionAt(const SwordTrack& s, double t, ItemMotion& motion) const;
     eng::Vec3 BladePointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
         return ItemPointVelocity(s, t, point, ok);
     }
@@ -274,16 +294,18 @@ private:
                                 size_t offset, size_t marginOffset);
     // The history interval whose samples blend into the strict sample at t (the last sample's
     // index when t is its time), or -1 when there is no strict sample at t. `cursor` carries the
-    // search from one call to the next for rising times (start it at -1).
-    int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
+    // search from one call to the next for rising times (start it at -1). The three are inline: the
+    // look-ahead asks them for nearly every guard and step.
+    inline int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
     // How much further than `reach` the guard's span at t, in the history interval `index`, surely
     // is from the attacker's span a-b at the sub-step's end: positive only when it surely is.
-    float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    inline float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
     bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
     // The window's lower bound for the history interval `index`; minus infinity outside the window.
-    float GuardGap(const GuardWindow& w, int index);
+    inline float GuardGap(const GuardWindow& w, int index);
+    float WorkOutGuardGap(const GuardWindow& w, size_t entry);
 
     bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step, GuardWindow& window);
     bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
@@ -295,6 +317,8 @@ private:
     bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s, eng::Vec3& base,
                         eng::Vec3& tip);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
+    // ItemPointVelocity of a guard, remembering its motion at the times asked for in this Advance.
+    eng::Vec3 GuardPointVelocity(SwordTrack& other, double t, eng::Vec3 point, bool& ok);
 
     // Strikes.
     StrikeTracker& GetTracker(SwordTrack& sword, int targetId);

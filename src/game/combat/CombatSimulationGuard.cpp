@@ -30,7 +30,7 @@ inline float SegmentGap(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) 
 
 }  // namespace
 
-int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
+inline int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
     const int count = other.history.Count();
     if (count == 0) return -1;
     if (w.usable && w.count > 0) {
@@ -53,22 +53,25 @@ int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& othe
     return other.history.Item(count - 1).time == t ? count - 1 : -1;
 }
 
-float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
+float CombatSimulation::WorkOutGuardGap(const GuardWindow& w, size_t entry) {
+    const GuardCache::Span& e = w.spans[entry];
+    const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
+    const float gap = apart - e.drift - m_SegmentDrift;
+    // A bound that is not a number bounds nothing.
+    return std::isnan(gap) ? -std::numeric_limits<float>::infinity() : gap;
+}
+
+inline float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
     // Outside the window nothing is known, and nothing may be skipped.
     if (!w.usable || index < w.first || index >= w.first + w.count) return -std::numeric_limits<float>::infinity();
     const size_t j = static_cast<size_t>(index - w.first);
     float& gap = m_GuardGaps[w.offset + j];
-    if (std::isnan(gap)) {
-        const GuardCache::Span& e = w.spans[j];
-        const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
-        gap = apart - e.drift - m_SegmentDrift;
-        // A bound that is not a number bounds nothing.
-        if (std::isnan(gap)) gap = -std::numeric_limits<float>::infinity();
-    }
+    if (std::isnan(gap)) gap = WorkOutGuardGap(w, j);
     return gap;
 }
 
-float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+inline float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b,
+                                          float reach) {
     if (!w.usable || index < w.first || index >= w.first + w.count) return 0.0f;
     const GuardCache::Span& left = w.spans[index - w.first];
     eng::Vec3 base = left.base;
@@ -206,14 +209,14 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             // tell its speed, it counts as a guard.
             bool ok = false;
             const eng::Vec3 mid = BladeModel::PointAt(s.position, s.rotation, other.def, 0.5f);
-            const eng::Vec3 vMid = ItemPointVelocity(other, t, mid, ok);
+            const eng::Vec3 vMid = GuardPointVelocity(other, t, mid, ok);
             if (ok && eng::Length(vMid) > m_Combat.blockGraceMaxBladeSpeed) continue;
         }
         const eng::Vec3 n = dist > k_ClashMinGap
                                 ? (q - p) / dist
                                 : eng::Normalized(eng::Cross(attackTipB - attackBaseB, otherTip - otherBase));
         bool ok = false;
-        const eng::Vec3 vD = ItemPointVelocity(other, t, q, ok);
+        const eng::Vec3 vD = GuardPointVelocity(other, t, q, ok);
         RegisterClash(sword, owner, other, *otherOwner, step.tb, (p + q) * 0.5f, n, step.VelocityAt(p), vD);
         window.marginStep = -1;
         return true;

@@ -77,6 +77,23 @@ bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherO
     return cache.sampleFound && s.lifeId == otherOwner.lifeId;
 }
 
+eng::Vec3 CombatSimulation::GuardPointVelocity(SwordTrack& other, double t, eng::Vec3 point, bool& ok) {
+    GuardCache& cache = other.guard;
+    GuardCache::KeptMotion* kept = nullptr;
+    for (GuardCache::KeptMotion& m : cache.motions) {
+        if (m.generation == m_Generation && m.time == t) kept = &m;
+    }
+    if (kept == nullptr) {
+        kept = &cache.motions[static_cast<size_t>(cache.motionNext)];
+        cache.motionNext = (cache.motionNext + 1) % static_cast<int>(cache.motions.size());
+        kept->found = MotionAt(other, t, kept->motion);
+        kept->time = t;
+        kept->generation = m_Generation;
+    }
+    ok = kept->found;
+    return ok ? kept->motion.VelocityAt(point) : eng::k_Zero3;
+}
+
 const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack& other, int index) {
     GuardCache& cache = other.guard;
     const int count = other.history.Count();
@@ -135,10 +152,14 @@ CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& othe
     w.count = last - w.first + 1;
     const size_t needed = offset + static_cast<size_t>(w.count);
     if (m_GuardGaps.size() < needed) m_GuardGaps.resize(needed);
-    for (int j = 0; j < w.count; ++j) GuardSpan(other, w.first + j);
     // Every attacker meeting the guard in this Advance shares its spans; only the bounds against
     // this segment are the window's own.
-    GuardCache::Span* spans = &other.guard.spans[static_cast<size_t>(w.first)];
+    std::vector<GuardCache::Span>& stored = other.guard.spans;
+    if (stored.size() < static_cast<size_t>(w.samples)) stored.resize(static_cast<size_t>(w.samples));
+    GuardCache::Span* spans = &stored[static_cast<size_t>(w.first)];
+    for (int j = 0; j < w.count; ++j) {
+        if (spans[j].generation != m_Generation) GuardSpan(other, w.first + j);
+    }
     for (int j = 0; j + 1 < w.count; ++j) {
         GuardCache::Span& span = spans[j];
         if (span.stepGeneration == m_Generation) continue;
