@@ -81,14 +81,6 @@ public:
         void InvalidateVolumes();
     };
 
-    // How an item moves at one moment: every point of it moves at linear + omega × (point − com).
-    struct ItemMotion {
-        eng::Vec3 linear;  // m/s, of the centre of mass
-        eng::Vec3 omega;   // rad/s
-        eng::Vec3 com;     // m, world
-        eng::Vec3 VelocityAt(eng::Vec3 point) const { return linear + eng::Cross(omega, point - com); }
-    };
-
     // What the clash tests of one Advance learn about an item's history, so that the many attackers
     // and sub-steps meeting it do not work it out again. Marked with the Advance it belongs to.
     struct GuardCache {
@@ -120,16 +112,6 @@ public:
         BladeSample sample;
         eng::Vec3 sampleBase;  // the blocking span of that sample, when found
         eng::Vec3 sampleTip;
-        // The item's motion at the last few times asked for: attackers whose sub-steps end
-        // together ask for the same times, and an accepted guard's speed and velocity share one.
-        struct KeptMotion {
-            uint32_t generation = 0;
-            double time = 0.0;
-            bool found = false;
-            ItemMotion motion;
-        };
-        std::array<KeptMotion, 4> motions;
-        int motionNext = 0;
     };
 
     // One simulated item.
@@ -202,8 +184,6 @@ public:
     const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
-    // The motion behind ItemPointVelocity; false (and the motion untouched) when it has none.
-    bool MotionAt(const SwordTrack& s, double t, ItemMotion& motion) const;
     eng::Vec3 BladePointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
         return ItemPointVelocity(s, t, point, ok);
     }
@@ -317,8 +297,6 @@ private:
     bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s, eng::Vec3& base,
                         eng::Vec3& tip);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);
-    // ItemPointVelocity of a guard, remembering its motion at the times asked for in this Advance.
-    eng::Vec3 GuardPointVelocity(SwordTrack& other, double t, eng::Vec3 point, bool& ok);
 
     // Strikes.
     StrikeTracker& GetTracker(SwordTrack& sword, int targetId);

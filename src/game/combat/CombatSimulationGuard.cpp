@@ -209,14 +209,14 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             // tell its speed, it counts as a guard.
             bool ok = false;
             const eng::Vec3 mid = BladeModel::PointAt(s.position, s.rotation, other.def, 0.5f);
-            const eng::Vec3 vMid = GuardPointVelocity(other, t, mid, ok);
+            const eng::Vec3 vMid = ItemPointVelocity(other, t, mid, ok);
             if (ok && eng::Length(vMid) > m_Combat.blockGraceMaxBladeSpeed) continue;
         }
         const eng::Vec3 n = dist > k_ClashMinGap
                                 ? (q - p) / dist
                                 : eng::Normalized(eng::Cross(attackTipB - attackBaseB, otherTip - otherBase));
         bool ok = false;
-        const eng::Vec3 vD = GuardPointVelocity(other, t, q, ok);
+        const eng::Vec3 vD = ItemPointVelocity(other, t, q, ok);
         RegisterClash(sword, owner, other, *otherOwner, step.tb, (p + q) * 0.5f, n, step.VelocityAt(p), vD);
         window.marginStep = -1;
         return true;

@@ -77,23 +77,6 @@ bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherO
     return cache.sampleFound && s.lifeId == otherOwner.lifeId;
 }
 
-eng::Vec3 CombatSimulation::GuardPointVelocity(SwordTrack& other, double t, eng::Vec3 point, bool& ok) {
-    GuardCache& cache = other.guard;
-    GuardCache::KeptMotion* kept = nullptr;
-    for (GuardCache::KeptMotion& m : cache.motions) {
-        if (m.generation == m_Generation && m.time == t) kept = &m;
-    }
-    if (kept == nullptr) {
-        kept = &cache.motions[static_cast<size_t>(cache.motionNext)];
-        cache.motionNext = (cache.motionNext + 1) % static_cast<int>(cache.motions.size());
-        kept->found = MotionAt(other, t, kept->motion);
-        kept->time = t;
-        kept->generation = m_Generation;
-    }
-    ok = kept->found;
-    return ok ? kept->motion.VelocityAt(point) : eng::k_Zero3;
-}
-
 const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack& other, int index) {
     GuardCache& cache = other.guard;
     const int count = other.history.Count();

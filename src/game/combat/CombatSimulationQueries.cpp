@@ -78,32 +78,28 @@ GripKind CombatSimulation::GripAt(const SwordTrack& sword, const Combatant& owne
 }
 
 eng::Vec3 CombatSimulation::ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
-    ItemMotion motion;
-    ok = MotionAt(s, t, motion);
-    return ok ? motion.VelocityAt(point) : eng::k_Zero3;
-}
-
-bool CombatSimulation::MotionAt(const SwordTrack& s, double t, ItemMotion& motion) const {
+    ok = false;
     BladeSample a;
     BladeSample b;
     const bool hasA = s.history.TrySampleStrict(t - k_VelocityHalfSpan, a);
     const bool hasB = s.history.TrySampleStrict(t + k_VelocityHalfSpan, b);
-    if (!hasA && !hasB) return false;
+    if (!hasA && !hasB) return eng::k_Zero3;
     double dt = 2.0 * k_VelocityHalfSpan;
     if (!hasB) {
-        if (!s.history.TrySampleStrict(t, b)) return false;
+        if (!s.history.TrySampleStrict(t, b)) return eng::k_Zero3;
         dt = k_VelocityHalfSpan;
     } else if (!hasA) {
-        if (!s.history.TrySampleStrict(t, a)) return false;
+        if (!s.history.TrySampleStrict(t, a)) return eng::k_Zero3;
         dt = k_VelocityHalfSpan;
     }
     const float step = static_cast<float>(dt);
-    motion.omega = Geometry::AngularVelocity(a.rotation, b.rotation, step);
+    const eng::Vec3 omega = Geometry::AngularVelocity(a.rotation, b.rotation, step);
     const eng::Vec3 midPos = (a.position + b.position) * 0.5f;
     const eng::Quat midRot = eng::Slerp(a.rotation, b.rotation, 0.5f);
-    motion.com = s.IsShield() ? ShieldModel::Com(midPos, midRot, m_Shield) : BladeModel::Com(midPos, midRot, s.def);
-    motion.linear = (b.position - a.position) / step;
-    return true;
+    const eng::Vec3 com =
+        s.IsShield() ? ShieldModel::Com(midPos, midRot, m_Shield) : BladeModel::Com(midPos, midRot, s.def);
+    ok = true;
+    return (b.position - a.position) / step + eng::Cross(omega, point - com);
 }
 
 bool CombatSimulation::ShieldUsable(const BladeSample& s, const Combatant& holder) const {
