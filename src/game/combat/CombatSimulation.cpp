@@ -291,7 +291,10 @@ void CombatSimulation::Advance(double now) {
     if (++m_Generation == 0) {
         // Generation 0 marks what was never worked out; after a wrap nothing kept may pass as current.
         for (SwordTrack* track : m_SwordList) {
-            for (GuardCache::Span& span : track->guard.spans) span.generation = 0;
+            for (GuardCache::Span& span : track->guard.spans) {
+                span.generation = 0;
+                span.stepGeneration = 0;
+            }
             track->guard.sampleGeneration = 0;
         }
         m_Generation = 1;

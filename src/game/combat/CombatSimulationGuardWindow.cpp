@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
-#include "game/core/Geometry.h"
 
 namespace qm {
 
