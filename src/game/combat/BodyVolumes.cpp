@@ -49,8 +49,8 @@ VolumeRotations::VolumeRotations(const AnatomyConfig& anatomy) {
 BodyVolumes::BodyVolumes(const AnatomyConfig& anatomy)
     : regions(anatomy.volumes.size()),
       organs(anatomy.organVolumes.size()),
-      regionActive(anatomy.volumes.size(), true),
-      organActive(anatomy.organVolumes.size(), true) {}
+      regionActive(anatomy.volumes.size(), 1),
+      organActive(anatomy.organVolumes.size(), 1) {}
 
 void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy) {
     BuildImpl(skeleton, anatomy, nullptr, nullptr);
@@ -112,7 +112,7 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
                 active = shape.halfSegment > k_MinStumpHalfSegment;
             }
         }
-        regionActive[i] = active;
+        regionActive[i] = active ? 1 : 0;
         if (active) {
             const eng::Vec3 r(shape.boundRadius);
             lo = glm::min(lo, shape.center - r);
@@ -122,7 +122,7 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
 
     const size_t organCount = std::min(organs.size(), anatomy.organVolumes.size());
     for (size_t i = 0; i < organCount; ++i) {
-        organActive[i] = !(anyCut && dismember->IsBoneRemoved(anatomy.organVolumes[i].bone));
+        organActive[i] = anyCut && dismember->IsBoneRemoved(anatomy.organVolumes[i].bone) ? 0 : 1;
     }
 
     if (lo.x > hi.x) {

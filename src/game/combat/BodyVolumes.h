@@ -4,6 +4,7 @@
 // bone ends at the stump. One instance is built again and again for many poses; it allocates only
 // when it is made.
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -58,8 +59,10 @@ public:
     // Same order as the anatomy's tables; an inactive volume keeps its posed shape.
     std::vector<WorldShape> regions;
     std::vector<WorldShape> organs;
-    std::vector<bool> regionActive;
-    std::vector<bool> organActive;
+    // Whether each volume takes part: 1 or 0, a byte each rather than packed bits, since the sweeps
+    // read the flag for nearly every blade point and volume.
+    std::vector<uint8_t> regionActive;
+    std::vector<uint8_t> organActive;
     eng::Vec3 boundCenter;     // m, world
     float boundRadius = 0.0f;  // m
 

@@ -66,7 +66,7 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
     m_TargetScratch.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
     m_GuardWindows.reserve(k_ScratchTargets);
-    m_GuardEntries.reserve(k_ScratchGaps);
+    m_GuardGaps.reserve(k_ScratchGaps);
     m_GuardMargins.reserve(k_ScratchGaps);
     m_Entries.reserve(k_ScratchEntries);
     const size_t inside = static_cast<size_t>(std::max(m_Combat.bladeSamplePoints, 2)) * 4 + 4;
@@ -291,7 +291,10 @@ void CombatSimulation::Advance(double now) {
     if (++m_Generation == 0) {
         // Generation 0 marks what was never worked out; after a wrap nothing kept may pass as current.
         for (SwordTrack* track : m_SwordList) {
-            for (GuardCache::Span& span : track->guard.spans) span.generation = 0;
+            for (GuardCache::Span& span : track->guard.spans) {
+                span.generation = 0;
+                span.stepGeneration = 0;
+            }
             track->guard.sampleGeneration = 0;
         }
         m_Generation = 1;

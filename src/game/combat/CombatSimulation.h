@@ -94,7 +94,15 @@ public:
             // m; how far the blended span can stray from the straight blend of this span and the
             // next, the rotation turning along an arc rather than a chord
             float bulge = 0.0f;
+            // m; how the span's ends move to the next sample's, so each blend between them is one
+            // multiply and add
+            eng::Vec3 baseStep;
+            eng::Vec3 tipStep;
+            // m/s, the drift over the time to the next sample; infinite when the two are too close
+            // to blend
+            float rate = 0.0f;
             uint32_t generation = 0;
+            uint32_t stepGeneration = 0;  // of baseStep, tipStep and rate
         };
         std::vector<Span> spans;  // by history index
         // The last strict sample asked for: a sub-step's end is the next one's start.
@@ -241,27 +249,18 @@ private:
     // Clashes and shields.
     // m, far above the rounding of the distances and drifts compared, so only sure misses are skipped.
     static constexpr float k_GuardSlack = 0.01f;
-    // What one segment's clash tests may skip against one guard. For each stored sample of the guard
-    // in the segment's reach of time: its blocking span, and for the interval to the next sample a
-    // lower bound on the distance between any attacker span of the segment and the guard's span.
-    struct GuardEntry {
-        double time = 0.0;  // s
-        eng::Vec3 base;
-        eng::Vec3 tip;
-        float drift = 0.0f;  // m, as in GuardCache::Span
-        float bulge = 0.0f;  // m
-        float gap = 0.0f;    // m; NaN until worked out
-        // m; how the span's ends move to the next entry's, so each blend between them is one
-        // multiply and add
-        eng::Vec3 baseStep;
-        eng::Vec3 tipStep;
-    };
+    static constexpr double k_ClashTimeSlack = 1e-9;  // s, so a boundary time computed twice still counts
+    static constexpr float k_ClashMinGap = 1e-5f;     // m; closer than this the gap has no direction
+    // What one segment's clash tests may skip against one guard: the guard's stored spans in the
+    // segment's reach of time, and for the interval after each a lower bound on the distance
+    // between any attacker span of the segment and the guard's span.
     struct GuardWindow {
-        bool usable = false;  // false: nothing may be skipped
-        int first = 0;        // history index of the first entry
-        int count = 0;        // entries
-        int samples = 0;      // the guard's history count
-        size_t offset = 0;    // of the first entry in m_GuardEntries
+        bool usable = false;                      // false: nothing may be skipped
+        int first = 0;                            // history index of the first entry
+        int count = 0;                            // entries
+        int samples = 0;                          // the guard's history count
+        const GuardCache::Span* spans = nullptr;  // the guard's, from `first` on
+        size_t offset = 0;                        // of the first entry's bound in m_GuardGaps
         // The look-ahead steps of one sub-step that were surely out of reach, each with how much it
         // had to spare, carry over to the next sub-step less how far either side can move between.
         int steps = 0;            // look-ahead steps kept
@@ -275,16 +274,18 @@ private:
                                 size_t offset, size_t marginOffset);
     // The history interval whose samples blend into the strict sample at t (the last sample's
     // index when t is its time), or -1 when there is no strict sample at t. `cursor` carries the
-    // search from one call to the next for rising times (start it at -1).
-    int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
+    // search from one call to the next for rising times (start it at -1). The three are inline: the
+    // look-ahead asks them for nearly every guard and step.
+    inline int GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const;
     // How much further than `reach` the guard's span at t, in the history interval `index`, surely
     // is from the attacker's span a-b at the sub-step's end: positive only when it surely is.
-    float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
+    inline float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
     bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
     // The window's lower bound for the history interval `index`; minus infinity outside the window.
-    float GuardGap(const GuardWindow& w, int index);
+    inline float GuardGap(const GuardWindow& w, int index);
+    float WorkOutGuardGap(const GuardWindow& w, size_t entry);
 
     bool TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step, GuardWindow& window);
     bool TestShield(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step);
@@ -343,7 +344,7 @@ private:
     float m_SegmentStepMove = 0.0f;           // m any attacker span moves from one sub-step to the next
     double m_SegmentSubDt = 0.0;              // s
     std::vector<GuardWindow> m_GuardWindows;  // one per clash candidate, same order
-    std::vector<GuardEntry> m_GuardEntries;   // the windows' entries
+    std::vector<float> m_GuardGaps;           // m, the windows' bounds; NaN until worked out
     std::vector<float> m_GuardMargins;        // m, the windows' kept look-ahead margins
     PendingStrike m_Pending;                  // reused, so that finishing a strike allocates nothing
     uint32_t m_Generation = 0;                // counts Advances; the guard caches of earlier ones are stale

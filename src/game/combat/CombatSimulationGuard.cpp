@@ -1,12 +1,12 @@
-// What the clash tests keep of another item's history, so that they can pass over a guard that is
-// surely out of reach without interpolating its pose: per Advance, the blocking span of each stored
-// sample with how far the span can wander before the next one, and the last sample asked for; per
-// segment, a window of those spans with a lower bound on their distance from any of the attacker's
-// spans in the segment. A guard that may be within reach is sampled and tested exactly as before,
-// so no result depends on the shortcut.
+// Items meeting other players' blocking blades: a crossing within the sub-step, or a guard that
+// was in place or arrives slowly within the late-block window. Most guards are plainly out of reach
+// for most of the window; the bounds kept for the segment (see the guard windows) pass over those
+// without interpolating the guard's pose, and a guard that may be in reach is sampled and tested
+// exactly. The bounds live beside the test that asks for them for nearly every guard and step.
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "game/combat/BladeModel.h"
 #include "game/combat/CombatSimulation.h"
@@ -15,13 +15,7 @@
 namespace qm {
 
 namespace {
-// A stored rotation further than this from unit length (in squared length) turns points by more
-// than its angle; such a sample's span is never taken as a bound. Within it, a span placed with the
-// stored rotation lies within a millimetre of the normalised one even on a long pole.
-constexpr float k_UnitTolerance = 1e-4f;
-constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
-constexpr float k_MoveSlack = 1e-4f;       // m
-constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
+constexpr float k_CrossTolerance = 0.03f;  // m beyond the reach that a crossing may still be off by
 
 // The least distance between segments p1-q1 and p2-q2, from the same closest points as
 // Geometry::SegmentSegment; inline, since the bounds below ask it for nearly every guard and step.
@@ -34,169 +28,13 @@ inline float SegmentGap(eng::Vec3 p1, eng::Vec3 q1, eng::Vec3 p2, eng::Vec3 q2) 
     return std::sqrt(glm::dot(gap, gap));
 }
 
-// m from an item's origin to the farther end of its blocking span.
-float SpanArm(const SwordDefinition& d) {
-    const float baseArm = std::fabs(std::min(d.blockStartY, d.bladeStartY));
-    const float tipArm = eng::Length(eng::Vec3(d.bladeOffset.x, d.TipY(), d.bladeOffset.y));
-    return std::max(baseArm, tipArm);
-}
-
-// How a point at `arm` from an item's origin can move between two poses blended by position along a
-// line and rotation along one arc. Both parts are infinite for rotations off unit length, which turn
-// points by more than their angle.
-struct PoseMotion {
-    // m: the position's move plus the arm times the angle turned
-    float drift = 0.0f;
-    // m: how far the point can stray from the straight blend of where it was at each pose. Along an
-    // arc of angle a it bends off its chord by at most arm·a²/8; the normalised straight blend used
-    // for nearly equal rotations follows the same arc at a pace off the arc's by less than a³, which
-    // the doubled term covers.
-    float bulge = 0.0f;
-};
-
-PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
-    const float unitA = eng::Dot(a.rotation, a.rotation);
-    const float unitB = eng::Dot(b.rotation, b.rotation);
-    if (std::fabs(unitA - 1.0f) > k_UnitTolerance || std::fabs(unitB - 1.0f) > k_UnitTolerance) {
-        constexpr float k_Unbounded = std::numeric_limits<float>::infinity();
-        return PoseMotion{k_Unbounded, k_Unbounded};
-    }
-    // The angle between the normalised rotations: the raw product of two rotations a little long
-    // reads as a smaller angle, a few degrees smaller at the edge of the tolerance.
-    const float cosHalf = std::min(std::fabs(eng::Dot(a.rotation, b.rotation)) / std::sqrt(unitA * unitB), 1.0f);
-    const float angle = 2.0f * std::acos(cosHalf);  // rad
-    return PoseMotion{eng::Distance(b.position, a.position) + arm * angle,
-                      arm * (angle * angle * 0.25f + angle * angle * angle)};
-}
 }  // namespace
 
-bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s,
-                                      eng::Vec3& base, eng::Vec3& tip) {
-    GuardCache& cache = other.guard;
-    if (cache.sampleGeneration != m_Generation || cache.sampleTime != t) {
-        cache.sampleFound = other.history.TrySampleStrict(t, cache.sample);
-        if (cache.sampleFound) {
-            cache.sampleBase = BladeModel::BlockBase(cache.sample.position, cache.sample.rotation, other.def);
-            cache.sampleTip = BladeModel::Tip(cache.sample.position, cache.sample.rotation, other.def);
-        }
-        cache.sampleTime = t;
-        cache.sampleGeneration = m_Generation;
-    }
-    s = cache.sample;
-    base = cache.sampleBase;
-    tip = cache.sampleTip;
-    return cache.sampleFound && s.lifeId == otherOwner.lifeId;
-}
-
-const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack& other, int index) {
-    GuardCache& cache = other.guard;
-    const int count = other.history.Count();
-    if (static_cast<int>(cache.spans.size()) < count) cache.spans.resize(static_cast<size_t>(count));
-    GuardCache::Span& span = cache.spans[static_cast<size_t>(index)];
-    if (span.generation == m_Generation) return span;
-
-    const SwordDefinition& d = other.def;
-    const BladeSample s = other.history.Item(index);
-    span.time = s.time;
-    span.base = BladeModel::BlockBase(s.position, s.rotation, d);
-    span.tip = BladeModel::Tip(s.position, s.rotation, d);
-    // Between two samples the position moves along a straight line and the rotation turns along
-    // one arc, so every point of the span stays within the drift of where it was.
-    span.drift = 0.0f;
-    span.bulge = 0.0f;
-    if (index + 1 < count) {
-        const PoseMotion motion = Motion(s, other.history.Item(index + 1), SpanArm(d));
-        span.drift = motion.drift;
-        span.bulge = motion.bulge;
-    }
-    span.generation = m_Generation;
-    return span;
-}
-
-void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b,
-                                        int substeps) {
-    m_SegmentBase = BladeModel::BlockBase(b.position, b.rotation, d);
-    m_SegmentTip = BladeModel::Tip(b.position, b.rotation, d);
-    // Every sub-step's pose blends the segment's two samples, as a guard's does between its own;
-    // one sub-step covers its share of the blend, and the bulge term stands for the uneven pace
-    // of the normalised blend.
-    const int n = std::max(substeps, 1);
-    const PoseMotion motion = Motion(a, b, SpanArm(d));
-    m_SegmentDrift = motion.drift;
-    m_SegmentStepMove = motion.drift / static_cast<float>(n) + motion.bulge;
-    m_SegmentSubDt = (b.time - a.time) / n;
-}
-
-CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& other, const BladeSample& a,
-                                                                const BladeSample& b, float rewind, size_t offset,
-                                                                size_t marginOffset) {
-    GuardWindow w;
-    w.offset = offset;
-    w.marginOffset = marginOffset;
-    w.samples = other.history.Count();
-    if (w.samples == 0 || !std::isfinite(m_SegmentDrift)) return w;
-    // The clash tests ask for the guard from the segment's rewound start to the late-block window
-    // past its end; the entries run from the sample before that to the one after it.
-    const double from = a.time - static_cast<double>(rewind);
-    const double until = b.time + static_cast<double>(m_Combat.blockGraceWindow) + 1e-6;
-    w.first = std::max(other.history.FirstIndexAfter(from) - 1, 0);
-    const int last = std::min(other.history.FirstIndexAfter(until), w.samples - 1);
-    // A window of no time (a broken late-block setting) has nothing to keep.
-    if (last < w.first) return w;
-    w.count = last - w.first + 1;
-    const size_t needed = offset + static_cast<size_t>(w.count);
-    if (m_GuardEntries.size() < needed) m_GuardEntries.resize(needed);
-    for (int j = 0; j < w.count; ++j) {
-        const GuardCache::Span& span = GuardSpan(other, w.first + j);
-        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
-        e.time = span.time;
-        e.base = span.base;
-        e.tip = span.tip;
-        e.drift = span.drift;
-        e.bulge = span.bulge;
-        e.gap = std::numeric_limits<float>::quiet_NaN();
-    }
-    for (int j = 0; j < w.count; ++j) {
-        GuardEntry& e = m_GuardEntries[offset + static_cast<size_t>(j)];
-        if (j + 1 < w.count) {
-            const GuardEntry& next = m_GuardEntries[offset + static_cast<size_t>(j + 1)];
-            e.baseStep = next.base - e.base;
-            e.tipStep = next.tip - e.tip;
-        } else {
-            e.baseStep = eng::k_Zero3;
-            e.tipStep = eng::k_Zero3;
-        }
-    }
-    w.usable = true;
-
-    // How fast any point of the guard's span can move within the window, to carry margins from one
-    // sub-step to the next; the bulge terms stand for the uneven pace of the normalised blend.
-    float rate = 0.0f;   // m/s
-    float bulge = 0.0f;  // m
-    const GuardEntry* e = &m_GuardEntries[offset];
-    for (int j = 0; j + 1 < w.count; ++j) {
-        const double gap = e[j + 1].time - e[j].time;
-        rate = gap > SnapshotBuffer<BladeSample>::k_MinInterpolationStep
-                   ? std::max(rate, static_cast<float>(static_cast<double>(e[j].drift) / gap))
-                   : std::numeric_limits<float>::infinity();
-        bulge = std::max(bulge, e[j].bulge);
-    }
-    w.stepMove =
-        m_SegmentStepMove + rate * static_cast<float>(m_SegmentSubDt * k_StepTimeSlack) + 2.0f * bulge + k_MoveSlack;
-    const double span = static_cast<double>(rewind) + static_cast<double>(m_Combat.blockGraceWindow);  // s
-    if (std::isfinite(w.stepMove) && span >= 0.0 && span <= k_MaxKeptSpan) {
-        w.steps = static_cast<int>(span / k_ClashStep) + 2;
-        const size_t room = marginOffset + static_cast<size_t>(w.steps);
-        if (m_GuardMargins.size() < room) m_GuardMargins.resize(room);
-    }
-    return w;
-}
-
-int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
+inline int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& other, double t, int& cursor) const {
     const int count = other.history.Count();
     if (count == 0) return -1;
     if (w.usable && w.count > 0) {
-        const GuardEntry* e = &m_GuardEntries[w.offset];
+        const GuardCache::Span* e = w.spans;
         if (cursor < 0) cursor = 0;
         if (e[cursor].time <= t) {
             while (cursor + 1 < w.count && e[cursor + 1].time <= t) ++cursor;
@@ -215,28 +53,33 @@ int CombatSimulation::GuardInterval(const GuardWindow& w, const SwordTrack& othe
     return other.history.Item(count - 1).time == t ? count - 1 : -1;
 }
 
-float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
-    // Outside the window nothing is known, and nothing may be skipped.
-    if (!w.usable || index < w.first || index >= w.first + w.count) return -std::numeric_limits<float>::infinity();
-    GuardEntry& e = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
-    if (std::isnan(e.gap)) {
-        const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
-        e.gap = apart - e.drift - m_SegmentDrift;
-        // A bound that is not a number bounds nothing.
-        if (std::isnan(e.gap)) e.gap = -std::numeric_limits<float>::infinity();
-    }
-    return e.gap;
+float CombatSimulation::WorkOutGuardGap(const GuardWindow& w, size_t entry) {
+    const GuardCache::Span& e = w.spans[entry];
+    const float apart = SegmentGap(m_SegmentBase, m_SegmentTip, e.base, e.tip);
+    const float gap = apart - e.drift - m_SegmentDrift;
+    // A bound that is not a number bounds nothing.
+    return std::isnan(gap) ? -std::numeric_limits<float>::infinity() : gap;
 }
 
-float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach) {
+inline float CombatSimulation::GuardGap(const GuardWindow& w, int index) {
+    // Outside the window nothing is known, and nothing may be skipped.
+    if (!w.usable || index < w.first || index >= w.first + w.count) return -std::numeric_limits<float>::infinity();
+    const size_t j = static_cast<size_t>(index - w.first);
+    float& gap = m_GuardGaps[w.offset + j];
+    if (std::isnan(gap)) gap = WorkOutGuardGap(w, j);
+    return gap;
+}
+
+inline float CombatSimulation::GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b,
+                                          float reach) {
     if (!w.usable || index < w.first || index >= w.first + w.count) return 0.0f;
-    const GuardEntry& left = m_GuardEntries[w.offset + static_cast<size_t>(index - w.first)];
+    const GuardCache::Span& left = w.spans[index - w.first];
     eng::Vec3 base = left.base;
     eng::Vec3 tip = left.tip;
     float bulge = 0.0f;
     if (index + 1 < w.samples) {
         if (index + 1 >= w.first + w.count) return 0.0f;
-        const GuardEntry& right = (&left)[1];
+        const GuardCache::Span& right = (&left)[1];
         const double gap = right.time - left.time;
         if (gap <= SnapshotBuffer<BladeSample>::k_MinInterpolationStep) {
             base = right.base;
@@ -264,11 +107,123 @@ bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack
     if (!w.usable || i0 < w.first || i1 >= w.first + w.count || i1 < i0) return false;
     // Every blend of the two spans lies within the drift of all the intervals between them of
     // the first interval's stored span.
-    const GuardEntry* e = &m_GuardEntries[w.offset + static_cast<size_t>(i0 - w.first)];
+    const GuardCache::Span* e = &w.spans[i0 - w.first];
     float drift = 0.0f;
     for (int j = 0; j <= i1 - i0; ++j) drift += e[j].drift;
     const float gap = GuardGap(w, i0) + e[0].drift - drift;
     return gap > tolerance + k_GuardSlack;
+}
+
+bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
+                                 GuardWindow& window) {
+    Combatant* otherOwner = FindCombatant(other.ownerId);
+    if (otherOwner == nullptr || !otherOwner->alive) return false;
+    const SwordDefinition& d = sword.def;
+    const float reach = d.bladeWidth * 0.5f + other.def.bladeWidth * 0.5f + m_Combat.blockContactMargin;
+    const double rewind = static_cast<double>(step.rewind);
+    const double t0 = step.ta - rewind;
+    const double t1 = step.tb - rewind;
+
+    const eng::Vec3 attackBaseB = step.blockBaseB;
+    const eng::Vec3 attackTipB = step.blockTipB;
+
+    // The start of this sub-step was the end of the last one, and the end is the first time the
+    // look-ahead below asks for.
+    BladeSample s0;
+    BladeSample s1;
+    eng::Vec3 base0;
+    eng::Vec3 tip0;
+    eng::Vec3 base1;
+    eng::Vec3 tip1;
+    bool has0 = false;
+    bool has1 = false;
+    const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
+    if (sampled) {
+        has0 = LifeSampleKept(other, *otherOwner, t0, s0, base0, tip0);
+        has1 = LifeSampleKept(other, *otherOwner, t1, s1, base1, tip1);
+    }
+    if (has0 && has1 &&
+        (!m_Combat.requireHeldToBlock ||
+         (s0.Held() && s1.Held() && otherOwner->dismember.HandUsable(s1.HoldingHand())))) {
+        const auto crossing = Geometry::SegmentsCrossed(step.blockBaseA, step.blockTipA, base0, tip0, attackBaseB,
+                                                        attackTipB, base1, tip1, reach + k_CrossTolerance);
+        if (crossing.crossed) {
+            bool ok = false;
+            const eng::Vec3 vD = ItemPointVelocity(other, t1, crossing.point, ok);
+            RegisterClash(sword, owner, other, *otherOwner, step.tb, crossing.point, crossing.normalAtoB,
+                          step.VelocityAt(crossing.point), vD);
+            window.marginStep = -1;
+            return true;
+        }
+    }
+
+    // A guard that was in place, or that arrives slowly within the grace window, still blocks.
+    // Most guards are plainly out of reach for the whole window, or at most of its steps; those
+    // are passed over on their stored spans, and only a guard that may be in reach is sampled.
+    const double until = step.tb + static_cast<double>(m_Combat.blockGraceWindow) + k_ClashTimeSlack;
+    // The margins kept from the last sub-step, and those of this one for the next.
+    float* margins = window.steps > 0 ? &m_GuardMargins[window.marginOffset] : nullptr;
+    const bool carried = margins != nullptr && window.marginStep == step.index - 1;
+    window.marginStep = margins != nullptr ? step.index : -1;
+    int cursor = -1;
+    int k = 0;
+    for (;; ++k) {
+        const double t = t1 + k * k_ClashStep;
+        if (t > until) break;
+        const bool kept = k < window.steps;
+        if (kept && carried && margins[k] > window.stepMove) {
+            margins[k] -= window.stepMove;  // still surely out of reach
+            continue;
+        }
+        if (kept) margins[k] = -1.0f;
+        const int index = GuardInterval(window, other, t, cursor);
+        if (index < 0) continue;  // no strict sample at t
+        // First the bound for the whole segment, then the guard's straight blend at t.
+        if (GuardGap(window, index) > reach + k_GuardSlack) continue;
+        const float spare = GuardSpare(window, index, t, attackBaseB, attackTipB, reach);
+        if (spare > 0.0f) {
+            if (kept) margins[k] = spare;
+            continue;
+        }
+        BladeSample s;
+        eng::Vec3 otherBase = base1;
+        eng::Vec3 otherTip = tip1;
+        const bool atEnd = k == 0 && sampled;  // the sample, and its span, taken above
+        if (atEnd) {
+            if (!has1) continue;
+            s = s1;
+        } else if (!LifeSample(other, *otherOwner, t, s)) {
+            continue;
+        }
+        if (!ShieldUsable(s, *otherOwner)) continue;
+        if (!atEnd) {
+            otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
+            otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
+        }
+        eng::Vec3 p;
+        eng::Vec3 q;
+        const float dist = Geometry::SegmentSegment(attackBaseB, attackTipB, otherBase, otherTip, p, q);
+        if (dist > reach) continue;
+        if (t > t1 + k_ClashTimeSlack) {
+            // A fast blade arriving late is a swing going by, not a guard. Without the samples to
+            // tell its speed, it counts as a guard.
+            bool ok = false;
+            const eng::Vec3 mid = BladeModel::PointAt(s.position, s.rotation, other.def, 0.5f);
+            const eng::Vec3 vMid = ItemPointVelocity(other, t, mid, ok);
+            if (ok && eng::Length(vMid) > m_Combat.blockGraceMaxBladeSpeed) continue;
+        }
+        const eng::Vec3 n = dist > k_ClashMinGap
+                                ? (q - p) / dist
+                                : eng::Normalized(eng::Cross(attackTipB - attackBaseB, otherTip - otherBase));
+        bool ok = false;
+        const eng::Vec3 vD = ItemPointVelocity(other, t, q, ok);
+        RegisterClash(sword, owner, other, *otherOwner, step.tb, (p + q) * 0.5f, n, step.VelocityAt(p), vD);
+        window.marginStep = -1;
+        return true;
+    }
+    // The steps past this sub-step's window were not measured.
+    for (; k < window.steps; ++k) margins[k] = -1.0f;
+    return false;
 }
 
 }  // namespace qm

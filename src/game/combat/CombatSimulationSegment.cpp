@@ -27,6 +27,9 @@ constexpr float k_ApproachFloor = 0.25f;  // a glancing entry still scores a qua
 constexpr float k_BoundSlack = 0.01f;     // m, far above rounding, so the bounds only skip sure misses
 constexpr size_t k_MaxVolumeSet = 64;     // hit volumes one point's set can name
 constexpr float k_MinLineSq = 1e-10f;     // m²; a shorter blade line is taken as a point
+// How much longer than its travel a cast ray is allowed for, so that a rotation a little off unit
+// length in a box's frame never makes a reachable volume look out of reach.
+constexpr float k_RayReachScale = 1.001f;
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -298,7 +301,10 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             if (depth >= -margin) touched = true;
             float s = 0.0f;
             eng::Vec3 n;
-            if (travel > k_MinTravel && shape.Raycast(pA, dir, travel, radius, s, n)) {
+            // The ray ends at pB, so it can only reach the inflated volume when pB lies no further
+            // outside than the ray's length plus the inflation.
+            const bool reachable = -depth <= (travel + radius) * k_RayReachScale + k_BoundSlack;
+            if (travel > k_MinTravel && reachable && shape.Raycast(pA, dir, travel, radius, s, n)) {
                 float score = 0.0f;
                 const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
                 const ContactInfo contact = BuildContact(d, static_cast<int>(v), point.fraction,
