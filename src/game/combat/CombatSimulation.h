@@ -181,6 +181,8 @@ public:
     // Rewound queries.
     // The organ volumes are posed only on request (BodyVolumes::PoseOrgans with the anatomy).
     BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
+    // Whether VolumesAt would give a body for t, without posing one.
+    bool HasVolumesAt(const Combatant& c, double t) const;
     const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
@@ -240,8 +242,10 @@ private:
     void PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel);
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
     // Sweeps the points placed by PlaceBladePoints.
-    bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, const BodyVolumes& volsA,
-                     BodyVolumes& volsB, bool canStrike, bool held, double lastClash);
+    // The target's body at the sub-step's start (rewound to `startTime`) is only read where a ray
+    // meets a volume, so it is posed then.
+    bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, Combatant& target,
+                     double startTime, BodyVolumes& volsB, bool canStrike, bool held, double lastClash);
     ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
                              double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
                              float& score) const;
@@ -267,6 +271,8 @@ private:
         size_t marginOffset = 0;  // of the first step's margin in m_GuardMargins
         int marginStep = -1;      // the sub-step whose margins are kept
         float stepMove = 0.0f;    // m, the most the gap can shrink from one sub-step to the next
+        // The guard is surely out of reach of every look-ahead step of the segment.
+        bool apart = false;
     };
     // The attacker's side of the windows for the segment from a to b.
     void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b, int substeps);
@@ -283,6 +289,9 @@ private:
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
     // `tolerance`, or when a sample is missing.
     bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
+    // True when the window's bounds leave the guard out of reach, with `reach` between the items,
+    // at every look-ahead step of the segment, so that the steps need not be walked.
+    bool GuardWindowApart(const GuardWindow& w, float reach);
     // The window's lower bound for the history interval `index`; minus infinity outside the window.
     inline float GuardGap(const GuardWindow& w, int index);
     float WorkOutGuardGap(const GuardWindow& w, size_t entry);

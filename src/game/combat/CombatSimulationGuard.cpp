@@ -114,6 +114,19 @@ bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack
     return gap > tolerance + k_GuardSlack;
 }
 
+bool CombatSimulation::GuardWindowApart(const GuardWindow& w, float reach) {
+    if (!w.usable || w.count <= 0) return false;
+    // Every time a look-ahead step of the segment asks for lies between the segment's rewound end
+    // and the end of its late-block window, so within the window's entries: a step passes over the
+    // guard when the bound of its entry clears the reach, and the least of them clears it for all.
+    // The bounds are worked out in order and kept, so a guard in reach costs only those up to the
+    // first that does not clear.
+    for (int j = 0; j < w.count; ++j) {
+        if (!(GuardGap(w, w.first + j) > reach + k_GuardSlack)) return false;
+    }
+    return true;
+}
+
 bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack& other, const SubStep& step,
                                  GuardWindow& window) {
     Combatant* otherOwner = FindCombatant(other.ownerId);
@@ -156,6 +169,9 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
             return true;
         }
     }
+
+    // The window's bounds may leave the guard out of reach of every look-ahead step of the segment.
+    if (window.apart) return false;
 
     // A guard that was in place, or that arrives slowly within the grace window, still blocks.
     // Most guards are plainly out of reach for the whole window, or at most of its steps; those

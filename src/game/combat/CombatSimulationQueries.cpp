@@ -39,6 +39,14 @@ BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolum
     return &vols;
 }
 
+bool CombatSimulation::HasVolumesAt(const Combatant& c, double t) const {
+    for (double kept : c.volTimes) {
+        if (kept == t) return true;
+    }
+    PoseSnapshot pose;
+    return c.body.Sample(t, k_SampleExtrapolation, pose) && pose.lifeId == c.lifeId;
+}
+
 GripKind CombatSimulation::GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const {
     holding = Hand::None;
     if (sword.IsFist() || sword.IsShield()) {

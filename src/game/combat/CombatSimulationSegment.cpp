@@ -111,7 +111,13 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         for (SwordTrack* other : m_ClashScratch) {
             m_GuardWindows.push_back(other->IsShield() ? GuardWindow{}
                                                        : OpenGuardWindow(*other, a, b, rewind, offset, margins));
-            const GuardWindow& w = m_GuardWindows.back();
+            GuardWindow& w = m_GuardWindows.back();
+            if (!other->IsShield()) {
+                // The reach TestClash gives the pair.
+                const float between =
+                    def.bladeWidth * 0.5f + other->def.bladeWidth * 0.5f + m_Combat.blockContactMargin;
+                w.apart = GuardWindowApart(w, between);
+            }
             offset += static_cast<size_t>(w.count);
             margins += static_cast<size_t>(w.steps);
         }
@@ -161,14 +167,16 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
 
         if (!m_TargetScratch.empty()) PlaceBladePoints(def, step, points, pommel);
         for (Combatant* target : m_TargetScratch) {
-            const BodyVolumes* volsA = VolumesAt(*target, step.ta - static_cast<double>(rewind), nullptr);
-            BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), volsA);
-            if (volsA == nullptr || volsB == nullptr) continue;
+            const double startTime = step.ta - static_cast<double>(rewind);
+            if (!HasVolumesAt(*target, startTime)) continue;
+            BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), nullptr);
+            if (volsB == nullptr) continue;
             StrikeTracker& tracker = GetTracker(sword, target->id);
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
             auto clash = sword.lastClashByOwner.find(target->id);
             const double lastClash = clash != sword.lastClashByOwner.end() ? clash->second : k_Never;
-            const bool touched = SweepTarget(def, tracker, step, *volsA, *volsB, canStrike, held, lastClash);
+            const bool touched =
+                SweepTarget(def, tracker, step, *target, startTime, *volsB, canStrike, held, lastClash);
             if (kind == 0 && touched) kind = 1;
         }
 
@@ -206,8 +214,9 @@ void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep&
 }
 
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
-                                   const BodyVolumes& volsA, BodyVolumes& volsB, bool canStrike, bool held,
+                                   Combatant& target, double startTime, BodyVolumes& volsB, bool canStrike, bool held,
                                    double lastClash) {
+    const BodyVolumes* volsA = nullptr;
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
     m_Entries.clear();
@@ -305,10 +314,14 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             // outside than the ray's length plus the inflation.
             const bool reachable = -depth <= (travel + radius) * k_RayReachScale + k_BoundSlack;
             if (travel > k_MinTravel && reachable && shape.Raycast(pA, dir, travel, radius, s, n)) {
+                // Known to exist before the sweep; posed away from the end body, which stays in use.
+                if (volsA == nullptr) volsA = VolumesAt(target, startTime, &volsB);
+                if (volsA == nullptr) continue;
                 float score = 0.0f;
                 const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
-                const ContactInfo contact = BuildContact(d, static_cast<int>(v), point.fraction,
-                                                         pA + dir * s - n * radius, n, time, step, volsA, volsB, score);
+                const ContactInfo contact =
+                    BuildContact(d, static_cast<int>(v), point.fraction, pA + dir * s - n * radius, n, time, step,
+                                 *volsA, volsB, score);
                 touched = true;
                 auto same = std::find_if(m_Entries.begin(), m_Entries.end(),
                                          [&](const EntryCandidate& e) { return e.volume == static_cast<int>(v); });
