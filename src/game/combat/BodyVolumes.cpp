@@ -50,7 +50,8 @@ BodyVolumes::BodyVolumes(const AnatomyConfig& anatomy)
     : regions(anatomy.volumes.size()),
       organs(anatomy.organVolumes.size()),
       regionActive(anatomy.volumes.size(), 1),
-      organActive(anatomy.organVolumes.size(), 1) {}
+      organActive(anatomy.organVolumes.size(), 1),
+      regionPosed(anatomy.volumes.size(), 1) {}
 
 void BodyVolumes::Build(const Skeleton& skeleton, const AnatomyConfig& anatomy) {
     BuildImpl(skeleton, anatomy, nullptr, nullptr);
@@ -72,6 +73,28 @@ void BodyVolumes::BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig&
     BuildRegions(skeleton, anatomy, &rotations, &dismember, avatar);
 }
 
+void BodyVolumes::BuildHitBounds(const Skeleton& skeleton, const AnatomyConfig& anatomy,
+                                 const VolumeRotations& rotations, const DismemberState& dismember,
+                                 const AvatarConfig* avatar) {
+    // A stump's capsule is cut short from its posed ends, so a body with cuts is posed whole.
+    BuildRegions(skeleton, anatomy, &rotations, &dismember, avatar, !dismember.Any());
+}
+
+void BodyVolumes::PoseRegions(const AnatomyConfig& anatomy, const VolumeRotations& rotations) {
+    for (size_t i = 0; i < regionPosed.size(); ++i) PoseRegion(i, anatomy, rotations);
+}
+
+void BodyVolumes::FinishRegion(size_t index, const AnatomyConfig& anatomy, const VolumeRotations& rotations) {
+    // The centre was placed by the build; the rest is what PoseSized adds to it.
+    WorldShape& shape = regions[index];
+    const eng::Vec3 center = shape.center;
+    shape = rotations.regionShapes[index];
+    shape.center = center;
+    shape.rotation = m_Skeleton[anatomy.volumes[index].bone].rotation * rotations.regions[index];
+    shape.UpdateSegment();
+    regionPosed[index] = 1;
+}
+
 void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anatomy, const DismemberState* dismember,
                             const AvatarConfig* avatar) {
     BuildRegions(skeleton, anatomy, nullptr, dismember, avatar);
@@ -79,7 +102,7 @@ void BodyVolumes::BuildImpl(const Skeleton& skeleton, const AnatomyConfig& anato
 }
 
 void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations* rotations,
-                               const DismemberState* dismember, const AvatarConfig* avatar) {
+                               const DismemberState* dismember, const AvatarConfig* avatar, bool centresOnly) {
     m_Skeleton.CopyFrom(skeleton);
     m_OrgansPosed = false;
     const bool anyCut = dismember != nullptr && dismember->Any();
@@ -90,11 +113,17 @@ void BodyVolumes::BuildRegions(const Skeleton& skeleton, const AnatomyConfig& an
     const size_t volumeCount = std::min(regions.size(), anatomy.volumes.size());
     const bool given = rotations != nullptr && rotations->regions.size() >= volumeCount &&
                        rotations->regionShapes.size() >= volumeCount;
+    const bool lazy = centresOnly && given && !anyCut;
     for (size_t i = 0; i < volumeCount; ++i) {
         const auto& def = anatomy.volumes[i];
         const BonePose& bone = skeleton[def.bone];
         WorldShape& shape = regions[i];
-        if (given) {
+        regionPosed[i] = lazy ? 0 : 1;
+        if (lazy) {
+            // The same centre and bounding radius as the whole volume has once posed.
+            shape.center = bone.position + bone.rotation * def.shape.center;
+            shape.boundRadius = rotations->regionShapes[i].boundRadius;
+        } else if (given) {
             PoseSized(rotations->regionShapes[i], def.shape, bone, rotations->regions[i], shape);
         } else {
             shape = WorldShape::FromDef(def.shape, bone.position, bone.rotation);

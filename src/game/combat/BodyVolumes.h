@@ -49,6 +49,17 @@ public:
     // The same with the anatomy's rotations worked out beforehand (made from the same anatomy).
     void BuildHitVolumes(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations& rotations,
                          const DismemberState& dismember, const AvatarConfig* avatar);
+    // Places only each hit volume's centre and bounding radius, and the bound, leaving the rest of a
+    // volume until PoseRegion: most rewound volumes are only ever told apart from a blade by their
+    // spheres. A body with cuts is posed whole. The finished volumes are the same as BuildHitVolumes
+    // gives with the same rotations.
+    void BuildHitBounds(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations& rotations,
+                        const DismemberState& dismember, const AvatarConfig* avatar);
+    // Finishes one hit volume (or all) of the last build with the rotations it was made with.
+    void PoseRegion(size_t index, const AnatomyConfig& anatomy, const VolumeRotations& rotations) {
+        if (regionPosed[index] == 0) FinishRegion(index, anatomy, rotations);
+    }
+    void PoseRegions(const AnatomyConfig& anatomy, const VolumeRotations& rotations);
     // Poses the organ volumes on the skeleton of the last build, once per build.
     void PoseOrgans(const AnatomyConfig& anatomy);
     void PoseOrgans(const AnatomyConfig& anatomy, const VolumeRotations& rotations);
@@ -63,6 +74,8 @@ public:
     // read the flag for nearly every blade point and volume.
     std::vector<uint8_t> regionActive;
     std::vector<uint8_t> organActive;
+    // Whether each hit volume is posed whole (1) or has only its centre and bounding radius (0).
+    std::vector<uint8_t> regionPosed;
     eng::Vec3 boundCenter;     // m, world
     float boundRadius = 0.0f;  // m
 
@@ -71,7 +84,8 @@ private:
                    const AvatarConfig* avatar);
     // Without rotations given, each volume's is worked out from its Euler angles.
     void BuildRegions(const Skeleton& skeleton, const AnatomyConfig& anatomy, const VolumeRotations* rotations,
-                      const DismemberState* dismember, const AvatarConfig* avatar);
+                      const DismemberState* dismember, const AvatarConfig* avatar, bool centresOnly = false);
+    void FinishRegion(size_t index, const AnatomyConfig& anatomy, const VolumeRotations& rotations);
     void PoseOrganShapes(const AnatomyConfig& anatomy, const VolumeRotations* rotations);
 
     Skeleton m_Skeleton;  // the pose of the last build, for organs posed later

@@ -179,7 +179,8 @@ public:
                          float mass, ProjectileContact& hit);
 
     // Rewound queries.
-    // The organ volumes are posed only on request (BodyVolumes::PoseOrgans with the anatomy).
+    // The hit volumes are posed whole; the organ volumes only on request (BodyVolumes::PoseOrgans
+    // with the anatomy).
     BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
     // Whether VolumesAt would give a body for t, without posing one.
     bool HasVolumesAt(const Combatant& c, double t) const;
@@ -232,6 +233,9 @@ private:
     };
 
     SwordDefinition MakeFist() const;
+    // VolumesAt with only the centres and bounding radii of the hit volumes sure to be placed (see
+    // BodyVolumes::BuildHitBounds); the sweeps finish a volume with m_Rotations when they test it.
+    BodyVolumes* BoundsAt(Combatant& c, double t, const BodyVolumes* avoid);
     Combatant* FindCombatant(int id);
     const Combatant* FindCombatant(int id) const;
     SwordTrack* FindSword(int id);

@@ -20,6 +20,12 @@ constexpr float k_HalfSwordAbove = 0.04f;          // m above the blade's start 
 }  // namespace
 
 BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolumes* avoid) {
+    BodyVolumes* vols = BoundsAt(c, t, avoid);
+    if (vols != nullptr) vols->PoseRegions(m_Anatomy, m_Rotations);
+    return vols;
+}
+
+BodyVolumes* CombatSimulation::BoundsAt(Combatant& c, double t, const BodyVolumes* avoid) {
     for (size_t i = 0; i < c.volTimes.size(); ++i) {
         if (c.volTimes[i] == t) return &c.volCache[i];
     }
@@ -34,7 +40,7 @@ BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolum
     // A knocked-down target is struck where it lies, as every peer shows it.
     Knockdown::Apply(c.skeleton, c.knock, pose.time);
     BodyVolumes& vols = c.volCache[static_cast<size_t>(slot)];
-    vols.BuildHitVolumes(c.skeleton, m_Anatomy, m_Rotations, c.dismember, &m_Avatar);
+    vols.BuildHitBounds(c.skeleton, m_Anatomy, m_Rotations, c.dismember, &m_Avatar);
     c.volTimes[static_cast<size_t>(slot)] = t;
     return &vols;
 }

@@ -58,7 +58,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     for (auto& entry : m_Combatants) {
         Combatant& target = entry.second;
         if (&target == &owner || !target.alive) continue;
-        const BodyVolumes* vols = VolumesAt(target, b.time - static_cast<double>(rewind), nullptr);
+        const BodyVolumes* vols = BoundsAt(target, b.time - static_cast<double>(rewind), nullptr);
         if (vols == nullptr) continue;
         if (eng::Distance(vols->boundCenter, centre) <= reach + vols->boundRadius + k_TargetBoundSlack) {
             m_TargetScratch.push_back(&target);
@@ -169,7 +169,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
         for (Combatant* target : m_TargetScratch) {
             const double startTime = step.ta - static_cast<double>(rewind);
             if (!HasVolumesAt(*target, startTime)) continue;
-            BodyVolumes* volsB = VolumesAt(*target, step.tb - static_cast<double>(rewind), nullptr);
+            BodyVolumes* volsB = BoundsAt(*target, step.tb - static_cast<double>(rewind), nullptr);
             if (volsB == nullptr) continue;
             StrikeTracker& tracker = GetTracker(sword, target->id);
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
@@ -216,7 +216,7 @@ void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep&
 bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step,
                                    Combatant& target, double startTime, BodyVolumes& volsB, bool canStrike, bool held,
                                    double lastClash) {
-    const BodyVolumes* volsA = nullptr;
+    BodyVolumes* volsA = nullptr;
     const float r0 = d.ContactRadius(m_Combat.edgeRadius);
     const float margin = r0 + m_Combat.separationMargin;
     m_Entries.clear();
@@ -300,6 +300,7 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             const WorldShape& shape = volsB.regions[v];
             const eng::Vec3 off = pB - shape.center;
             if (off.x * off.x + off.y * off.y + off.z * off.z > Sqr(margin + travel + shape.boundRadius)) continue;
+            volsB.PoseRegion(v, m_Anatomy, m_Rotations);
             const float depth = shape.Depth(pB);
             if (depth >= -radius && insideCount < insideRoom) {
                 m_InsidePts[insideCount] = pB;
@@ -315,8 +316,9 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             const bool reachable = -depth <= (travel + radius) * k_RayReachScale + k_BoundSlack;
             if (travel > k_MinTravel && reachable && shape.Raycast(pA, dir, travel, radius, s, n)) {
                 // Known to exist before the sweep; posed away from the end body, which stays in use.
-                if (volsA == nullptr) volsA = VolumesAt(target, startTime, &volsB);
+                if (volsA == nullptr) volsA = BoundsAt(target, startTime, &volsB);
                 if (volsA == nullptr) continue;
+                volsA->PoseRegion(v, m_Anatomy, m_Rotations);
                 float score = 0.0f;
                 const double time = step.tb - static_cast<double>((1.0f - s / travel) * step.subDt);
                 const ContactInfo contact =
