@@ -33,7 +33,10 @@ CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy) : 
     InvalidateVolumes();
 }
 
-void CombatSimulation::Combatant::InvalidateVolumes() { volTimes.fill(std::numeric_limits<double>::quiet_NaN()); }
+void CombatSimulation::Combatant::InvalidateVolumes() {
+    volTimes.fill(std::numeric_limits<double>::quiet_NaN());
+    poseCheckTime = std::numeric_limits<double>::quiet_NaN();
+}
 
 CombatSimulation::SwordTrack::SwordTrack(int id_, int ownerId_, ItemKind kind_, const SwordDefinition& def_)
     : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {

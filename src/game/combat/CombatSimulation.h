@@ -77,6 +77,10 @@ public:
         std::array<BodyVolumes, k_VolumeSlots> volCache;
         std::array<double, k_VolumeSlots> volTimes;
         int volNext = 0;
+        // The last time asked whether a body can be posed for, and the answer: every attacker's
+        // first sub-step of a frame starts at the same rewound time.
+        double poseCheckTime = std::numeric_limits<double>::quiet_NaN();
+        bool poseCheckFound = false;
 
         void InvalidateVolumes();
     };
@@ -183,7 +187,7 @@ public:
     // with the anatomy).
     BodyVolumes* VolumesAt(Combatant& c, double t, const BodyVolumes* avoid);
     // Whether VolumesAt would give a body for t, without posing one.
-    bool HasVolumesAt(const Combatant& c, double t) const;
+    bool HasVolumesAt(Combatant& c, double t) const;
     const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;

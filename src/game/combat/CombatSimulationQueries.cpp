@@ -45,12 +45,16 @@ BodyVolumes* CombatSimulation::BoundsAt(Combatant& c, double t, const BodyVolume
     return &vols;
 }
 
-bool CombatSimulation::HasVolumesAt(const Combatant& c, double t) const {
+bool CombatSimulation::HasVolumesAt(Combatant& c, double t) const {
     for (double kept : c.volTimes) {
         if (kept == t) return true;
     }
-    PoseSnapshot pose;
-    return c.body.Sample(t, k_SampleExtrapolation, pose) && pose.lifeId == c.lifeId;
+    if (c.poseCheckTime != t) {
+        PoseSnapshot pose;
+        c.poseCheckFound = c.body.Sample(t, k_SampleExtrapolation, pose) && pose.lifeId == c.lifeId;
+        c.poseCheckTime = t;
+    }
+    return c.poseCheckFound;
 }
 
 GripKind CombatSimulation::GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const {
