@@ -341,8 +341,8 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
     const InsidePoints inside{std::span<const eng::Vec3>(m_InsidePts.data(), insideCount),
                               std::span<const RegionType>(m_InsideRegions.data(), insideCount),
                               std::span<const int>(m_InsideVolumes.data(), insideCount)};
-    // A strike may take its primary contact here, and with it a copy of the organs.
-    if (!m_Entries.empty()) volsB.PoseOrgans(m_Anatomy, m_Rotations);
+    // A strike that takes its primary contact here takes a copy of the organs with it.
+    if (tracker.TakesPrimary(step.tb, m_Entries, canStrike)) volsB.PoseOrgans(m_Anatomy, m_Rotations);
     tracker.Observe(step.tb, touched, m_Entries, &volsB, canStrike, held, inside, lastClash);
     return touched;
 }

@@ -37,7 +37,8 @@ void StrikeTracker::Observe(double t, bool contact, std::span<const EntryCandida
     }
 
     if (State == Phase::Cooldown) return;
-    if (State == Phase::Idle && !(canStrike && hasEntries)) return;
+    const bool primary = TakesPrimary(t, entries, canStrike);
+    if (State == Phase::Idle && !primary) return;
 
     if (State == Phase::Idle) {
         m_Start = t;
@@ -45,8 +46,7 @@ void StrikeTracker::Observe(double t, bool contact, std::span<const EntryCandida
         m_Held = held;
         for (LimbEntry& limb : m_Limbs) limb = LimbEntry{};
         SetPrimary(best->contact, best->score, volumes, lastClash);
-    } else if (hasEntries && t - m_Start <= m_Cfg.primarySelectWindow && best->score > m_PrimaryScore) {
-        // Early in a strike a stronger entry takes over: the first graze is rarely the blow.
+    } else if (primary) {
         SetPrimary(best->contact, best->score, volumes, lastClash);
     }
 
@@ -72,6 +72,16 @@ void StrikeTracker::Observe(double t, bool contact, std::span<const EntryCandida
             if (limb.has) limb.depth = std::max(limb.depth, eng::Dot(p - limb.contact.point, limb.penDir));
         }
     }
+}
+
+bool StrikeTracker::TakesPrimary(double t, std::span<const EntryCandidate> entries, bool canStrike) const {
+    if (entries.empty() || State == Phase::Cooldown) return false;
+    if (State == Phase::Idle) return canStrike;
+    // Early in a strike a stronger entry takes over: the first graze is rarely the blow. The
+    // strongest entry has the highest score, compared as Observe compares them.
+    float best = entries[0].score;
+    for (const EntryCandidate& entry : entries) best = std::max(best, entry.score);
+    return t - m_Start <= m_Cfg.primarySelectWindow && best > m_PrimaryScore;
 }
 
 void StrikeTracker::SetPrimary(const ContactInfo& entry, float score, const BodyVolumes* volumes, double lastClash) {

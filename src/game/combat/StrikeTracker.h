@@ -60,6 +60,9 @@ public:
     void Observe(double t, bool contact, std::span<const EntryCandidate> entries, const BodyVolumes* volumes,
                  bool canStrike, bool held, const InsidePoints& inside, double lastClash);
     void SetPrimary(const ContactInfo& entry, float score, const BodyVolumes* volumes, double lastClash);
+    // Whether Observe with these entries takes one of them as the strike's primary contact, and with
+    // it a copy of the body's organs.
+    bool TakesPrimary(double t, std::span<const EntryCandidate> entries, bool canStrike) const;
     // True when a strike finished at t; it is filled into `strike`.
     bool Advance(double t, PendingStrike& strike);
 
