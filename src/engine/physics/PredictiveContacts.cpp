@@ -24,7 +24,10 @@ namespace {
 
 constexpr btScalar k_TouchDistance = 0.0005f;  // m; closer than this the pair counts as touching
 constexpr int k_MaxAdvanceIterations = 24;     // conservative advancement converges well before this
-constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
+// Turned boxes nearer than this (m) hand the advance to the exact closest-point search: a blade's
+// boxes are its shape, so the search then starts a step or two short of the touch.
+constexpr btScalar k_ExactWithin = 0.002f;
+constexpr btScalar k_SweepSlack = 0.01f;  // m added around swept boxes
 // A long box is advanced in pieces of about this length (m), so that a blade meeting a wall flat is
 // held along its length and not only where it first touches.
 constexpr btScalar k_SegmentLength = 0.15f;
@@ -128,7 +131,8 @@ void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     piece.sweptHi += btVector3(sag, sag, sag);
     piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
     const btTransform frame = motion.start * piece.local;
-    piece.boxCentre = frame * ((lo + hi) * 0.5f);
+    piece.boxOffset = (lo + hi) * 0.5f;
+    piece.boxCentre = frame * piece.boxOffset;
     piece.boxAxes = frame.getBasis();
     piece.boxHalf = (hi - lo) * 0.5f;
     piece.thickness = Thickness(*piece.shape);
@@ -183,35 +187,20 @@ bool Closest(const PredictedPiece& a, const btTransform& frameA, const Predicted
     return result.m_hasResult;
 }
 
-// The distance between two pieces' turned boxes along the axes that can part them (each box's
-// sides and the crossings of their edges): no nearer than the true distance, and for the flat
-// boxes of blades far tighter than boxes along the world's axes.
+// The distance between two pieces' turned boxes where they stand as the step begins: no nearer
+// than the true distance, and for the flat boxes of blades far tighter than boxes along the
+// world's axes.
 btScalar TurnedBoxGap(const PredictedPiece& a, const PredictedPiece& b) {
-    const btVector3 apart = b.boxCentre - a.boxCentre;
-    btVector3 axesA[3];
-    btVector3 axesB[3];
-    for (int i = 0; i < 3; ++i) {
-        axesA[i] = a.boxAxes.getColumn(i);
-        axesB[i] = b.boxAxes.getColumn(i);
-    }
-    const auto gapAlong = [&](const btVector3& axis) {
-        btScalar reach = 0;
-        for (int i = 0; i < 3; ++i)
-            reach += a.boxHalf[i] * std::abs(axis.dot(axesA[i])) + b.boxHalf[i] * std::abs(axis.dot(axesB[i]));
-        return std::abs(axis.dot(apart)) - reach;
-    };
-    btScalar gap = 0;
-    for (int i = 0; i < 3; ++i) gap = std::max({gap, gapAlong(axesA[i]), gapAlong(axesB[i])});
-    // Nearly parallel edges give no axis of their own; the sides' axes already stand for it.
-    constexpr btScalar k_ShortestCross = 1e-3f;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const btVector3 cross = axesA[i].cross(axesB[j]);
-            const btScalar length = cross.length();
-            if (length > k_ShortestCross) gap = std::max(gap, gapAlong(cross / length));
-        }
-    }
-    return gap;
+    return BoxSeparation(TurnedBox{a.boxCentre, a.boxAxes, a.boxHalf}, TurnedBox{b.boxCentre, b.boxAxes, b.boxHalf});
+}
+
+// How fast two pieces may close along `n` (from b toward a). A point r from the frame's origin
+// turns at w × r, of which (w × r)·n = r·(n × w) lies along the normal: only the turn across the
+// normal brings the pieces closer.
+btScalar Closing(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                 const PredictedPiece& pieceB, const btVector3& n) {
+    return -(a.linear - b.linear).dot(n) + n.cross(a.angular).length() * pieceA.reach +
+           n.cross(b.angular).length() * pieceB.reach;
 }
 
 // Whether two objects may close on each other by the safe share of the thinner one in the step.
@@ -447,42 +436,59 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
     candidate.travel = travel;
     // Pieces whose boxes through the step never meet cannot touch in it; their gap waits.
     if (!Overlap(piece.sweptLo, piece.sweptHi, otherPiece.sweptLo, otherPiece.sweptHi)) return false;
-    btPointCollector now;
-    candidate.measured = true;
-    candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
-    if (!candidate.found) {
-        // Nothing to go on: a whole long box leaves it to its lengths.
-        candidate.piece = nullptr;
-        return !addTouch;
+    // Advanced first on their turned boxes, which cost a fraction of a closest-point search and
+    // are never nearer than the pieces: most pairs are cleared there, and the rest come near the
+    // touch before the exact search takes over.
+    btScalar t = 0;
+    btVector3 axis;
+    btScalar gap = BoxSeparation(PlaceBox(piece, a.start), PlaceBox(otherPiece, b.start), &axis);
+    for (int iteration = 0; gap > k_ExactWithin && iteration < k_MaxAdvanceIterations; ++iteration) {
+        const btScalar closing = Closing(a, piece, b, otherPiece, axis);
+        if (closing <= SIMD_EPSILON) return false;
+        t += gap / closing;
+        if (t > timeStep) return false;
+        gap = BoxSeparation(PlaceBox(piece, MotionAt(a, t)), PlaceBox(otherPiece, MotionAt(b, t)), &axis);
     }
-    candidate.normal = now.m_normalOnBInWorld;
-    candidate.point = now.m_pointInWorld;
-    candidate.distance = now.m_distance;
+    // A whole long box that may touch leaves the touch to its lengths.
+    if (!addTouch) return true;
+    btPointCollector now;
+    if (t == 0) {
+        candidate.measured = true;
+        candidate.found = Closest(piece, a.start, otherPiece, b.start, now, &axis);
+        if (!candidate.found) {
+            candidate.piece = nullptr;
+            return false;
+        }
+        candidate.normal = now.m_normalOnBInWorld;
+        candidate.point = now.m_pointInWorld;
+        candidate.distance = now.m_distance;
+    }
+    btPointCollector at = now;
+    if (t > 0 && !Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), at, &axis)) return false;
     // Already touching, it is held where it stands; the corners that bear on the touch hold a
     // driven blade flat against what it leans on.
-    btScalar t = 0;
-    btPointCollector at = now;
-    bool touched = now.m_distance < k_TouchDistance;
-    bool clear = false;
+    bool touched = at.m_distance < k_TouchDistance;
     for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
-        const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-        // A point r from the frame's origin turns at w × r, of which (w × r)·n = r·(n × w) lies
-        // along the normal: only the turn across the normal brings the pieces closer.
-        const btScalar closing = -(a.linear - b.linear).dot(n) + n.cross(a.angular).length() * piece.reach +
-                                 n.cross(b.angular).length() * otherPiece.reach;
-        clear = closing <= SIMD_EPSILON;
-        if (clear) break;
+        const btScalar closing = Closing(a, piece, b, otherPiece, at.m_normalOnBInWorld);
+        if (closing <= SIMD_EPSILON) return false;
         t += at.m_distance / closing;
-        clear = t > timeStep;
-        if (clear) break;
+        if (t > timeStep) return false;
         btPointCollector next;
-        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) break;
+        const btVector3 n = at.m_normalOnBInWorld;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) return false;
         at = next;
         if (at.m_distance < k_TouchDistance) touched = true;
     }
-    // A whole long box still closing when the advance gives up may yet touch with a length.
-    if (!addTouch) return touched || !clear;
     if (!touched) return false;
+    // The present gap, where the advance did not start from it.
+    if (!candidate.measured) {
+        candidate.measured = true;
+        candidate.found = Closest(piece, a.start, otherPiece, b.start, now, &at.m_normalOnBInWorld);
+        if (!candidate.found) return false;
+        candidate.normal = now.m_normalOnBInWorld;
+        candidate.point = now.m_pointInWorld;
+        candidate.distance = now.m_distance;
+    }
     // The touch, carried back to where both stand now.
     const btTransform frameA = MotionAt(a, t);
     const btTransform frameB = MotionAt(b, t);
