@@ -87,6 +87,11 @@ void SweptBox(const btCollisionObject& object, PredictedMotion& motion) {
     motion.hi += btVector3(sag, sag, sag);
 }
 
+const btCollisionShape* ChildShape(const btCollisionObject& object, int i) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getChildShape(i) : shape;
+}
+
 int ChildCount(const btCollisionObject& object) {
     const btCollisionShape* shape = object.getCollisionShape();
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
@@ -109,19 +114,37 @@ btScalar Thickness(const btConvexShape& shape) {
     }
 }
 
+// The box along the world's axes about a box of half sides `half` at `centre` in `frame`.
+void WorldBox(const btVector3& centre, const btVector3& half, const btTransform& frame, btVector3& lo, btVector3& hi) {
+    const btVector3 at = frame * centre;
+    const btMatrix3x3& basis = frame.getBasis();
+    const btVector3 reach(basis[0].absolute().dot(half), basis[1].absolute().dot(half), basis[2].absolute().dot(half));
+    lo = at - reach;
+    hi = at + reach;
+}
+
 // The sphere about a piece, its boxes where the object stands as the step begins (along the world's
-// axes and turned with the piece), and the box that holds it through the step.
+// axes and turned with the piece), and the box that holds it through the step. A box's own box is
+// the shape itself, so it is turned here instead of asked of the shape again for every frame.
 void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
-    btVector3 centre;
-    btScalar radius;
-    piece.shape->getBoundingSphere(centre, radius);
-    piece.centre = piece.local * centre;
-    piece.radius = radius;
-    piece.reach = piece.centre.length() + radius;
-    piece.shape->getAabb(motion.start * piece.local, piece.lo, piece.hi);
     btVector3 lo;
     btVector3 hi;
-    piece.shape->getAabb(motion.end * piece.local, lo, hi);
+    piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
+    piece.boxOffset = (lo + hi) * 0.5f;
+    piece.boxHalf = (hi - lo) * 0.5f;
+    // The sphere about the shape's own box, as the shape itself would give it.
+    piece.centre = piece.local * piece.boxOffset;
+    piece.radius = piece.boxHalf.length();
+    piece.reach = piece.centre.length() + piece.radius;
+    const btTransform frame = motion.start * piece.local;
+    const btTransform end = motion.end * piece.local;
+    if (piece.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        WorldBox(piece.boxOffset, piece.boxHalf, frame, piece.lo, piece.hi);
+        WorldBox(piece.boxOffset, piece.boxHalf, end, lo, hi);
+    } else {
+        piece.shape->getAabb(frame, piece.lo, piece.hi);
+        piece.shape->getAabb(end, lo, hi);
+    }
     const btScalar sag = piece.reach * motion.bulge + k_SweepSlack;
     piece.sweptLo = piece.lo;
     piece.sweptHi = piece.hi;
@@ -129,12 +152,8 @@ void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     piece.sweptHi.setMax(hi);
     piece.sweptLo -= btVector3(sag, sag, sag);
     piece.sweptHi += btVector3(sag, sag, sag);
-    piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
-    const btTransform frame = motion.start * piece.local;
-    piece.boxOffset = (lo + hi) * 0.5f;
     piece.boxCentre = frame * piece.boxOffset;
     piece.boxAxes = frame.getBasis();
-    piece.boxHalf = (hi - lo) * 0.5f;
     piece.thickness = Thickness(*piece.shape);
 }
 
@@ -156,7 +175,7 @@ bool ChildOf(const btCollisionObject& object, int i, const PredictedMotion& moti
 }
 
 // How many lengths a long box is advanced in; any other shape is advanced whole.
-int PiecesOf(const btConvexShape& shape) {
+int LengthsOf(const btConvexShape& shape) {
     if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return 1;
     const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
     return std::clamp(static_cast<int>(std::ceil(2 * half[half.maxAxis()] / k_SegmentLength)), 1, k_MostSegments);
@@ -256,40 +275,59 @@ const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& o
     } else {
         SweptBox(object, motion);
     }
+    motion.sweep = (motion.linear.length() + motion.angular.length() * motion.radius) * timeStep;
+    // A child that is not convex has no thickness we know.
+    motion.thinnest = BT_LARGE_FLOAT;
+    for (int k = 0; k < ChildCount(object); ++k) {
+        const btCollisionShape* child = ChildShape(object, k);
+        motion.thinnest =
+            std::min(motion.thinnest, child->isConvex() ? Thickness(*static_cast<const btConvexShape*>(child)) : 0);
+    }
+    return motion;
+}
+
+// The object's convex children, measured once a step and only for objects that meet a
+// speculative body's swept box.
+const PredictedMotion& PhysicsDynamicsWorld::PiecesOf(const btCollisionObject& object, btScalar timeStep) {
+    MotionOf(object, timeStep);
+    PredictedMotion& motion = m_Motions[static_cast<size_t>(object.getWorldArrayIndex())];
+    if (motion.piecesStep == m_PredictStep) return motion;
+    motion.piecesStep = m_PredictStep;
     motion.firstPiece = static_cast<int>(m_Pieces.size());
     for (int k = 0; k < ChildCount(object); ++k) {
         PredictedPiece piece;
         if (ChildOf(object, k, motion, piece)) m_Pieces.push_back(piece);
     }
     motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
-    motion.sweep = (motion.linear.length() + motion.angular.length() * motion.radius) * timeStep;
-    // A child that is not convex has no thickness we know.
-    motion.thinnest = motion.pieceCount == ChildCount(object) ? BT_LARGE_FLOAT : 0;
-    for (int k = motion.firstPiece; k < motion.firstPiece + motion.pieceCount; ++k)
-        motion.thinnest = std::min(motion.thinnest, m_Pieces[static_cast<size_t>(k)].thickness);
     return motion;
 }
 
-// The speculative body's pieces: a long box also in lengths along its longest side, so that a
-// blade meeting a wall flat is held along its length; any other shape whole.
+// The speculative body's pieces: a long box is also advanced in lengths along its longest side,
+// so that a blade meeting a wall flat is held along its length; any other shape whole. Where each
+// whole's lengths will lie is settled here; the lengths are cut once a pair first needs them.
 void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
     m_BodyWholes.clear();
     m_BodyPieces.clear();
     m_Segments.clear();
+    m_LengthsCut = false;
     int lengths = 0;
     for (int i = 0; i < motion.pieceCount; ++i) {
-        const int pieces = PiecesOf(*m_Pieces[static_cast<size_t>(motion.firstPiece + i)].shape);
-        if (pieces > 1) lengths += pieces;
+        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
+        const int pieces = LengthsOf(*whole.shape);
+        whole.firstLength = lengths;
+        whole.lengthCount = pieces > 1 ? pieces : 0;
+        lengths += whole.lengthCount;
+        m_BodyWholes.push_back(whole);
     }
     // Every length is in place before the pieces point at them.
     if (m_Segments.capacity() < static_cast<size_t>(lengths)) m_Segments.reserve(static_cast<size_t>(lengths));
-    for (int i = 0; i < motion.pieceCount; ++i) {
-        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
-        const int pieces = PiecesOf(*whole.shape);
-        whole.firstLength = static_cast<int>(m_BodyPieces.size());
-        whole.lengthCount = pieces > 1 ? pieces : 0;
-        m_BodyWholes.push_back(whole);
-        if (pieces == 1) continue;
+}
+
+void PhysicsDynamicsWorld::CutLengths(const PredictedMotion& motion) {
+    m_LengthsCut = true;
+    for (const PredictedPiece& whole : m_BodyWholes) {
+        if (whole.lengthCount == 0) continue;
+        const int pieces = whole.lengthCount;
         const btVector3 half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
         const int longest = half.maxAxis();
         btVector3 pieceHalf = half;
@@ -311,7 +349,7 @@ void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
 }
 
 void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
-    const PredictedMotion& motion = MotionOf(body, timeStep);
+    const PredictedMotion& motion = PiecesOf(body, timeStep);
     CutPieces(motion);
     // Few enough objects that a straight walk beats a tree query, and it allocates nothing.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -327,7 +365,7 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
         const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
         if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
-        PredictPair(body, motion, *other, otherMotion, timeStep);
+        PredictPair(body, motion, *other, PiecesOf(*other, timeStep), timeStep);
     }
 }
 
@@ -377,6 +415,7 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const PredictedMotion&
             // and where it stays out of reach, none of them is held.
             const bool touches = Advance(body, a, whole, other, b, otherPiece, travel, timeStep, false, candidate);
             if (!touches && candidate.found && candidate.distance > travel) continue;
+            if (!m_LengthsCut) CutLengths(a);
             for (int i = whole.firstLength; i < whole.firstLength + whole.lengthCount; ++i) {
                 const PredictedPiece& length = m_BodyPieces[static_cast<size_t>(i)];
                 const btScalar lengthTravel = Travel(a, length, b, otherPiece, timeStep);

@@ -68,9 +68,10 @@ struct PredictedMotion {
     btVector3 hi{0, 0, 0};
     int firstPiece = 0;  // its convex children in the piece list
     int pieceCount = 0;
-    btScalar sweep = 0;     // the farthest any of its points moves in the step (m)
-    btScalar thinnest = 0;  // the smallest extent of its pieces (m); none known, 0
-    int64_t step = -1;      // the prediction step the record belongs to
+    btScalar sweep = 0;       // the farthest any of its points moves in the step (m)
+    btScalar thinnest = 0;    // the smallest extent of its pieces (m); none known, 0
+    int64_t step = -1;        // the prediction step the record belongs to
+    int64_t piecesStep = -1;  // the prediction step its pieces were measured in
 };
 
 // One convex piece of an object: a compound child, or a length of a speculative body's long box.
@@ -158,7 +159,9 @@ protected:
 
 private:
     const PredictedMotion& MotionOf(const btCollisionObject& object, btScalar timeStep);
+    const PredictedMotion& PiecesOf(const btCollisionObject& object, btScalar timeStep);
     void CutPieces(const PredictedMotion& motion);
+    void CutLengths(const PredictedMotion& motion);
     void PredictBody(btRigidBody& body, btScalar timeStep);
     void PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
                      const PredictedMotion& b, btScalar timeStep);
@@ -181,6 +184,7 @@ private:
     std::vector<PredictedPiece> m_BodyWholes;  // the speculative body in hand, child by child
     std::vector<PredictedPiece> m_BodyPieces;  // the lengths its long boxes are cut into
     std::vector<btBoxShape> m_Segments;        // the shapes of those lengths
+    bool m_LengthsCut = false;                 // whether the body in hand has its lengths yet
     std::vector<HeldCandidate> m_Candidates;   // of the pair in hand
 };
 
