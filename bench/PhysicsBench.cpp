@@ -31,6 +31,8 @@ constexpr int k_Props = 30;
 constexpr float k_Dt = 1.0f / 90.0f;       // s
 constexpr int k_Iterations = 8;            // solver iterations, as the game runs
 constexpr int k_WarmSteps = 900;           // ten seconds: every pair the sweep makes has been seen
+constexpr int k_CatchSteps = 90;           // the first second, while the blades catch their hands
+constexpr float k_MostLag = 0.3f;          // m, the blades' mean distance from their hands
 constexpr float k_ItemMass = 1.2f;         // kg
 constexpr float k_Stiffness = 900.0f;      // 1/s², the hand's pull per metre
 constexpr float k_Damping = 60.0f;         // 1/s
@@ -289,12 +291,22 @@ private:
 void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     OurRoom ours;
     BareRoom bare;
+    // How well the hands carry their blades is read over the same stretch of the warm-up in every
+    // run, so that it does not hang on where the timed steps happen to stop in a swing.
     double time = 0;
+    double oursLag = 0;
+    double bareLag = 0;
     for (int i = 0; i < k_WarmSteps; ++i) {
         ours.Step(time);
         bare.Step(time);
+        if (i >= k_CatchSteps) {
+            oursLag += ours.MeanLag(time);
+            bareLag += bare.MeanLag(time);
+        }
         time += k_Dt;
     }
+    oursLag /= k_WarmSteps - k_CatchSteps;
+    bareLag /= k_WarmSteps - k_CatchSteps;
     using Clock = std::chrono::steady_clock;
     Clock::duration oursTime{};
     Clock::duration bareTime{};
@@ -319,11 +331,10 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     state.counters["bare_us"] = bareMicros;
     state.counters["ratio"] = oursMicros / bareMicros;
     state.counters["allocations"] = static_cast<double>(allocations);
-    state.counters["ours_lag_m"] = ours.MeanLag(time);
-    state.counters["bare_lag_m"] = bare.MeanLag(time);
+    state.counters["ours_lag_m"] = oursLag;
+    state.counters["bare_lag_m"] = bareLag;
     // The hands really carry their blades in both rooms.
-    if (ours.MeanLag(time) > 0.3f || bare.MeanLag(time) > 0.3f)
-        state.SkipWithError("the blades lost their hands");
+    if (oursLag > k_MostLag || bareLag > k_MostLag) state.SkipWithError("the blades lost their hands");
     if (allocations != 0) state.SkipWithError("our step allocated");
     if (oursMicros > k_MostRatio * bareMicros) state.SkipWithError("our step costs more than 1.5 times bare Bullet");
 }

@@ -24,7 +24,10 @@ namespace {
 
 constexpr btScalar k_TouchDistance = 0.0005f;  // m; closer than this the pair counts as touching
 constexpr int k_MaxAdvanceIterations = 24;     // conservative advancement converges well before this
-constexpr btScalar k_SweepSlack = 0.01f;       // m added around swept boxes
+// Turned boxes nearer than this (m) hand the advance to the exact closest-point search: a blade's
+// boxes are its shape, so the search then starts a step or two short of the touch.
+constexpr btScalar k_ExactWithin = 0.002f;
+constexpr btScalar k_SweepSlack = 0.01f;  // m added around swept boxes
 // A long box is advanced in pieces of about this length (m), so that a blade meeting a wall flat is
 // held along its length and not only where it first touches.
 constexpr btScalar k_SegmentLength = 0.15f;
@@ -84,6 +87,11 @@ void SweptBox(const btCollisionObject& object, PredictedMotion& motion) {
     motion.hi += btVector3(sag, sag, sag);
 }
 
+const btCollisionShape* ChildShape(const btCollisionObject& object, int i) {
+    const btCollisionShape* shape = object.getCollisionShape();
+    return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getChildShape(i) : shape;
+}
+
 int ChildCount(const btCollisionObject& object) {
     const btCollisionShape* shape = object.getCollisionShape();
     return shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getNumChildShapes() : 1;
@@ -106,19 +114,37 @@ btScalar Thickness(const btConvexShape& shape) {
     }
 }
 
+// The box along the world's axes about a box of half sides `half` at `centre` in `frame`.
+void WorldBox(const btVector3& centre, const btVector3& half, const btTransform& frame, btVector3& lo, btVector3& hi) {
+    const btVector3 at = frame * centre;
+    const btMatrix3x3& basis = frame.getBasis();
+    const btVector3 reach(basis[0].absolute().dot(half), basis[1].absolute().dot(half), basis[2].absolute().dot(half));
+    lo = at - reach;
+    hi = at + reach;
+}
+
 // The sphere about a piece, its boxes where the object stands as the step begins (along the world's
-// axes and turned with the piece), and the box that holds it through the step.
+// axes and turned with the piece), and the box that holds it through the step. A box's own box is
+// the shape itself, so it is turned here instead of asked of the shape again for every frame.
 void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
-    btVector3 centre;
-    btScalar radius;
-    piece.shape->getBoundingSphere(centre, radius);
-    piece.centre = piece.local * centre;
-    piece.radius = radius;
-    piece.reach = piece.centre.length() + radius;
-    piece.shape->getAabb(motion.start * piece.local, piece.lo, piece.hi);
     btVector3 lo;
     btVector3 hi;
-    piece.shape->getAabb(motion.end * piece.local, lo, hi);
+    piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
+    piece.boxOffset = (lo + hi) * 0.5f;
+    piece.boxHalf = (hi - lo) * 0.5f;
+    // The sphere about the shape's own box, as the shape itself would give it.
+    piece.centre = piece.local * piece.boxOffset;
+    piece.radius = piece.boxHalf.length();
+    piece.reach = piece.centre.length() + piece.radius;
+    const btTransform frame = motion.start * piece.local;
+    const btTransform end = motion.end * piece.local;
+    if (piece.shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        WorldBox(piece.boxOffset, piece.boxHalf, frame, piece.lo, piece.hi);
+        WorldBox(piece.boxOffset, piece.boxHalf, end, lo, hi);
+    } else {
+        piece.shape->getAabb(frame, piece.lo, piece.hi);
+        piece.shape->getAabb(end, lo, hi);
+    }
     const btScalar sag = piece.reach * motion.bulge + k_SweepSlack;
     piece.sweptLo = piece.lo;
     piece.sweptHi = piece.hi;
@@ -126,11 +152,8 @@ void Measure(PredictedPiece& piece, const PredictedMotion& motion) {
     piece.sweptHi.setMax(hi);
     piece.sweptLo -= btVector3(sag, sag, sag);
     piece.sweptHi += btVector3(sag, sag, sag);
-    piece.shape->getAabb(btTransform::getIdentity(), lo, hi);
-    const btTransform frame = motion.start * piece.local;
-    piece.boxCentre = frame * ((lo + hi) * 0.5f);
+    piece.boxCentre = frame * piece.boxOffset;
     piece.boxAxes = frame.getBasis();
-    piece.boxHalf = (hi - lo) * 0.5f;
     piece.thickness = Thickness(*piece.shape);
 }
 
@@ -152,7 +175,7 @@ bool ChildOf(const btCollisionObject& object, int i, const PredictedMotion& moti
 }
 
 // How many lengths a long box is advanced in; any other shape is advanced whole.
-int PiecesOf(const btConvexShape& shape) {
+int LengthsOf(const btConvexShape& shape) {
     if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) return 1;
     const btVector3 half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
     return std::clamp(static_cast<int>(std::ceil(2 * half[half.maxAxis()] / k_SegmentLength)), 1, k_MostSegments);
@@ -183,35 +206,20 @@ bool Closest(const PredictedPiece& a, const btTransform& frameA, const Predicted
     return result.m_hasResult;
 }
 
-// The distance between two pieces' turned boxes along the axes that can part them (each box's
-// sides and the crossings of their edges): no nearer than the true distance, and for the flat
-// boxes of blades far tighter than boxes along the world's axes.
+// The distance between two pieces' turned boxes where they stand as the step begins: no nearer
+// than the true distance, and for the flat boxes of blades far tighter than boxes along the
+// world's axes.
 btScalar TurnedBoxGap(const PredictedPiece& a, const PredictedPiece& b) {
-    const btVector3 apart = b.boxCentre - a.boxCentre;
-    btVector3 axesA[3];
-    btVector3 axesB[3];
-    for (int i = 0; i < 3; ++i) {
-        axesA[i] = a.boxAxes.getColumn(i);
-        axesB[i] = b.boxAxes.getColumn(i);
-    }
-    const auto gapAlong = [&](const btVector3& axis) {
-        btScalar reach = 0;
-        for (int i = 0; i < 3; ++i)
-            reach += a.boxHalf[i] * std::abs(axis.dot(axesA[i])) + b.boxHalf[i] * std::abs(axis.dot(axesB[i]));
-        return std::abs(axis.dot(apart)) - reach;
-    };
-    btScalar gap = 0;
-    for (int i = 0; i < 3; ++i) gap = std::max({gap, gapAlong(axesA[i]), gapAlong(axesB[i])});
-    // Nearly parallel edges give no axis of their own; the sides' axes already stand for it.
-    constexpr btScalar k_ShortestCross = 1e-3f;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            const btVector3 cross = axesA[i].cross(axesB[j]);
-            const btScalar length = cross.length();
-            if (length > k_ShortestCross) gap = std::max(gap, gapAlong(cross / length));
-        }
-    }
-    return gap;
+    return BoxSeparation(TurnedBox{a.boxCentre, a.boxAxes, a.boxHalf}, TurnedBox{b.boxCentre, b.boxAxes, b.boxHalf});
+}
+
+// How fast two pieces may close along `n` (from b toward a). A point r from the frame's origin
+// turns at w × r, of which (w × r)·n = r·(n × w) lies along the normal: only the turn across the
+// normal brings the pieces closer.
+btScalar Closing(const PredictedMotion& a, const PredictedPiece& pieceA, const PredictedMotion& b,
+                 const PredictedPiece& pieceB, const btVector3& n) {
+    return -(a.linear - b.linear).dot(n) + n.cross(a.angular).length() * pieceA.reach +
+           n.cross(b.angular).length() * pieceB.reach;
 }
 
 // Whether two objects may close on each other by the safe share of the thinner one in the step.
@@ -267,40 +275,59 @@ const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& o
     } else {
         SweptBox(object, motion);
     }
+    motion.sweep = (motion.linear.length() + motion.angular.length() * motion.radius) * timeStep;
+    // A child that is not convex has no thickness we know.
+    motion.thinnest = BT_LARGE_FLOAT;
+    for (int k = 0; k < ChildCount(object); ++k) {
+        const btCollisionShape* child = ChildShape(object, k);
+        motion.thinnest =
+            std::min(motion.thinnest, child->isConvex() ? Thickness(*static_cast<const btConvexShape*>(child)) : 0);
+    }
+    return motion;
+}
+
+// The object's convex children, measured once a step and only for objects that meet a
+// speculative body's swept box.
+const PredictedMotion& PhysicsDynamicsWorld::PiecesOf(const btCollisionObject& object, btScalar timeStep) {
+    MotionOf(object, timeStep);
+    PredictedMotion& motion = m_Motions[static_cast<size_t>(object.getWorldArrayIndex())];
+    if (motion.piecesStep == m_PredictStep) return motion;
+    motion.piecesStep = m_PredictStep;
     motion.firstPiece = static_cast<int>(m_Pieces.size());
     for (int k = 0; k < ChildCount(object); ++k) {
         PredictedPiece piece;
         if (ChildOf(object, k, motion, piece)) m_Pieces.push_back(piece);
     }
     motion.pieceCount = static_cast<int>(m_Pieces.size()) - motion.firstPiece;
-    motion.sweep = (motion.linear.length() + motion.angular.length() * motion.radius) * timeStep;
-    // A child that is not convex has no thickness we know.
-    motion.thinnest = motion.pieceCount == ChildCount(object) ? BT_LARGE_FLOAT : 0;
-    for (int k = motion.firstPiece; k < motion.firstPiece + motion.pieceCount; ++k)
-        motion.thinnest = std::min(motion.thinnest, m_Pieces[static_cast<size_t>(k)].thickness);
     return motion;
 }
 
-// The speculative body's pieces: a long box also in lengths along its longest side, so that a
-// blade meeting a wall flat is held along its length; any other shape whole.
+// The speculative body's pieces: a long box is also advanced in lengths along its longest side,
+// so that a blade meeting a wall flat is held along its length; any other shape whole. Where each
+// whole's lengths will lie is settled here; the lengths are cut once a pair first needs them.
 void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
     m_BodyWholes.clear();
     m_BodyPieces.clear();
     m_Segments.clear();
+    m_LengthsCut = false;
     int lengths = 0;
     for (int i = 0; i < motion.pieceCount; ++i) {
-        const int pieces = PiecesOf(*m_Pieces[static_cast<size_t>(motion.firstPiece + i)].shape);
-        if (pieces > 1) lengths += pieces;
+        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
+        const int pieces = LengthsOf(*whole.shape);
+        whole.firstLength = lengths;
+        whole.lengthCount = pieces > 1 ? pieces : 0;
+        lengths += whole.lengthCount;
+        m_BodyWholes.push_back(whole);
     }
     // Every length is in place before the pieces point at them.
     if (m_Segments.capacity() < static_cast<size_t>(lengths)) m_Segments.reserve(static_cast<size_t>(lengths));
-    for (int i = 0; i < motion.pieceCount; ++i) {
-        PredictedPiece whole = m_Pieces[static_cast<size_t>(motion.firstPiece + i)];
-        const int pieces = PiecesOf(*whole.shape);
-        whole.firstLength = static_cast<int>(m_BodyPieces.size());
-        whole.lengthCount = pieces > 1 ? pieces : 0;
-        m_BodyWholes.push_back(whole);
-        if (pieces == 1) continue;
+}
+
+void PhysicsDynamicsWorld::CutLengths(const PredictedMotion& motion) {
+    m_LengthsCut = true;
+    for (const PredictedPiece& whole : m_BodyWholes) {
+        if (whole.lengthCount == 0) continue;
+        const int pieces = whole.lengthCount;
         const btVector3 half = static_cast<const btBoxShape*>(whole.shape)->getHalfExtentsWithMargin();
         const int longest = half.maxAxis();
         btVector3 pieceHalf = half;
@@ -322,7 +349,7 @@ void PhysicsDynamicsWorld::CutPieces(const PredictedMotion& motion) {
 }
 
 void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
-    const PredictedMotion& motion = MotionOf(body, timeStep);
+    const PredictedMotion& motion = PiecesOf(body, timeStep);
     CutPieces(motion);
     // Few enough objects that a straight walk beats a tree query, and it allocates nothing.
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -338,7 +365,7 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
         const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
         if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
-        PredictPair(body, motion, *other, otherMotion, timeStep);
+        PredictPair(body, motion, *other, PiecesOf(*other, timeStep), timeStep);
     }
 }
 
@@ -388,6 +415,7 @@ void PhysicsDynamicsWorld::PredictPair(btRigidBody& body, const PredictedMotion&
             // and where it stays out of reach, none of them is held.
             const bool touches = Advance(body, a, whole, other, b, otherPiece, travel, timeStep, false, candidate);
             if (!touches && candidate.found && candidate.distance > travel) continue;
+            if (!m_LengthsCut) CutLengths(a);
             for (int i = whole.firstLength; i < whole.firstLength + whole.lengthCount; ++i) {
                 const PredictedPiece& length = m_BodyPieces[static_cast<size_t>(i)];
                 const btScalar lengthTravel = Travel(a, length, b, otherPiece, timeStep);
@@ -447,42 +475,59 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
     candidate.travel = travel;
     // Pieces whose boxes through the step never meet cannot touch in it; their gap waits.
     if (!Overlap(piece.sweptLo, piece.sweptHi, otherPiece.sweptLo, otherPiece.sweptHi)) return false;
-    btPointCollector now;
-    candidate.measured = true;
-    candidate.found = Closest(piece, a.start, otherPiece, b.start, now);
-    if (!candidate.found) {
-        // Nothing to go on: a whole long box leaves it to its lengths.
-        candidate.piece = nullptr;
-        return !addTouch;
+    // Advanced first on their turned boxes, which cost a fraction of a closest-point search and
+    // are never nearer than the pieces: most pairs are cleared there, and the rest come near the
+    // touch before the exact search takes over.
+    btScalar t = 0;
+    btVector3 axis;
+    btScalar gap = BoxSeparation(PlaceBox(piece, a.start), PlaceBox(otherPiece, b.start), &axis);
+    for (int iteration = 0; gap > k_ExactWithin && iteration < k_MaxAdvanceIterations; ++iteration) {
+        const btScalar closing = Closing(a, piece, b, otherPiece, axis);
+        if (closing <= SIMD_EPSILON) return false;
+        t += gap / closing;
+        if (t > timeStep) return false;
+        gap = BoxSeparation(PlaceBox(piece, MotionAt(a, t)), PlaceBox(otherPiece, MotionAt(b, t)), &axis);
     }
-    candidate.normal = now.m_normalOnBInWorld;
-    candidate.point = now.m_pointInWorld;
-    candidate.distance = now.m_distance;
+    // A whole long box that may touch leaves the touch to its lengths.
+    if (!addTouch) return true;
+    btPointCollector now;
+    if (t == 0) {
+        candidate.measured = true;
+        candidate.found = Closest(piece, a.start, otherPiece, b.start, now, &axis);
+        if (!candidate.found) {
+            candidate.piece = nullptr;
+            return false;
+        }
+        candidate.normal = now.m_normalOnBInWorld;
+        candidate.point = now.m_pointInWorld;
+        candidate.distance = now.m_distance;
+    }
+    btPointCollector at = now;
+    if (t > 0 && !Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), at, &axis)) return false;
     // Already touching, it is held where it stands; the corners that bear on the touch hold a
     // driven blade flat against what it leans on.
-    btScalar t = 0;
-    btPointCollector at = now;
-    bool touched = now.m_distance < k_TouchDistance;
-    bool clear = false;
+    bool touched = at.m_distance < k_TouchDistance;
     for (int iteration = 0; !touched && iteration < k_MaxAdvanceIterations; ++iteration) {
-        const btVector3& n = at.m_normalOnBInWorld;  // from b toward a
-        // A point r from the frame's origin turns at w × r, of which (w × r)·n = r·(n × w) lies
-        // along the normal: only the turn across the normal brings the pieces closer.
-        const btScalar closing = -(a.linear - b.linear).dot(n) + n.cross(a.angular).length() * piece.reach +
-                                 n.cross(b.angular).length() * otherPiece.reach;
-        clear = closing <= SIMD_EPSILON;
-        if (clear) break;
+        const btScalar closing = Closing(a, piece, b, otherPiece, at.m_normalOnBInWorld);
+        if (closing <= SIMD_EPSILON) return false;
         t += at.m_distance / closing;
-        clear = t > timeStep;
-        if (clear) break;
+        if (t > timeStep) return false;
         btPointCollector next;
-        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) break;
+        const btVector3 n = at.m_normalOnBInWorld;
+        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) return false;
         at = next;
         if (at.m_distance < k_TouchDistance) touched = true;
     }
-    // A whole long box still closing when the advance gives up may yet touch with a length.
-    if (!addTouch) return touched || !clear;
     if (!touched) return false;
+    // The present gap, where the advance did not start from it.
+    if (!candidate.measured) {
+        candidate.measured = true;
+        candidate.found = Closest(piece, a.start, otherPiece, b.start, now, &at.m_normalOnBInWorld);
+        if (!candidate.found) return false;
+        candidate.normal = now.m_normalOnBInWorld;
+        candidate.point = now.m_pointInWorld;
+        candidate.distance = now.m_distance;
+    }
     // The touch, carried back to where both stand now.
     const btTransform frameA = MotionAt(a, t);
     const btTransform frameB = MotionAt(b, t);

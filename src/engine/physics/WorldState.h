@@ -68,9 +68,10 @@ struct PredictedMotion {
     btVector3 hi{0, 0, 0};
     int firstPiece = 0;  // its convex children in the piece list
     int pieceCount = 0;
-    btScalar sweep = 0;     // the farthest any of its points moves in the step (m)
-    btScalar thinnest = 0;  // the smallest extent of its pieces (m); none known, 0
-    int64_t step = -1;      // the prediction step the record belongs to
+    btScalar sweep = 0;       // the farthest any of its points moves in the step (m)
+    btScalar thinnest = 0;    // the smallest extent of its pieces (m); none known, 0
+    int64_t step = -1;        // the prediction step the record belongs to
+    int64_t piecesStep = -1;  // the prediction step its pieces were measured in
 };
 
 // One convex piece of an object: a compound child, or a length of a speculative body's long box.
@@ -84,15 +85,30 @@ struct PredictedPiece {
     btVector3 hi{0, 0, 0};
     btVector3 sweptLo{0, 0, 0};  // the box that holds it through the step
     btVector3 sweptHi{0, 0, 0};
-    // The box about the piece turned with it, where the object stands as the step begins.
+    // The box about the piece turned with it: its centre in the piece's frame, its half sides, and
+    // where it stands as the step begins.
+    btVector3 boxOffset{0, 0, 0};
+    btVector3 boxHalf{0, 0, 0};
     btVector3 boxCentre{0, 0, 0};
     btMatrix3x3 boxAxes = btMatrix3x3::getIdentity();
-    btVector3 boxHalf{0, 0, 0};
     btScalar thickness = 0;  // its smallest extent (m); 0 where a shape's is not known
     int index = -1;          // the compound child it belongs to
     int firstLength = 0;     // a speculative body's long box: its lengths in the body's piece list
     int lengthCount = 0;     // none: it is advanced whole
 };
+
+// A box turned with its piece: its centre and axes in the world, and its half sides.
+struct TurnedBox {
+    btVector3 centre;
+    btMatrix3x3 axes;
+    btVector3 half;
+};
+
+// The piece's turned box with its object at `objectFrame`.
+TurnedBox PlaceBox(const PredictedPiece& piece, const btTransform& objectFrame);
+// How far apart two turned boxes are at least (0 where they meet), and along which axis, from b
+// toward a.
+btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis = nullptr);
 
 // A piece of the speculative body near a piece of the other that may be held at its gap, should
 // the pair touch anywhere. Its gap is measured only then, unless the advance already did.
@@ -143,7 +159,9 @@ protected:
 
 private:
     const PredictedMotion& MotionOf(const btCollisionObject& object, btScalar timeStep);
+    const PredictedMotion& PiecesOf(const btCollisionObject& object, btScalar timeStep);
     void CutPieces(const PredictedMotion& motion);
+    void CutLengths(const PredictedMotion& motion);
     void PredictBody(btRigidBody& body, btScalar timeStep);
     void PredictPair(btRigidBody& body, const PredictedMotion& a, const btCollisionObject& other,
                      const PredictedMotion& b, btScalar timeStep);
@@ -166,6 +184,7 @@ private:
     std::vector<PredictedPiece> m_BodyWholes;  // the speculative body in hand, child by child
     std::vector<PredictedPiece> m_BodyPieces;  // the lengths its long boxes are cut into
     std::vector<btBoxShape> m_Segments;        // the shapes of those lengths
+    bool m_LengthsCut = false;                 // whether the body in hand has its lengths yet
     std::vector<HeldCandidate> m_Candidates;   // of the pair in hand
 };
 
