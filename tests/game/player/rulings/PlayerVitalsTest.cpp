@@ -20,8 +20,8 @@ TEST(PlayerVitalsTest, ABlowDisarmsAtItsThresholdAndAForearmNeedsMore) {
     const Case cases[] = {
         {Bone::HandL, 9.0f, 0.0f, Hand::Left},
         {Bone::HandR, 8.99f, 0.0f, Hand::None},
-        {Bone::ForearmR, 14.4f, 0.0f, Hand::Right},
-        {Bone::ForearmR, 14.3f, 0.0f, Hand::None},
+        {Bone::ForearmR, 14.41f, 0.0f, Hand::Right},
+        {Bone::ForearmR, 14.39f, 0.0f, Hand::None},
         // A fully hurt arm lets go at 0.45 of the threshold.
         {Bone::HandR, 4.06f, 1.0f, Hand::Right},
         {Bone::HandR, 4.0f, 1.0f, Hand::None},
