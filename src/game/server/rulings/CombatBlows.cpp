@@ -31,10 +31,14 @@ float CombatRecords::ExtractionBleedRate(bool ripped, double lodgedFor, const An
 
 float CombatRecords::PropRegionFactor(RegionType region) {
     switch (region) {
-        case RegionType::Head: return 1.5f;
-        case RegionType::Neck: return 1.2f;
-        case RegionType::Torso: return 1.0f;
-        default: return 0.6f;  // arms and legs
+        case RegionType::Head:
+            return 1.5f;
+        case RegionType::Neck:
+            return 1.2f;
+        case RegionType::Torso:
+            return 1.0f;
+        default:
+            return 0.6f;  // arms and legs
     }
 }
 

@@ -31,11 +31,10 @@ FatalWound CombatRecords::WoundOf(const HitResult& hit, uint64_t attackerObjectI
     }
 
     const eng::Vec3 velocity = hit.contact.bladeVelocity;
-    const eng::Vec3 direction = eng::LengthSquared(velocity) > combat_limits::k_MinDirection
-                                    ? eng::Normalized(velocity)
-                                    : -hit.contact.normal;
-    w.impulse = direction * std::clamp(killImpulseScale * momentum, combat_limits::k_ImpulseMin,
-                                       combat_limits::k_ImpulseMax);
+    const eng::Vec3 direction =
+        eng::LengthSquared(velocity) > combat_limits::k_MinDirection ? eng::Normalized(velocity) : -hit.contact.normal;
+    w.impulse =
+        direction * std::clamp(killImpulseScale * momentum, combat_limits::k_ImpulseMin, combat_limits::k_ImpulseMax);
     w.killerObjectId = attackerObjectId;
     return w;
 }
@@ -51,7 +50,8 @@ HitReport CombatRecords::ToReport(const HitResult& hit, uint64_t attackerObjectI
     r.impactType = static_cast<uint8_t>(hit.impactType);
     r.region = static_cast<uint8_t>(hit.contact.region);
     if (hit.organs) {
-        for (const OrganHit& o : *hit.organs) r.organMask |= static_cast<uint16_t>(1u << static_cast<unsigned>(o.organ));
+        for (const OrganHit& o : *hit.organs)
+            r.organMask |= static_cast<uint16_t>(1u << static_cast<unsigned>(o.organ));
     }
     r.blocked = !hit.Counts();
     r.killed = killed;

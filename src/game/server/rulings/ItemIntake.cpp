@@ -9,8 +9,8 @@ eng::Vec3 CombatRecords::SlidingGripPosition(eng::Vec3 position, const eng::Quat
                                              float slideMax, eng::Vec3 hand) {
     // A sender may put any four numbers on the wire; an unnormalised rotation would stretch the
     // segment and let a hand far off the haft pass.
-    const float length =
-        std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w);
+    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
+                                   rotation.w * rotation.w);
     if (!(length >= combat_limits::k_MinRotationLength)) return position;
     const eng::Quat unit = eng::Normalized(rotation);
     const eng::Vec3 a = position + unit * eng::Vec3(0.0f, slideMin, 0.0f);
