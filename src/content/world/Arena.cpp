@@ -10,6 +10,7 @@
 #include "content/world/WorldColliders.h"
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
+#include "game/session/SpawnPoint.h"
 
 namespace qm {
 
@@ -263,8 +264,11 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
 
     eng::GameObject& spawns = eng::GameObject::Create("SpawnPoints", at);
     for (const Layout::Spawn& s : Layout::Spawns()) {
-        MakeMarker(fmt::format("{} {}", s.dummy ? "DummySpawn" : "PlayerSpawn", s.index), &spawns.GetTransform(),
-                   s.position, s.yaw);
+        eng::GameObject& marker = MakeMarker(fmt::format("{} {}", s.dummy ? "DummySpawn" : "PlayerSpawn", s.index),
+                                             &spawns.GetTransform(), s.position, s.yaw);
+        SpawnPoint& point = marker.AddComponent<SpawnPoint>();
+        point.index = s.index;
+        point.dummy = s.dummy;
     }
     return root;
 }
