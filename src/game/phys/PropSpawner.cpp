@@ -92,8 +92,7 @@ void PropSpawner::Make(size_t index) {
     eng::NetEntity* entity = session->Instantiate(entry.prop, entry.position, turn);
     NetworkProp* prop = entity ? entity->Object().GetComponentInChildren<NetworkProp>(true) : nullptr;
     if (!prop) {
-        eng::LogError(
-            "[Quillmarch] {0} is not a room prop: it lacks a network object or a NetworkProp", entry.prop);
+        eng::LogError("[Quillmarch] {0} is not a room prop: it lacks a network object or a NetworkProp", entry.prop);
         if (entity) eng::Scene::Destroy(entity->Object());
         return;
     }

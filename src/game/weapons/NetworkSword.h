@@ -194,7 +194,7 @@ private:
     // Pulling out and lending.
     Hand m_PullHand = Hand::None;
     eng::Ref<eng::GameObject> m_PullAttach;  // the pulling hand's attach point
-    float m_PullRequested = -1.0f;  // game time of a pending pull request; below 0 none
+    float m_PullRequested = -1.0f;           // game time of a pending pull request; below 0 none
     float m_PullStart = 0.0f;
     bool m_ReturnSent = false;
     bool m_LostOwnership = false;

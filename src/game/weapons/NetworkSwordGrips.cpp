@@ -52,8 +52,8 @@ bool NetworkSword::TryGetSupportGrip(const PoseSnapshot& raw, ItemPose& pose, Ha
     }
     Vec3 at;
     Quat rotation;
-    if (!HeldItemRules::SupportGripPose(Def(), f->BaseGrip(), itemPos, itemRot, raw.HandPos(other),
-                                        raw.HandRot(other), at, rotation)) {
+    if (!HeldItemRules::SupportGripPose(Def(), f->BaseGrip(), itemPos, itemRot, raw.HandPos(other), raw.HandRot(other),
+                                        at, rotation)) {
         return false;
     }
     pose = ItemPose{at, rotation};
