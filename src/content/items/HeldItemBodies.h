@@ -23,9 +23,9 @@ struct ItemCollider {
     Shape shape = Shape::Box;
     eng::Vec3 center{0.0f};
     eng::Quat rotation = eng::Quat::Identity();
-    eng::Vec3 size{0.0f};  // a box's full size
-    float radius = 0.0f;   // a capsule's radius; its length runs along its local y
-    float height = 0.0f;   // a capsule's full length, caps included
+    eng::Vec3 size{0.0f};           // a box's full size
+    float radius = 0.0f;            // a capsule's radius; its length runs along its local y
+    float height = 0.0f;            // a capsule's full length, caps included
     std::vector<eng::Vec3> points;  // a hull's corners, item space
 };
 

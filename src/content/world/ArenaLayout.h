@@ -52,8 +52,8 @@ struct ArenaLayout {
         eng::Vec3 position;
         float yaw = 0.0f;  // degrees
     };
-    static constexpr float k_LoosePropRadius = 8.6f;     // m from the middle
-    static constexpr float k_LoosePropTurn = 10.0f;      // degrees round from the spawn it belongs to
+    static constexpr float k_LoosePropRadius = 8.6f;  // m from the middle
+    static constexpr float k_LoosePropTurn = 10.0f;   // degrees round from the spawn it belongs to
     static const std::vector<LooseProp>& LooseProps();
 };
 

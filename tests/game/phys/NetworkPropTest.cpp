@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "../../engine/replication/NetFixture.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
@@ -117,6 +119,47 @@ TEST_F(NetworkPropTest, APropSurvivesItsOwnerLeavingAndIsRemadeAfterBreaking) {
     EXPECT_EQ(t.Position(), k_Spot);
     EXPECT_NEAR(eng::Angle(t.Rotation(), eng::AngleAxis(90.0f, eng::k_Up)), 0.0f, 0.01f);
     EXPECT_EQ(spawner.Count(), 1);
+}
+
+TEST_F(NetworkPropTest, OwnerReportsWithBrokenRotationsAreDroppedAndAFallSendsThePropHome) {
+    eng::NetSession& server = Server();
+    eng::NetEntity* object = server.Spawn(k_Crate, k_Spot, eng::Quat::Identity());
+    ASSERT_NE(object, nullptr);
+    NetworkProp& served = *object->GetComponent<NetworkProp>();
+    eng::NetSession& owner = Client("owner", server.Port());
+    ASSERT_TRUE(PumpUntil([&] { return CopyOn(owner, served.NetId()) != nullptr; }));
+    ASSERT_TRUE(server.ChangeOwnership(*object, owner.LocalClientId()));
+    NetworkProp* mine = CopyOn(owner, served.NetId());
+    ASSERT_TRUE(PumpUntil([&] { return mine->Simulates(); }));
+
+    const auto report = [&](eng::Vec3 position, const eng::Quat& rotation) {
+        PropSample s;
+        s.time = owner.ServerTime();
+        s.position = position;
+        s.rotation = rotation;
+        mine->SubmitStateRpc(s);
+        PumpFor(0.05);
+    };
+    const auto at = [&] { return served.GetTransform().Position(); };
+
+    report(k_Spot + eng::Vec3(0, 0, 0.5f), eng::Quat(0, 0, 0, 0));
+    report(k_Spot + eng::Vec3(0, 0, 0.5f), eng::Quat(0, std::numeric_limits<float>::quiet_NaN(), 0, 1));
+    EXPECT_EQ(at(), k_Spot) << "a report without a usable rotation is dropped";
+    EXPECT_TRUE(served.Rest->resting);
+
+    report(k_Spot + eng::Vec3(0, 0, 0.5f), eng::Quat(0, 0, 0, 2));
+    EXPECT_EQ(at(), k_Spot + eng::Vec3(0, 0, 0.5f));
+    EXPECT_FLOAT_EQ(served.GetTransform().Rotation().w, 1.0f) << "kept normalised";
+    EXPECT_FALSE(served.Rest->resting) << "moving from the first accepted report";
+
+    report(k_Spot + eng::Vec3(0, 0, 9.0f), eng::Quat::Identity());
+    EXPECT_EQ(at(), k_Spot + eng::Vec3(0, 0, 0.5f)) << "too far for the time since the last report";
+
+    report(eng::Vec3(1.0f, -12.5f, 2.0f), eng::Quat::Identity());
+    ASSERT_TRUE(PumpUntil([&] { return served.OwnerClientId() == eng::k_ServerClientId && !mine->Simulates(); }));
+    EXPECT_EQ(at(), k_Spot);
+    EXPECT_TRUE(served.Rest->resting);
+    EXPECT_EQ(served.Rest->position, k_Spot);
 }
 
 }  // namespace
