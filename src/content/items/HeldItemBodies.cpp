@@ -13,12 +13,15 @@
 #include "engine/interaction/GrabInteractable.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Mesh.h"
 #include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/config/ShieldDefinition.h"
 #include "game/core/Layers.h"
+#include "game/weapons/BladeShape.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/ShieldMesh.h"
 #include "game/weapons/SwordPhysicsFollower.h"
 
 namespace qm {
@@ -26,8 +29,6 @@ namespace qm {
 using eng::Vec3;
 
 namespace {
-
-constexpr int k_RingCorners = 24;  // corners of a round hull
 
 ItemCollider Box(Vec3 center, Vec3 size, const eng::Quat& rotation = eng::Quat::Identity()) {
     ItemCollider c;
@@ -59,9 +60,10 @@ ItemCollider Hull(std::vector<Vec3> points) {
 std::vector<ItemCollider> Longsword() {
     const SwordDefinition d;
     const float guardY = d.guardY - 0.012f;
+    const float point = BladeShape::PointY(d);
     return {
-        Box({d.bladeOffset.x, d.bladeStartY + d.bladeLength * 0.5f, d.bladeOffset.y},
-            {d.bladeWidth, d.bladeLength, d.bladeThickness}),
+        Box({d.bladeOffset.x, (d.bladeStartY + point) * 0.5f, d.bladeOffset.y},
+            {d.bladeWidth, point - d.bladeStartY, d.bladeThickness}),
         Box({0.0f, guardY, 0.0f}, {d.guardWidth, 0.024f, 0.026f}),
         Capsule({0.0f, d.pommelY + 0.02f, 0.0f}, {0.0f, guardY - 0.012f - d.gripRadius, 0.0f}, d.gripRadius),
         Box({0.0f, d.pommelY, 0.0f}, {0.06f, 0.056f, 0.04f}),
@@ -109,7 +111,7 @@ std::vector<ItemCollider> Mace() {
 
 std::vector<ItemCollider> Spear() {
     return {
-        Capsule({0.0f, -0.98f, 0.0f}, {0.0f, 1.07f, 0.0f}, 0.017f),
+        Capsule({0.0f, -0.98f + 0.017f, 0.0f}, {0.0f, 1.07f, 0.0f}, 0.017f),
         Hull({{0.0f, 1.07f, -0.007f},
               {0.032f, 1.15f, -0.004f},
               {0.0f, 1.36f, -0.004f},
@@ -139,25 +141,28 @@ std::vector<ItemCollider> Crossbow() {
         Box({0.0f, 0.035f, -0.02f}, {0.05f, 0.055f, 0.62f}),
         Box({0.0f, -0.01f, -0.42f}, {0.045f, 0.1f, 0.26f}, eng::Euler(-14.0f, 0.0f, 0.0f)),
         Box({0.0f, -0.03f, 0.02f}, {0.035f, 0.09f, 0.06f}),
-        Capsule({-0.32f, 0.05f, 0.20f}, {0.0f, 0.05f, 0.27f}, 0.012f),
-        Capsule({0.0f, 0.05f, 0.27f}, {0.32f, 0.05f, 0.20f}, 0.012f),
+        Capsule({-0.31f, 0.05f, 0.20f}, {0.0f, 0.05f, 0.27f}, 0.012f),
+        Capsule({0.0f, 0.05f, 0.27f}, {0.31f, 0.05f, 0.20f}, 0.012f),
+        // The stirrup's arch in front of the prod.
+        Capsule({0.05f, 0.05f, 0.29f}, {0.0f, 0.05f, 0.38f}, 0.006f),
+        Capsule({0.0f, 0.05f, 0.38f}, {-0.05f, 0.05f, 0.29f}, 0.006f),
     };
 }
 
 std::vector<ItemCollider> Shield() {
     const ShieldDefinition d;
-    const float z = d.plateOffset;
-    std::vector<Vec3> plate;
+    constexpr int k_Sides = 24;
+    constexpr Vec3 k_GripSize{0.024f, 0.15f, 0.022f};  // the grip bar behind the plate, as drawn
+    // The plate with its domed face, then the boss on it, then the grip.
+    const std::shared_ptr<eng::Mesh> plate = ShieldMesh::Collider(d, k_Sides);
     std::vector<Vec3> boss;
-    for (int i = 0; i < k_RingCorners; ++i) {
-        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(k_RingCorners);
-        const float c = std::cos(a), s = std::sin(a);
-        plate.emplace_back(c * d.radius, s * d.radius, z - d.HalfThickness());
-        plate.emplace_back(c * d.radius, s * d.radius, z + d.HalfThickness());
-        boss.emplace_back(c * d.bossRadius, s * d.bossRadius, z + d.HalfThickness());
+    const float bossBase = ShieldMesh::FrontZ(d, d.bossRadius);
+    for (int i = 0; i < k_Sides; ++i) {
+        const float a = 2.0f * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(k_Sides);
+        boss.push_back(ShieldMesh::Ring(d.bossRadius, a, bossBase));
     }
-    boss.emplace_back(0.0f, 0.0f, z + d.HalfThickness() + d.bossHeight);
-    return {Hull(std::move(plate)), Hull(std::move(boss))};
+    boss.emplace_back(0.0f, 0.0f, bossBase + d.bossHeight);
+    return {Hull(plate->Vertices()), Hull(std::move(boss)), Box(Vec3(0.0f), k_GripSize)};
 }
 
 void AddCollider(eng::GameObject& root, const ItemCollider& c, int index) {

@@ -54,9 +54,9 @@ SwordDefinition Mace() {
     d.gripRadius = 0.017f;
     d.guardWidth = 0.06f;
     // Most of the weight sits in the iron head, so the head strikes with nearly all of it.
-    d.mass = 2.6f;
-    d.centerOfMass = {0.0f, 0.30f, 0.0f};
-    d.inertiaTensor = {0.05f, 0.003f, 0.05f};
+    d.mass = 3.0f;
+    d.centerOfMass = {0.0f, 0.33f, 0.0f};
+    d.inertiaTensor = {0.06f, 0.003f, 0.06f};
     d.canSlash = false;
     d.canThrust = false;
     d.bluntScale = 1.8f;

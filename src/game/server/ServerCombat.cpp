@@ -93,9 +93,11 @@ void ServerCombat::RegisterPlayer(NetworkPlayer& player) {
 
 void ServerCombat::UnregisterPlayer(NetworkPlayer& player) {
     const int32_t id = player.CombatId();
-    // The memories of wounds go with the player even before any simulation exists, so an id that
-    // comes back in a later session never inherits them.
+    // The memories of wounds dealt to the player and by its fists go with it, even before any
+    // simulation exists, so nothing is kept for an id that can never strike or be struck again.
     ForgetWounds(id);
+    ForgetWounds(CombatSimulation::FistId(id, Hand::Left));
+    ForgetWounds(CombatSimulation::FistId(id, Hand::Right));
     if (ServerProgression* progression = ServerProgression::Instance()) progression->ForgetPlayer(player);
     if (!m_Sim) return;
     m_Players.erase(id);
