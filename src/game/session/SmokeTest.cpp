@@ -130,9 +130,11 @@ void SmokeTest::OnFrame() {
             break;
         case SmokeRole::Host:
         case SmokeRole::Victim:
+            VictimStages();
+            break;
         case SmokeRole::Client:
         case SmokeRole::Attacker:
-            // The fighting roles' stages are not built yet: their runs end in the time-out.
+            AttackerStages();
             break;
     }
 }
