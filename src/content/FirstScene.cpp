@@ -11,6 +11,7 @@
 #include "engine/scene/Template.h"
 #include "game/player/LobbyRoom.h"
 #include "game/session/DedicatedServer.h"
+#include "game/session/SmokeTest.h"
 
 namespace qm {
 
@@ -41,8 +42,9 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
-    // Batch mode has no eyes to see through.
-    if (eng::Application::IsBatchMode()) return;
+    // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test
+    // checks what that player would see and whether its controls are on.
+    if (eng::Application::IsBatchMode() && !SmokeTest::Active()) return;
     // The player's own eyes are the main camera; the lobby puts them on its start when the scene starts.
     const eng::GameObject* start = room.start.Get();
     const eng::Transform& at = start ? start->GetTransform() : lobby.GetTransform();
