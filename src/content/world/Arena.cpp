@@ -10,6 +10,7 @@
 #include "content/world/WorldColliders.h"
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
+#include "game/phys/PropSpawner.h"
 #include "game/session/SpawnPoint.h"
 
 namespace qm {
@@ -269,6 +270,11 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
         SpawnPoint& point = marker.AddComponent<SpawnPoint>();
         point.index = s.index;
         point.dummy = s.dummy;
+    }
+
+    PropSpawner& loose = eng::GameObject::Create("LooseProps", at).AddComponent<PropSpawner>();
+    for (const Layout::LooseProp& p : Layout::LooseProps()) {
+        loose.entries.push_back(PropSpawner::Entry{std::string(p.prop), p.position, p.yaw});
     }
     return root;
 }
