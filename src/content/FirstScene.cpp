@@ -1,6 +1,7 @@
 #include "content/FirstScene.h"
 
 #include "content/NetworkObjects.h"
+#include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
 #include "content/world/Arena.h"
@@ -33,6 +34,7 @@ LobbyRoom& FurnishLobby(eng::GameObject& lobby) {
 
 void BuildFirstScene() {
     RegisterContentTemplates();
+    RegisterPlayerTemplate();
     RegisterRigTemplate();
     eng::GameObject& lobby = BuildLobby();
     const LobbyRoom& room = FurnishLobby(lobby);

@@ -1,5 +1,6 @@
 #include "content/NetworkObjects.h"
 
+#include "content/PlayerTemplate.h"
 #include "content/items/ContentTemplates.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -14,12 +15,6 @@
 #include "game/session/ShardStatusServer.h"
 
 namespace qm {
-namespace {
-
-// The replicated player object that the room's rules make for each human and for the dummy.
-constexpr const char* k_PlayerTemplate = "NetworkPlayer";
-
-}  // namespace
 
 void BuildNetworkObjects() {
     eng::GameObject& network = eng::Scene::CreateObject("Network");

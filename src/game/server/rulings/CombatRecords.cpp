@@ -5,6 +5,10 @@
 #include "engine/math/Scalar.h"
 
 namespace qm {
+namespace {
+constexpr float k_LethalOrganWeight = 1000.0f;  // health points: more than any organ's damage
+constexpr double k_FractionSteps = 255.0;       // a blade fraction travels as one byte
+}  // namespace
 
 FatalWound CombatRecords::WoundOf(const HitResult& hit, uint64_t attackerObjectId, ItemKind weapon, WoundFlags flags,
                                   float momentum, float killImpulseScale) {
@@ -21,7 +25,7 @@ FatalWound CombatRecords::WoundOf(const HitResult& hit, uint64_t attackerObjectI
         float best = 0.0f;
         bool found = false;
         for (const OrganHit& o : *hit.organs) {
-            const float weight = o.damage + (o.lethal ? 1000.0f : 0.0f);
+            const float weight = o.damage + (o.lethal ? k_LethalOrganWeight : 0.0f);
             if (!found || weight > best) {
                 best = weight;
                 w.organ = static_cast<uint8_t>(o.organ);
@@ -67,8 +71,8 @@ HitReport CombatRecords::ToReport(const HitResult& hit, uint64_t attackerObjectI
     r.severedBoneCode = severs ? static_cast<uint8_t>(static_cast<int>(hit.severBone) + 1) : 0;
     r.bladeVelocity = hit.contact.bladeVelocity;
     r.bladeFlat = hit.contact.flatNormal;
-    r.bladeFraction = static_cast<uint8_t>(
-        std::clamp<int64_t>(eng::RoundHalfEven(static_cast<double>(hit.contact.bladeFraction) * 255.0), 0, 255));
+    r.bladeFraction = static_cast<uint8_t>(std::clamp<int64_t>(
+        eng::RoundHalfEven(static_cast<double>(hit.contact.bladeFraction) * k_FractionSteps), 0, 255));
     r.volume = static_cast<uint8_t>(std::clamp(hit.contact.volumeIndex, 0, 255));
 
     HitFlags flags = HitFlags::None;
