@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,11 +37,65 @@ bool SaidLine(const ChildProcess& process, std::string_view text) {
     return false;
 }
 
+// The players keep their device credentials in a settings folder of the test's own, not the user's.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_Name(name) {
+        if (const char* old = std::getenv(name)) m_Old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_Old) {
+            setenv(m_Name.c_str(), m_Old->c_str(), 1);
+        } else {
+            unsetenv(m_Name.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_Name;
+    std::optional<std::string> m_Old;
+};
+
+// Each program's whole log is kept in the test's folder; a failed run shows the end of each.
+class Logs {
+public:
+    explicit Logs(std::filesystem::path folder) : m_Folder(std::move(folder)) {}
+    ~Logs() {
+        for (const auto& [name, process] : m_Processes) {
+            std::ofstream file(m_Folder / (name + ".log"));
+            for (const std::string& line : process->Lines()) file << line << '\n';
+            if (!::testing::Test::HasFailure()) continue;
+            const std::vector<std::string>& lines = process->Lines();
+            const size_t from = lines.size() > k_TailLines ? lines.size() - k_TailLines : 0;
+            std::string tail;
+            for (size_t i = from; i < lines.size(); ++i) tail += "  " + lines[i] + "\n";
+            std::printf("--- last lines of the %s (log %s):\n%s", name.c_str(), (m_Folder / (name + ".log")).c_str(),
+                        tail.c_str());
+        }
+    }
+    Logs(const Logs&) = delete;
+    Logs& operator=(const Logs&) = delete;
+
+    ChildProcess& Start(const std::string& name, const std::vector<std::string>& args) {
+        m_Processes.emplace_back(name, std::make_unique<ChildProcess>(QM_PROGRAM, args));
+        return *m_Processes.back().second;
+    }
+
+private:
+    static constexpr size_t k_TailLines = 40;
+    std::filesystem::path m_Folder;
+    std::vector<std::pair<std::string, std::unique_ptr<ChildProcess>>> m_Processes;
+};
+
 // The program's exit code once it has given its verdict.
 std::optional<int> Verdict(ChildProcess& process) { return process.WaitForExit(k_RunTimeout); }
 
 TEST(DuelProcessTest, TheScriptedDuelPassesInEveryRoleAgainstTheRealAccountService) {
     TemporaryFolder data;
+    const ScopedEnv settings("XDG_CONFIG_HOME", (data.Path() / "settings").string());
     AccountServiceProcess accounts(QM_ACCOUNTS_PROGRAM, data.Path() / "accounts", k_ServerKey);
     ASSERT_TRUE(accounts.Start(k_StartTimeout));
     const std::optional<uint16_t> port = FreeRoomPorts(1, k_StatusOffset);
@@ -48,13 +106,17 @@ TEST(DuelProcessTest, TheScriptedDuelPassesInEveryRoleAgainstTheRealAccountServi
         args.insert(args.end(), backend.begin(), backend.end());
         return args;
     };
+    Logs logs(data.Path());
 
-    ChildProcess server(QM_PROGRAM, with({"-server", "-headless", "-smoketest", "server", "-port", room, "-serverKey",
-                                          k_ServerKey, "-noDummy"}));
+    // The room keeps its training dummy: once the victim has gone, the attacker's crate needs someone.
+    ChildProcess& server = logs.Start(
+        "server", with({"-server", "-headless", "-smoketest", "server", "-port", room, "-serverKey", k_ServerKey}));
     ASSERT_TRUE(server.WaitForLine("listening on UDP", k_StartTimeout));
     const std::string matchmake = "127.0.0.1:" + room;
-    ChildProcess victim(QM_PROGRAM, with({"-headless", "-smoketest", "victim", "-matchmake", matchmake}));
-    ChildProcess attacker(QM_PROGRAM, with({"-headless", "-smoketest", "attacker", "-matchmake", matchmake}));
+    ChildProcess& victim = logs.Start(
+        "victim", with({"-headless", "-smoketest", "victim", "-profile", "victim", "-matchmake", matchmake}));
+    ChildProcess& attacker = logs.Start(
+        "attacker", with({"-headless", "-smoketest", "attacker", "-profile", "attacker", "-matchmake", matchmake}));
 
     EXPECT_EQ(Verdict(victim), 0);
     EXPECT_EQ(Verdict(attacker), 0);
@@ -70,17 +132,27 @@ TEST(DuelProcessTest, TheScriptedDuelPassesInEveryRoleAgainstTheRealAccountServi
     EXPECT_TRUE(SaidLine(server, "SMOKE PASS: shard"));
 
     // The attacker's account comes back with its progress and without onboarding.
-    ChildProcess returning(QM_PROGRAM, with({"-headless", "-smoketest", "returning"}));
+    ChildProcess& returning =
+        logs.Start("returning", with({"-headless", "-smoketest", "returning", "-profile", "attacker"}));
     EXPECT_EQ(Verdict(returning), 0);
     EXPECT_TRUE(SaidLine(returning, "SMOKE PASS: returning player skipped onboarding"));
 }
 
 TEST(DuelProcessTest, AHostAndAConnectingClientFightTheirDuelToAPass) {
+    TemporaryFolder data;
+    const ScopedEnv settings("XDG_CONFIG_HOME", (data.Path() / "settings").string());
+    AccountServiceProcess accounts(QM_ACCOUNTS_PROGRAM, data.Path() / "accounts", k_ServerKey);
+    ASSERT_TRUE(accounts.Start(k_StartTimeout));
     const std::optional<uint16_t> port = FreeRoomPorts(1, k_StatusOffset);
     ASSERT_TRUE(port);
     const std::string room = std::to_string(*port);
-    ChildProcess host(QM_PROGRAM, {"-headless", "-smoketest", "host", "-port", room, "-noDummy"});
-    ChildProcess client(QM_PROGRAM, {"-headless", "-smoketest", "client", "-port", room, "-connect", "127.0.0.1"});
+    Logs logs(data.Path());
+    ChildProcess& host =
+        logs.Start("host", {"-headless", "-smoketest", "host", "-port", room, "-serverKey", k_ServerKey, "-profile",
+                            "host", "-backend", accounts.BaseUrl(), "-backendPin", accounts.Pin()});
+    ChildProcess& client = logs.Start("client", {"-headless", "-smoketest", "client", "-port", room, "-connect",
+                                                 "127.0.0.1", "-matchmake", "127.0.0.1:" + room, "-profile", "client",
+                                                 "-backend", accounts.BaseUrl(), "-backendPin", accounts.Pin()});
     EXPECT_EQ(Verdict(host), 0);
     EXPECT_EQ(Verdict(client), 0);
     EXPECT_TRUE(SaidLine(host, "SMOKE PASS: "));
