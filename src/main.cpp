@@ -18,6 +18,7 @@
 #include "game/debugging/DebugShot.h"
 #include "game/debugging/FirstFrameLog.h"
 #include "game/session/DedicatedServer.h"
+#include "game/session/SmokeTest.h"
 
 int main(int argc, char** argv) {
     eng::SetProcessArguments(argc, argv);
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
         eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
     });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });
+    // The self-test's object exists before the scene, so it sees the network object arrive.
+    Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::SmokeTest::Detect(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DebugShot::Boot(); });

@@ -1,6 +1,7 @@
 #include "content/FirstScene.h"
 
 #include "content/NetworkObjects.h"
+#include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
 #include "content/world/Arena.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/Template.h"
 #include "game/player/LobbyRoom.h"
 #include "game/session/DedicatedServer.h"
+#include "game/session/SmokeTest.h"
 
 namespace qm {
 
@@ -32,6 +34,7 @@ LobbyRoom& FurnishLobby(eng::GameObject& lobby) {
 
 void BuildFirstScene() {
     RegisterContentTemplates();
+    RegisterPlayerTemplate();
     RegisterRigTemplate();
     eng::GameObject& lobby = BuildLobby();
     const LobbyRoom& room = FurnishLobby(lobby);
@@ -41,8 +44,9 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
-    // Batch mode has no eyes to see through.
-    if (eng::Application::IsBatchMode()) return;
+    // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test
+    // checks what that player would see and whether its controls are on.
+    if (eng::Application::IsBatchMode() && !SmokeTest::Active()) return;
     // The player's own eyes are the main camera; the lobby puts them on its start when the scene starts.
     const eng::GameObject* start = room.start.Get();
     const eng::Transform& at = start ? start->GetTransform() : lobby.GetTransform();

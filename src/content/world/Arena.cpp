@@ -10,6 +10,8 @@
 #include "content/world/WorldColliders.h"
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
+#include "game/phys/PropSpawner.h"
+#include "game/session/SpawnPoint.h"
 
 namespace qm {
 
@@ -263,8 +265,16 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
 
     eng::GameObject& spawns = eng::GameObject::Create("SpawnPoints", at);
     for (const Layout::Spawn& s : Layout::Spawns()) {
-        MakeMarker(fmt::format("{} {}", s.dummy ? "DummySpawn" : "PlayerSpawn", s.index), &spawns.GetTransform(),
-                   s.position, s.yaw);
+        eng::GameObject& marker = MakeMarker(fmt::format("{} {}", s.dummy ? "DummySpawn" : "PlayerSpawn", s.index),
+                                             &spawns.GetTransform(), s.position, s.yaw);
+        SpawnPoint& point = marker.AddComponent<SpawnPoint>();
+        point.index = s.index;
+        point.dummy = s.dummy;
+    }
+
+    PropSpawner& loose = eng::GameObject::Create("LooseProps", at).AddComponent<PropSpawner>();
+    for (const Layout::LooseProp& p : Layout::LooseProps()) {
+        loose.entries.push_back(PropSpawner::Entry{std::string(p.prop), p.position, p.yaw});
     }
     return root;
 }

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "content/items/ContentTemplates.h"
+#include "content/items/PropShapes.h"
 #include "content/world/WorldKit.h"
 
 namespace qm {
@@ -59,6 +61,23 @@ const std::vector<ArenaLayout::Spawn>& ArenaLayout::Spawns() {
         return list;
     }();
     return spawns;
+}
+
+const std::vector<ArenaLayout::LooseProp>& ArenaLayout::LooseProps() {
+    static const std::vector<LooseProp> props = [] {
+        std::vector<LooseProp> list;
+        // A crate a few steps from each of the two spawns that face each other first (0 and 4), a
+        // little aside so that it stands clear of the way across.
+        for (int i : {0, 4}) {
+            const float degrees = 22.5f + 45.0f * static_cast<float>(i) + k_LoosePropTurn;
+            const float th = degrees * std::numbers::pi_v<float> / 180.0f;
+            const Vec3 p(std::sin(th) * k_LoosePropRadius, k_FloorY + k_CrateSize.y * 0.5f,
+                         std::cos(th) * k_LoosePropRadius);
+            list.push_back({templates::k_Crate, p, degrees});
+        }
+        return list;
+    }();
+    return props;
 }
 
 }  // namespace qm

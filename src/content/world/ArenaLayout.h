@@ -3,6 +3,7 @@
 // plain numbers that the builder lays out and the tests check.
 
 #include <array>
+#include <string_view>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -44,6 +45,16 @@ struct ArenaLayout {
     static const std::array<eng::Vec3, 4>& Braziers();
     // Player spawns first, then the dummies'.
     static const std::vector<Spawn>& Spawns();
+
+    // A loose prop set out in the open, a few steps inside a player spawn.
+    struct LooseProp {
+        std::string_view prop;  // template
+        eng::Vec3 position;
+        float yaw = 0.0f;  // degrees
+    };
+    static constexpr float k_LoosePropRadius = 8.6f;  // m from the middle
+    static constexpr float k_LoosePropTurn = 10.0f;   // degrees round from the spawn it belongs to
+    static const std::vector<LooseProp>& LooseProps();
 };
 
 }  // namespace qm

@@ -6,6 +6,7 @@
 #include "game/accounts/JoinTicket.h"
 #include "game/config/GameConfig.h"
 #include "game/core/CommandLine.h"
+#include "game/core/TextTrim.h"
 
 namespace qm {
 
@@ -26,14 +27,6 @@ const bool k_ResetRegistered = [] {
     return true;
 }();
 
-std::string Trimmed(std::string_view text) {
-    constexpr std::string_view k_Space = " \t\r\n\v\f";
-    const size_t first = text.find_first_not_of(k_Space);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(k_Space);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 bool Contains(const std::vector<std::string>& list, std::string_view id) {
     for (const std::string& item : list) {
         if (item == id) return true;
@@ -49,7 +42,7 @@ std::optional<std::string> ServerAccounts::ServerKey() {
         const char* fromEnvironment = std::getenv("QUILLMARCH_SERVER_KEY");
         if (fromEnvironment) key = fromEnvironment;
     }
-    key = Trimmed(key);
+    key = std::string(TrimSpace(key));
     if (key.empty()) return std::nullopt;
     return key;
 }

@@ -11,6 +11,7 @@
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
 #include "game/feedback/ImpactAudio.h"
+#include "game/phys/NetworkProp.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
 
@@ -120,6 +121,12 @@ void PhysProp::Grab(eng::GrabInteractor* interactor) {
     if (!rig || m_Broken || !interactor) return;
     const Hand hand = rig->HandOf(interactor);
     if (!SideHand(hand)) return;
+    // A networked prop moves only under the peer that simulates it: ask for it first; the hands
+    // still on it take it up when the server hands it over.
+    if (NetworkProp* net = GetComponent<NetworkProp>(); net && net->IsSpawned() && !net->Simulates()) {
+        net->RequestAuthority(true);
+        return;
+    }
     const int i = Idx(hand);
     if (s_Primary[i].Get() == this || s_Support[i].Get() == this) return;
     eng::Transform* attach =
@@ -133,6 +140,7 @@ void PhysProp::Grab(eng::GrabInteractor* interactor) {
         drive->SetSupport(attach, hand, localY);
         s_Support[i] = this;
         Feel(hand, k_SupportFeel);
+        ReportHold();
         return;
     }
     Take(attach, hand);
@@ -154,6 +162,11 @@ void PhysProp::Take(eng::Transform* attach, Hand hand) {
     } else if (material == PhysMat::Wood) {
         ImpactAudio::Play(ImpactSound::Thud, at, k_WoodGrabGain);
     }
+    ReportHold();
+}
+
+void PhysProp::ReportHold() {
+    if (NetworkProp* net = GetComponent<NetworkProp>()) net->HoldChanged();
 }
 
 void PhysProp::LetGo(eng::GrabInteractor* interactor) {
@@ -170,6 +183,7 @@ void PhysProp::LetGoHand(Hand hand) {
         s_Support[i] = nullptr;
         if (drive && drive->SupportHand() == hand) drive->ClearSupport();
         m_SupportAttach = nullptr;
+        ReportHold();
     } else if (s_Primary[i].Get() == this) {
         s_Primary[i] = nullptr;
         const Hand support = drive ? drive->SupportHand() : Hand::None;
@@ -183,6 +197,7 @@ void PhysProp::LetGoHand(Hand hand) {
             return;
         }
         m_IdleSince = eng::Time::Now();
+        ReportHold();
     }
 }
 
@@ -208,7 +223,10 @@ void PhysProp::ReleaseHeld() {
 void PhysProp::Slip() {
     m_FarFor = 0.0f;
     if (eng::GrabInteractable* grab = m_Grab.Get(); grab && grab->IsSelected()) grab->CancelSelections();
-    if (IsHeld()) ReleaseHeld();
+    if (IsHeld()) {
+        ReleaseHeld();
+        ReportHold();
+    }
 }
 
 void PhysProp::AuthorityChanged(bool mine) {

@@ -113,6 +113,8 @@ private:
     void Feel(Hand hand, float strength) const;
     void ClearSlots();
     void ReleaseHeld();
+    // Tells the prop's network side that the hands on it changed.
+    void ReportHold();
 
     static inline std::array<eng::Ref<PhysProp>, 2> s_Primary{};
     static inline std::array<eng::Ref<PhysProp>, 2> s_Support{};

@@ -19,6 +19,8 @@
 #include "game/feedback/TimedDestroy.h"
 #include "game/phys/PhysProp.h"
 
+#include "game/phys/NetworkProp.h"
+
 namespace qm {
 
 using eng::Vec3;
@@ -114,7 +116,15 @@ void PhysProp::OnContact(const eng::Collision& collision) {
             if (m_Drive->SupportHand() != Hand::None) Feel(m_Drive->SupportHand(), k_SupportFeelShare * loudness);
         }
     }
-    if (breakImpulse > 0.0f && impulse >= breakImpulse) BreakLocal(point, collision.relativeVelocity, true);
+    if (breakImpulse > 0.0f && impulse >= breakImpulse) {
+        // A networked prop breaks when the server says so, on every peer at once.
+        NetworkProp* net = GetComponent<NetworkProp>();
+        if (net && net->IsSpawned()) {
+            net->ReportBreak(point, collision.relativeVelocity);
+        } else {
+            BreakLocal(point, collision.relativeVelocity, true);
+        }
+    }
 }
 
 void PhysProp::BreakLocal(Vec3 at, Vec3 blow, bool destroy) {

@@ -22,6 +22,7 @@
 
 namespace eng {
 class CapsuleCollider;
+class GameObject;
 class Transform;
 }  // namespace eng
 
@@ -35,8 +36,9 @@ public:
     static constexpr float k_BlockerMinHeight = 0.6f;    // m
     static constexpr float k_MinVelocityTime = 0.0001f;  // s; shorter frames give no bone velocity
 
-    // Set in the editor; an entry may be empty.
-    std::array<eng::Ref<eng::Transform>, k_BoneCount> bones{};
+    // Set in the editor; an entry may be empty. Each names the object whose transform is the bone
+    // (a transform itself cannot be referenced safely).
+    std::array<eng::Ref<eng::GameObject>, k_BoneCount> bones{};
     eng::Ref<eng::CapsuleCollider> bodyBlocker;  // may be absent
     uint64_t ownerId = 0;                        // the owning player's object, written by it
     uint16_t lifeId = 0;                         // the owning player's life, written by it
@@ -51,6 +53,8 @@ public:
     void SetOwnerView(bool localHuman, bool isBot);
     void SetDead(bool dead);
     bool Dead() const { return m_Dead; }
+    // The live transform of a bone, or none.
+    eng::Transform* BoneTransform(Bone bone) const;
 
 private:
     // On exactly when neither dead nor the local human's own body.

@@ -95,6 +95,8 @@ public:
     };
 
     static ServerCombat* Instance() { return s_Instance; }
+    // A scene dropped without its callbacks (as tests do) must not leave the instance behind.
+    static void ForgetInstance() { s_Instance = nullptr; }
     // The replication layer's server time, s; 0 without a session.
     static double ServerNow();
 

@@ -43,6 +43,8 @@ public:
     // Made on first use, on its own object that outlives scene changes.
     static ServerModeration& Instance();
     static ServerModeration* Existing() { return s_Instance; }
+    // A scene dropped without its callbacks (as tests do) must not leave the desk behind.
+    static void ForgetInstance() { s_Instance = nullptr; }
     // The shard this server serves, 0 without the network bootstrap.
     static int32_t Shard();
 

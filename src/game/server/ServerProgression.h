@@ -43,6 +43,8 @@ public:
     };
 
     static ServerProgression* Instance() { return s_Instance; }
+    // A scene dropped without its callbacks (as tests do) must not leave the instance behind.
+    static void ForgetInstance() { s_Instance = nullptr; }
 
     // A hit or a lodged blade wounded `victim`; wounds by oneself are not remembered.
     void RecordWound(NetworkPlayer* victim, NetworkPlayer* attacker, ItemKind weapon);

@@ -19,6 +19,7 @@
 #include "game/session/ShardMatchmaker.h"
 #include "game/session/ShardStatus.h"
 #include "game/session/ShardStatusServer.h"
+#include "game/session/SmokeTest.h"
 
 namespace qm {
 namespace {
@@ -108,6 +109,8 @@ void GameNetwork::ConfigureSession() {
 }
 
 void GameNetwork::OnStart() {
+    // The self-test starts its own role.
+    if (SmokeTest::Active()) return;
     if (DedicatedServer::Active()) {
         if (!StartServer()) eng::Application::Quit(k_ExitCannotServe);
         return;

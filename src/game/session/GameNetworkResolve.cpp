@@ -7,17 +7,12 @@
 #include <algorithm>
 #include <memory>
 
+#include "game/core/TextTrim.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/ShardStatus.h"
 
 namespace qm {
 namespace {
-
-std::string_view Trimmed(std::string_view text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 struct AddrInfoFree {
     void operator()(addrinfo* info) const { freeaddrinfo(info); }
@@ -28,7 +23,7 @@ struct AddrInfoFree {
 ResolvedAddress GameNetwork::Resolve(std::string_view address, uint16_t defaultPort) {
     ResolvedAddress result;
     result.port = defaultPort;
-    const std::string_view text = Trimmed(address);
+    const std::string_view text = TrimSpace(address);
     if (text.empty()) {
         result.error = "no address";
         return result;

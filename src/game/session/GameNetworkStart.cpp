@@ -8,7 +8,10 @@
 #include "game/accounts/AccountService.h"
 #include "game/accounts/ServerAccounts.h"
 #include "game/player/LobbyRoom.h"
+#include "game/server/ServerCombat.h"
+#include "game/server/ServerModeration.h"
 #include "game/session/GameNetwork.h"
+#include "game/session/GameSession.h"
 #include "game/session/ShardMatchmaker.h"
 #include "game/session/ShardStatusServer.h"
 
@@ -68,6 +71,8 @@ std::string GameNetwork::PlayersStatus(int count) const {
 void GameNetwork::OnClientConnected(eng::ClientId client) {
     const eng::NetSession* session = Session();
     if (m_Serving) {
+        ServerModeration::Instance().Note("mod", "join", client, fmt::format("joined room {}", m_ShardId));
+        if (GameSession* rules = GameSession::Instance()) rules->SpawnHuman(client);
         const int count = session->ConnectedCount();
         SetStatus(PlayersStatus(count));
         eng::LogInfo("[Quillmarch] Client {} joined shard {} ({}/{})", client, m_ShardId, count, m_MaxPlayers);
@@ -84,13 +89,19 @@ void GameNetwork::OnClientDisconnected(eng::ClientId client) {
         if (!reason.empty()) m_JoinError = reason;
         return;
     }
+    // Only a desk that exists hears of a leaving client; a leave never makes one.
+    if (ServerModeration* moderation = ServerModeration::Existing()) {
+        moderation->Note("mod", "leave", client, fmt::format("left room {}", m_ShardId));
+    }
     ServerAccounts::Remove(client);
+    if (ServerModeration* moderation = ServerModeration::Existing()) moderation->Forget(client);
     // The leaving client is still counted while this is told.
     SetStatus(PlayersStatus(std::max(0, session->ConnectedCount() - 1)));
     eng::LogInfo("[Quillmarch] Client {} left shard {}", client, m_ShardId);
 }
 
 void GameNetwork::OnServerStopped(bool /*wasHost*/) {
+    if (ServerCombat* combat = ServerCombat::Instance()) combat->ResetAll();
     if (m_StatusServer) m_StatusServer->End();
     ServerAccounts::Clear();
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/math/Random.h"
 #include "engine/math/Vector.h"
 #include "engine/replication/NetTypes.h"
 #include "engine/scene/Component.h"
@@ -27,8 +28,13 @@
 #include "game/net/records/PlayerLifeState.h"
 #include "game/player/ScriptedPoseSource.h"
 
+namespace eng {
+class NetSession;
+}  // namespace eng
+
 namespace qm {
 
+class GameNetwork;
 class NetworkPlayer;
 class NetworkSword;
 class SpawnPoint;
@@ -40,6 +46,7 @@ public:
     static constexpr const char* k_NoDummyOption = "-noDummy";
 
     static GameSession* Instance() { return s_Instance; }
+    static void ForgetInstance() { s_Instance = nullptr; }
     // The replication layer runs as a server (or a host).
     static bool IsServer();
     // The server time when a session exists, else the local game time, s.
@@ -84,6 +91,8 @@ private:
     std::string TemplateFor(std::string_view weaponId, const std::string& fallback) const;
     void SpawnItem(NetworkPlayer& player, eng::ClientId owner, const std::string& itemTemplate, LoadoutSlot slot);
     void RefreshSpawns();
+    // The session this room runs on: the one beside it, else the process's current one.
+    static eng::NetSession* SessionOf();
 
     static inline GameSession* s_Instance = nullptr;
 
@@ -94,6 +103,8 @@ private:
     bool m_ForceDummy = false;
     bool m_NoDummy = false;
     double m_NextDummyCheck = 0.0;  // unscaled s
+    eng::Ref<GameNetwork> m_Network;
+    eng::Random m_Random;  // the safest spawn's tie-breaking jitter
 };
 
 }  // namespace qm

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "game/core/TextTrim.h"
+
 namespace qm::ShardStatus {
 namespace {
 
@@ -11,16 +13,9 @@ constexpr size_t k_QueryFields = 3;
 constexpr size_t k_AnswerFields = 7;
 constexpr int64_t k_LastPort = 65535;
 
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view k_Space = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(k_Space);
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(k_Space) - first + 1);
-}
-
 template <class T>
 std::optional<T> ParseNumber(std::string_view text) {
-    text = Trim(text);
+    text = TrimSpace(text);
     const bool plus = !text.empty() && text.front() == '+';
     if (plus) text.remove_prefix(1);
     if (text.empty() || (plus && text.front() == '-')) return std::nullopt;

@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math/Vector.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
 #include "game/session/rulings/SmokeRules.h"
@@ -117,6 +119,7 @@ private:
     uint16_t m_PropLife = 0;
     int32_t m_PropTries = 0;
     bool m_PropChosen = false;
+    std::vector<eng::Subscription> m_Subscriptions;  // the server's count of connections
 };
 
 }  // namespace qm

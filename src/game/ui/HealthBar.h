@@ -13,8 +13,8 @@
 #include "engine/scene/Ref.h"
 
 namespace eng {
+class GameObject;
 class Renderer;
-class Transform;
 }  // namespace eng
 
 namespace qm {
@@ -28,7 +28,7 @@ public:
     static constexpr float k_PulseStrength = 0.25f;  // of the way to white at the pulse's top
     static constexpr float k_MinFacing = 0.0001f;    // squared m below which the bar keeps its rotation
 
-    eng::Ref<eng::Transform> fill;
+    eng::Ref<eng::GameObject> fill;  // the fill quad's object
     eng::Ref<eng::Renderer> fillRenderer;
     bool billboard = true;
     eng::Color fullColor{0.25f, 0.85f, 0.30f, 1.0f};

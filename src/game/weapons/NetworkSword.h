@@ -193,8 +193,8 @@ private:
 
     // Pulling out and lending.
     Hand m_PullHand = Hand::None;
-    eng::Ref<eng::Transform> m_PullAttach;
-    float m_PullRequested = -1.0f;  // game time of a pending pull request; below 0 none
+    eng::Ref<eng::GameObject> m_PullAttach;  // the pulling hand's attach point
+    float m_PullRequested = -1.0f;           // game time of a pending pull request; below 0 none
     float m_PullStart = 0.0f;
     bool m_ReturnSent = false;
     bool m_LostOwnership = false;
@@ -204,7 +204,7 @@ private:
     bool m_ViewLodged = false;
     uint64_t m_ViewTarget = 0;
     uint8_t m_ViewBone = 0;
-    eng::Ref<eng::Transform> m_ViewAnchor;
+    eng::Ref<eng::GameObject> m_ViewAnchor;  // its transform is the anchor
     eng::Vec3 m_ViewWoundL{0.0f};
     eng::Vec3 m_ViewOutL{0.0f};
     eng::Ref<eng::GameObject> m_LodgeDrip;
@@ -213,7 +213,7 @@ private:
 
     // What the last received sample said (other peers).
     bool m_ProxyLodged = false;
-    eng::Ref<eng::Transform> m_ProxyAnchor;
+    eng::Ref<eng::GameObject> m_ProxyAnchor;
     bool m_RemoteHolstered = false;
     bool m_RemoteThrown = false;
     int32_t m_HolsterSkip = 0;
@@ -231,7 +231,8 @@ private:
 
     float m_NoGripUntil = 0.0f;  // game time before which a disarmed hand cannot grab again
 
-    std::vector<eng::Subscription> m_Subscriptions;  // select and contact handlers
+    std::vector<eng::Subscription> m_Subscriptions;  // select handlers, while spawned
+    eng::Subscription m_Contact;                     // the body's contacts, for the end of a throw
 };
 
 }  // namespace qm

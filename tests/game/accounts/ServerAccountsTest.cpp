@@ -177,6 +177,7 @@ TEST_F(ServerAccountsTest, LoadoutRules) {
         }
     };
     // Without a weapon catalog only ownership counts.
+    GameConfig::SetInstance(GameConfig::CreateDefault());
     check({
         {"", "shield", {"shield"}, "no primary weapon"},
         {"axe", "", {"sword"}, "axe not owned"},

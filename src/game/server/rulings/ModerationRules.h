@@ -18,7 +18,8 @@ enum class ReportOutcome : uint8_t { Sent = 0, TooSoon = 1, NotPossible = 2 };
 
 class ModerationRules {
 public:
-    static constexpr size_t k_ClipChars = 300;  // characters of a detail or note the service is sent
+    static constexpr size_t k_ClipChars = 300;   // characters of a detail or note the service is sent
+    static constexpr size_t k_ClipBytes = 1000;  // bytes of such a text that the account service keeps
     static constexpr int k_MaxViolationRetries = 3;
     static constexpr int k_MalformedKickPoints = 6;
     static constexpr int k_KickPoints = 4;

@@ -58,6 +58,13 @@ public:
     static std::string ObjectName(bool bot, int32_t slot);
     // "{player}_{slot}_{kind}", for instance Player1_Primary_Sword.
     static std::string ItemObjectName(std::string_view player, LoadoutSlot slot, ItemKind kind);
+
+    // Names as the log shows them.
+    static const char* SlotName(LoadoutSlot slot);
+    static const char* KindName(ItemKind kind);
+    static const char* CauseName(DeathCause cause);
+    // A scripted source's behaviour: Idle, Guard, Attack, Shield.
+    static const char* ModeName(uint8_t mode);
 };
 
 }  // namespace qm

@@ -1,0 +1,86 @@
+// The desk's posts to the account service: violations (retried while the service cannot answer),
+// player reports and join and leave notes (once each).
+
+#include <fmt/format.h>
+
+#include "engine/replication/NetSession.h"
+#include "engine/system/Log.h"
+#include "game/accounts/ServerAccounts.h"
+#include "game/core/TextClip.h"
+#include "game/server/ServerModeration.h"
+
+namespace qm {
+namespace {
+
+constexpr int64_t k_FirstServerError = 500;
+
+BackendClient::Done Into(BackendResponse& response) {
+    return [&response](const BackendResponse& answer) { response = answer; };
+}
+
+std::string ErrorText(const BackendResponse& response) {
+    if (!response.error.empty()) return response.error;
+    return fmt::format("HTTP {0}: {1}", response.status, response.body);
+}
+
+}  // namespace
+
+eng::Routine ServerModeration::Violation(std::string account, std::string kind, std::string detail, int points,
+                                         bool kicked, int attempt) {
+    const BackendClient& client = Client();
+    if (!m_Key) co_return;
+    ViolationRequest request;
+    request.account = account;
+    request.shard = Shard();
+    request.kind = kind;
+    request.detail = ClipText(detail, ModerationRules::k_ClipChars, ModerationRules::k_ClipBytes);
+    request.points = points;
+    request.kicked = kicked;
+    BackendResponse response;
+    co_await client.Send("POST", k_ViolationPath, RecordToJson(request), Into(response), *m_Key);
+
+    if ((response.Unreachable() || response.status >= k_FirstServerError) &&
+        attempt < ModerationRules::k_MaxViolationRetries) {
+        co_await eng::RealSeconds(ModerationRules::RetryDelay(attempt));
+        co_await Violation(std::move(account), std::move(kind), std::move(detail), points, kicked, attempt + 1);
+        co_return;
+    }
+    const std::optional<ViolationResponse> answer =
+        response.Ok() ? BackendClient::Parse<ViolationResponse>(response.body) : std::nullopt;
+    if (!answer) {
+        const std::string error =
+            response.Ok() ? std::string("unreadable answer: ") + response.body : ErrorText(response);
+        eng::LogWarning("[Quillmarch] violation for " + account + " not recorded: " + error);
+        co_return;
+    }
+    if (!answer->banned) co_return;
+    eng::LogWarning("[Quillmarch] ANTICHEAT account {0} is now banned by the account server ({1} points in 24 h)",
+                    account, answer->points24h);
+    const eng::NetSession* session = eng::NetSession::Current();
+    if (!session || !session->IsServer()) co_return;
+    const std::optional<uint64_t> banned = ServerAccounts::TryFindClient(account);
+    if (!banned || m_Kicked.count(*banned) != 0) co_return;
+    m_Kicked.insert(*banned);
+    ++m_Kicks;
+    Remove(*banned, ModerationRules::k_BannedReason);
+}
+
+eng::Routine ServerModeration::SendReport(ReportRequest request) {
+    const BackendClient& client = Client();
+    if (!m_Key) co_return;
+    BackendResponse response;
+    co_await client.Send("POST", k_ReportPath, RecordToJson(request), Into(response), *m_Key);
+    if (!response.Ok()) {
+        eng::LogWarning("[Quillmarch] report " + request.reporter + " -> " + request.target +
+                        " not recorded: " + ErrorText(response));
+    }
+}
+
+eng::Routine ServerModeration::SendNote(ServerEventRequest request) {
+    const BackendClient& client = Client();
+    if (!m_Key) co_return;
+    BackendResponse response;
+    co_await client.Send("POST", k_EventPath, RecordToJson(request), Into(response), *m_Key);
+}
+
+}  // namespace qm

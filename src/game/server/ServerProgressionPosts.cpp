@@ -1,0 +1,78 @@
+// The kill post: signed, tried again while the service cannot answer, and the killer told of coins.
+
+#include <fmt/format.h>
+
+#include "engine/system/Log.h"
+#include "game/accounts/BackendEndpoint.h"
+#include "game/accounts/ServerAccounts.h"
+#include "game/config/GameConfig.h"
+#include "game/player/NetworkPlayer.h"
+#include "game/server/ServerProgression.h"
+
+namespace qm {
+namespace {
+
+constexpr int64_t k_FirstServerError = 500;
+
+std::string ErrorText(const BackendResponse& response) {
+    if (!response.error.empty()) return response.error;
+    return fmt::format("HTTP {0}: {1}", response.status, response.body);
+}
+
+}  // namespace
+
+const BackendClient& ServerProgression::Client() {
+    if (!m_Client) {
+        const BackendEndpoint endpoint = ServerBackendEndpoint(GameConfig::Instance().net);
+        m_Client.emplace(endpoint.baseUrl, endpoint.pin);
+        m_Key = ServerAccounts::ServerKey();
+    }
+    return *m_Client;
+}
+
+eng::Routine ServerProgression::Report(KillRequest request, eng::Ref<NetworkPlayer> killer, std::string woundText,
+                                       int attempt) {
+    const BackendClient& client = Client();
+    if (!m_Key) {
+        m_LastResult = k_NoKeyResult;
+        eng::LogWarning("[Quillmarch] " + m_LastResult);
+        co_return;
+    }
+    BackendResponse response;
+    co_await client.Send(
+        "POST", k_KillPath, RecordToJson(request), [&response](const BackendResponse& answer) { response = answer; },
+        *m_Key);
+
+    if (response.Unreachable() || response.status >= k_FirstServerError) {
+        if (attempt < kill_posts::k_MaxRetries) {
+            co_await eng::RealSeconds(kill_posts::RetryDelay(attempt));
+            co_await Report(std::move(request), killer, std::move(woundText), attempt + 1);
+            co_return;
+        }
+        eng::LogWarning("[Quillmarch] kill " + request.killId + " could not be reported: " + ErrorText(response));
+        co_return;
+    }
+    const std::optional<KillResponse> answer =
+        response.Ok() ? BackendClient::Parse<KillResponse>(response.body) : std::nullopt;
+    if (!answer) {
+        ++m_Refused;
+        const std::string error =
+            response.Ok() ? std::string("unreadable answer: ") + response.body : ErrorText(response);
+        m_LastResult = "backend refused kill " + request.killId + ": " + error;
+        eng::LogWarning("[Quillmarch] " + m_LastResult);
+        co_return;
+    }
+    if (!answer->granted) {
+        ++m_Refused;
+        m_LastResult = "backend granted nothing for " + request.killId + ": " + answer->reason;
+        eng::LogInfo("[Quillmarch] " + m_LastResult);
+        co_return;
+    }
+    ++m_Awarded;
+    m_LastResult = fmt::format("+{0} coins to {1} (balance {2})", answer->amount, request.killer, answer->coins);
+    eng::LogInfo("[Quillmarch] REWARD " + m_LastResult + " for " + woundText);
+    NetworkPlayer* player = killer.Get();
+    if (player && player->IsSpawned()) player->CoinsAwardedRpc(answer->amount, answer->coins);
+}
+
+}  // namespace qm
