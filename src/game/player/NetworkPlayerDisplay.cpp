@@ -131,7 +131,8 @@ std::optional<eng::Vec3> NetworkPlayer::NearestOpponentHead() const {
     std::optional<eng::Vec3> best;
     float bestDistance = std::numeric_limits<float>::infinity();
     for (const NetworkPlayer* other : s_All) {
-        if (other == this || other->IsDead() || !other->HasDisplayPose()) continue;
+        // Copies held by another session of this process (its own among them) are no opponents.
+        if (other == this || other->Session() != Session() || other->IsDead() || !other->HasDisplayPose()) continue;
         const float distance = eng::Length(other->DisplayPose().headPos - from);
         // Strictly nearer, so the first in spawn order wins a tie.
         if (!best || distance < bestDistance) {

@@ -46,9 +46,12 @@ double GameSession::ServerNow() {
 }
 
 int32_t GameSession::HumanCount() {
+    // Only the room's own copies count: a process that also runs clients of the room holds a copy
+    // of each player for every one of them.
+    const eng::NetSession* room = SessionOf();
     int32_t humans = 0;
     for (const NetworkPlayer* player : NetworkPlayer::All()) {
-        if (Present(player) && !player->IsBot.Value()) ++humans;
+        if (Present(player) && !player->IsBot.Value() && player->Session() == room) ++humans;
     }
     return humans;
 }

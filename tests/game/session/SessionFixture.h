@@ -65,9 +65,10 @@ protected:
         eng::ResetProcessState();
     }
 
-    // Starts the loop with the network object in the first scene; `arguments` follow the
-    // program's name.
-    void Start(std::vector<std::string> arguments, NetConfig net = GameConfig::CreateDefault().net) {
+    // Starts the loop with the network object in the first scene, or with `scene` as the first
+    // scene when one is given; `arguments` follow the program's name.
+    void Start(std::vector<std::string> arguments, NetConfig net = GameConfig::CreateDefault().net,
+               std::function<void()> scene = {}) {
         arguments.insert(arguments.begin(), "quillmarch");
         eng::SetProcessArguments(std::move(arguments));
         eng::ResetProcessState();
@@ -75,13 +76,16 @@ protected:
         config.net = std::move(net);
         GameConfig::SetInstance(std::move(config));
         eng::Application::AddSystem(std::make_unique<eng::ReplicationSystem>());
-        eng::Application::SetFirstScene([] {
-            eng::GameObject& object = eng::Scene::CreateObject("Network");
-            NetSessionOwner& manager = object.AddComponent<NetSessionOwner>();
-            ShardStatusServer& status = object.AddComponent<ShardStatusServer>();
-            ShardMatchmaker& matchmaker = object.AddComponent<ShardMatchmaker>();
-            object.AddComponent<GameNetwork>().SetParts(&manager, &matchmaker, &status);
-        });
+        if (!scene) {
+            scene = [] {
+                eng::GameObject& object = eng::Scene::CreateObject("Network");
+                NetSessionOwner& manager = object.AddComponent<NetSessionOwner>();
+                ShardStatusServer& status = object.AddComponent<ShardStatusServer>();
+                ShardMatchmaker& matchmaker = object.AddComponent<ShardMatchmaker>();
+                object.AddComponent<GameNetwork>().SetParts(&manager, &matchmaker, &status);
+            };
+        }
+        eng::Application::SetFirstScene(std::move(scene));
         eng::Application::StartUp();
         m_Last = std::chrono::steady_clock::now();
         Step();
