@@ -216,18 +216,28 @@ TEST_F(DuelSceneTest, ALonePlayerFightsTheDummyDiesAndRespawnsWhileALateJoinerSe
     EXPECT_FALSE(seen.wristBar.Get()->Object().ActiveSelf());
 
     // The respawn comes when its time does, in a new life without the old cuts.
+    // The room's clock is read after each frame's rules ran. Once a frame has ended past the time,
+    // the rules of the next frame see it too, so the player must be alive by the end of that one.
     double respawnedAt = 0.0;
-    double respawnFrame = 0.0;
+    int frame = 0;
+    int firstFramePastDue = -1;
+    int aliveFrame = -1;
     m_EachFrame = [&] {
         StreamPose(first);
-        if (respawnedAt == 0.0 && !served.IsDead()) {
-            respawnedAt = NetClock::Now();
-            respawnFrame = eng::Time::UnscaledDelta();
+        ++frame;
+        if (aliveFrame >= 0) return;
+        if (!served.IsDead()) {
+            respawnedAt = GameSession::ServerNow();
+            aliveFrame = frame;
+        } else if (firstFramePastDue < 0 && GameSession::ServerNow() >= death.respawnTime) {
+            firstFramePastDue = frame;
         }
     };
-    ASSERT_TRUE(PumpUntil([&] { return respawnedAt > 0.0; }, net.respawnDelay + k_JoinTimeout));
+    ASSERT_TRUE(PumpUntil([&] { return aliveFrame >= 0; }, net.respawnDelay + k_JoinTimeout));
     EXPECT_GE(respawnedAt, death.respawnTime);
-    EXPECT_LE(respawnedAt - death.respawnTime, respawnFrame + 1e-6);
+    if (firstFramePastDue >= 0) {
+        EXPECT_LE(aliveFrame, firstFramePastDue + 1);
+    }
     EXPECT_EQ(served.Life->lifeId, 2);
     EXPECT_FALSE(served.Dismember->Any());
 
