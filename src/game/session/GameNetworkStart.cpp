@@ -60,6 +60,9 @@ bool GameNetwork::StartHost() {
     m_JoinAddress = k_DefaultJoinAddress;
     const bool started = session->StartHost(k_AnyAddress, m_Port);
     SetStatus(started ? fmt::format("Test host on UDP {}", m_Port) : "Host failed (port in use?)");
+    // A host's room is joined like any other, through the matchmaker, which finds it only by its
+    // status answers.
+    if (started && m_StatusServer) m_StatusServer->Begin(m_Port, m_ShardId);
     eng::LogInfo("[Quillmarch] {}", m_Status);
     return started;
 }

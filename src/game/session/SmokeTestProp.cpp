@@ -100,6 +100,19 @@ void SmokeTest::PropThrow() {
         return;
     }
     const NetworkPlayer& local = *NetworkPlayer::Local();
+    // Carried in front of the body, turning slowly, so it leaves the hands level and square. It is
+    // held while a target is looked for too: let go, it would drop and burst on the floor.
+    const PoseSnapshot& pose = local.DisplayPose();
+    const float yaw = pose.torsoYaw * eng::k_DegToRad;
+    const eng::Vec3 ahead{std::sin(yaw), 0.0f, std::cos(yaw)};
+    const eng::Vec3 carried = pose.headPos + eng::Vec3(0.0f, k_CarryHeight, 0.0f) + ahead * k_CarryAhead;
+    eng::Rigidbody* body = prop->Object().GetComponent<eng::Rigidbody>();
+    if (body) {
+        body->SetPosition(carried);
+        body->SetVelocity(eng::Vec3(0.0f));
+        body->SetAngularVelocity(eng::Vec3(0.0f, k_CarrySpin, 0.0f));
+    }
+
     NetworkPlayer* target = m_PropTarget.Get();
     if (!Throwable(target)) {
         target = nullptr;
@@ -119,18 +132,6 @@ void SmokeTest::PropThrow() {
             if (p && p->HasDisplayPose()) return p->DisplayPose().headPos;
             return std::nullopt;
         });
-    }
-
-    // Carried in front of the body, turning slowly, so it leaves the hands level and square.
-    const PoseSnapshot& pose = local.DisplayPose();
-    const float yaw = pose.torsoYaw * eng::k_DegToRad;
-    const eng::Vec3 ahead{std::sin(yaw), 0.0f, std::cos(yaw)};
-    const eng::Vec3 carried = pose.headPos + eng::Vec3(0.0f, k_CarryHeight, 0.0f) + ahead * k_CarryAhead;
-    eng::Rigidbody* body = prop->Object().GetComponent<eng::Rigidbody>();
-    if (body) {
-        body->SetPosition(carried);
-        body->SetVelocity(eng::Vec3(0.0f));
-        body->SetAngularVelocity(eng::Vec3(0.0f, k_CarrySpin, 0.0f));
     }
 
     const eng::Vec3 targetHead = target->DisplayPose().headPos;
