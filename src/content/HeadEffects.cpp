@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/art/ShapeBuilder.h"
 #include "engine/render/Font.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -31,23 +32,6 @@ constexpr int k_VitalsQueue = eng::k_QueueOverlay;
 constexpr int k_FadeQueue = eng::k_QueueOverlay + 5;
 constexpr int k_TextQueue = eng::k_QueueOverlay + 10;
 
-std::shared_ptr<eng::Mesh> FacingQuad(float size) {
-    const float h = size * 0.5f;
-    auto mesh = eng::Mesh::Create("HeadQuad");
-    const std::array<eng::Vec3, 4> positions = {eng::Vec3(-h, -h, 0), eng::Vec3(-h, h, 0), eng::Vec3(h, h, 0),
-                                                eng::Vec3(h, -h, 0)};
-    const std::array<eng::Vec3, 4> normals = {eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1),
-                                              eng::Vec3(0, 0, -1)};
-    const std::array<eng::Vec2, 4> uvs = {eng::Vec2(0, 0), eng::Vec2(0, 1), eng::Vec2(1, 1), eng::Vec2(1, 0)};
-    const std::array<uint32_t, 6> triangles = {0, 1, 2, 0, 2, 3};
-    mesh->SetVertices(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUVs(uvs);
-    mesh->SetTriangles(triangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
-
 // Whatever stands in front of the eyes is seen from both sides and never hidden behind the world.
 std::shared_ptr<eng::Material> OverEverything(std::shared_ptr<eng::Material> material, int queue) {
     material->SetBlend(eng::BlendMode::Alpha);
@@ -63,7 +47,7 @@ eng::MeshRenderer& Quad(eng::GameObject& head, const char* name, float distance,
     eng::GameObject& object = eng::GameObject::Create(name, &head.GetTransform());
     object.SetLayer(Layers::Overlay);
     object.GetTransform().SetLocalPosition(eng::Vec3(0.0f, 0.0f, distance));
-    object.AddComponent<eng::MeshFilter>(FacingQuad(size));
+    object.AddComponent<eng::MeshFilter>(FlatQuad("HeadQuad", size, size));
     auto& renderer = object.AddComponent<eng::MeshRenderer>(std::move(material));
     renderer.SetCastShadows(false);
     renderer.SetReceiveShadows(false);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/art/ShapeBuilder.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -42,23 +43,6 @@ constexpr eng::Color k_BarBack{0.05f, 0.05f, 0.06f, 0.75f};
 constexpr int k_BarQueue = eng::k_QueueTransparent + 10;
 
 // A quad of the given size around its origin, facing -z: the side a billboard turns to the camera.
-std::shared_ptr<eng::Mesh> Quad(const char* name, float width, float height) {
-    const float w = width * 0.5f;
-    const float h = height * 0.5f;
-    auto mesh = eng::Mesh::Create(name);
-    const std::array<eng::Vec3, 4> positions = {eng::Vec3(-w, -h, 0), eng::Vec3(-w, h, 0), eng::Vec3(w, h, 0),
-                                                eng::Vec3(w, -h, 0)};
-    const std::array<eng::Vec3, 4> normals = {eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1),
-                                              eng::Vec3(0, 0, -1)};
-    const std::array<eng::Vec2, 4> uvs = {eng::Vec2(0, 0), eng::Vec2(0, 1), eng::Vec2(1, 1), eng::Vec2(1, 0)};
-    const std::array<uint32_t, 6> triangles = {0, 1, 2, 0, 2, 3};
-    mesh->SetVertices(positions);
-    mesh->SetNormals(normals);
-    mesh->SetUVs(uvs);
-    mesh->SetTriangles(triangles);
-    mesh->RecalculateBounds();
-    return mesh;
-}
 
 std::shared_ptr<eng::Material> BarMaterial(eng::Color color, int queue) {
     auto material = eng::Material::Create("Unlit");
@@ -85,7 +69,7 @@ HealthBar& BuildBar(const char* name, eng::Transform& parent, eng::Vec3 local, f
     eng::GameObject& bar = eng::GameObject::Create(name, &parent);
     bar.GetTransform().SetLocalPosition(local);
     eng::GameObject& back = eng::GameObject::Create("Back", &bar.GetTransform());
-    QuadRenderer(back, Quad("HealthBarBack", width + 2.0f * k_BarBorder, height + 2.0f * k_BarBorder),
+    QuadRenderer(back, FlatQuad("HealthBarBack", width + 2.0f * k_BarBorder, height + 2.0f * k_BarBorder),
                  BarMaterial(k_BarBack, k_BarQueue));
 
     auto& health = bar.AddComponent<HealthBar>();
@@ -94,7 +78,7 @@ HealthBar& BuildBar(const char* name, eng::Transform& parent, eng::Vec3 local, f
     fill.GetTransform().SetLocalScale(eng::Vec3(width, height, 1.0f));
     health.fill = &fill;
     health.fillRenderer =
-        &QuadRenderer(fill, Quad("HealthBarFill", 1.0f, 1.0f), BarMaterial(health.fullColor, k_BarQueue + 1));
+        &QuadRenderer(fill, FlatQuad("HealthBarFill", 1.0f, 1.0f), BarMaterial(health.fullColor, k_BarQueue + 1));
     health.width = width;
     return health;
 }

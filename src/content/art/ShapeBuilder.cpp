@@ -1,6 +1,7 @@
 #include "content/art/ShapeBuilder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -345,6 +346,24 @@ std::shared_ptr<eng::Mesh> ShapeBuilder::ToMesh(const std::string& name) const {
     while (used > 1 && m_Triangles[static_cast<size_t>(used) - 1].empty()) --used;
     mesh->SetSubMeshCount(used);
     for (int s = 0; s < used; ++s) mesh->SetTriangles(m_Triangles[static_cast<size_t>(s)], s);
+    mesh->RecalculateBounds();
+    return mesh;
+}
+
+std::shared_ptr<eng::Mesh> FlatQuad(const char* name, float width, float height) {
+    const float w = width * 0.5f;
+    const float h = height * 0.5f;
+    auto mesh = eng::Mesh::Create(name);
+    const std::array<eng::Vec3, 4> positions = {eng::Vec3(-w, -h, 0), eng::Vec3(-w, h, 0), eng::Vec3(w, h, 0),
+                                                eng::Vec3(w, -h, 0)};
+    const std::array<eng::Vec3, 4> normals = {eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1), eng::Vec3(0, 0, -1),
+                                              eng::Vec3(0, 0, -1)};
+    const std::array<eng::Vec2, 4> uvs = {eng::Vec2(0, 0), eng::Vec2(0, 1), eng::Vec2(1, 1), eng::Vec2(1, 0)};
+    const std::array<uint32_t, 6> triangles = {0, 1, 2, 0, 2, 3};
+    mesh->SetVertices(positions);
+    mesh->SetNormals(normals);
+    mesh->SetUVs(uvs);
+    mesh->SetTriangles(triangles);
     mesh->RecalculateBounds();
     return mesh;
 }

@@ -100,4 +100,8 @@ private:
     bool m_GrainAlongLength = false;
 };
 
+// A flat quad of the given size centred on its origin, facing -z (towards a viewer in front of it),
+// with texture coordinates 0..1 from the lower left.
+std::shared_ptr<eng::Mesh> FlatQuad(const char* name, float width, float height);
+
 }  // namespace qm
