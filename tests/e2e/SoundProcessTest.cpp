@@ -1,15 +1,15 @@
-// The real program and its sound: a client on a machine without a sound card says so in one line
-// and plays silently, with none of the sound library's complaints; a dedicated server opens nothing.
+// The real program and its sound: a client that finds no sound device says so in one line and plays
+// silently, with none of the sound library's complaints; a dedicated server opens nothing.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
+#include "support/ScopedEnv.h"
 
 namespace eng::test {
 namespace {
@@ -29,9 +29,9 @@ void Stop(ChildProcess& program) {
     EXPECT_EQ(*exitCode, 0);
 }
 
-TEST(SoundProcessTest, AClientWithoutASoundCardPlaysSilentlyAfterOneLine) {
-    std::error_code error;
-    if (std::filesystem::exists("/dev/snd", error)) GTEST_SKIP() << "this machine has a sound card";
+TEST(SoundProcessTest, AClientWithoutASoundDevicePlaysSilentlyAfterOneLine) {
+    // An output that no machine has stands for a machine without a sound card, wherever this runs.
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-output");
     ChildProcess program(QM_PROGRAM, {});
     ASSERT_TRUE(program.Started());
     ASSERT_TRUE(program.WaitForLine("playing silently", k_StartTimeout));
