@@ -177,15 +177,7 @@ void SmokeTest::ThrowResult() {
     }
     m_PropTarget = nullptr;
     eng::LogInfo("SMOKE: that throw did not count; throwing again");
-    // A crate that burst on the target's guard is gone; the next throw needs another one.
-    const NetworkProp* prop = m_Prop.Get();
-    if (prop && prop->Simulates()) {
-        --m_Stage;
-    } else {
-        m_Prop = nullptr;
-        m_PropChosen = false;
-        m_Stage -= 2;
-    }
+    --m_Stage;
     m_StageTime = Now();
 }
 
