@@ -109,7 +109,10 @@ void NetworkProp::Configure() {
 void NetworkProp::OnPhysicsStep() {
     if (!Simulates()) return;
     const eng::Rigidbody* body = m_Body.Get();
-    if (body && !body->IsKinematic()) m_PrevVelocity = body->Velocity();
+    if (body && !body->IsKinematic()) {
+        m_StepBefore = m_PrevVelocity;
+        m_PrevVelocity = body->Velocity();
+    }
 }
 
 void NetworkProp::OnFrame() {

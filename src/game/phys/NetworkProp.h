@@ -135,6 +135,7 @@ private:
     float m_NextHit = 0.0f;      // game time
     float m_StillFor = 0.0f;     // s
     eng::Vec3 m_PrevVelocity{0.0f};
+    eng::Vec3 m_StepBefore{0.0f};  // the velocity at the physics step before that
     // A break found in a physics step, sent in the frame step: a crate that bursts on the body it
     // strikes must report the blow first, or the server, breaking it at once, drops the blow.
     std::optional<std::pair<eng::Vec3, eng::Vec3>> m_PendingBreak;  // at, blow
