@@ -7,6 +7,7 @@
 
 #include "VoiceRoomFixture.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/VoiceCodec.h"
 #include "game/voice/VoiceSettings.h"
 #include "support/UdpRelay.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr float k_Heard = 0.05f;     // tone strength in the mix that counts as heard (fed at 0.3)
 constexpr float k_Silent = 0.0005f;  // mix level that counts as silence
 constexpr double k_Listen = 0.4;     // s of mix judged
+constexpr double k_Recover = 0.8;    // s after a loss before the tone is judged
 
 class PlayerVoiceTest : public VoiceRoomTest {
 protected:
@@ -92,19 +94,85 @@ TEST_F(PlayerVoiceTest, TheToneSurvivesPacketsLostOnTheWay) {
     Room(relay.Port());
     ASSERT_TRUE(TalkUntilHeard());
 
-    // Everything to and from the listener is lost for a tenth of a second: two or three packets.
+    // Everything to and from the listener is lost for a few frames.
     relay.SetFaults({1.0, 0, 0, 0});
     PumpGameTime(0.1);
     relay.SetFaults({});
-    const uint64_t lost = relay.Dropped();
-    EXPECT_GT(lost, 0u);
+    EXPECT_GT(relay.Dropped(), 0u);
+    // The voice plays on through the gap, and the codec is back to full strength soon after.
     bool stopped = false;
-    for (int i = 0; i < int(k_Listen / k_Step); ++i) {
+    for (int i = 0; i < int(k_Recover / k_Step); ++i) {
         Pump();
         stopped = stopped || !m_Heard->Playing();
     }
     EXPECT_FALSE(stopped);
-    EXPECT_GT(ToneInMix(k_Listen), k_Heard);
+    EXPECT_GT(ToneInMix(k_Listen / 2), k_Heard);
+}
+
+TEST_F(PlayerVoiceTest, GapsAreConcealedAndRepeatsAndOldPacketsDropped) {
+    Room();
+    m_Rendering = false;  // nothing drains the ring, so its count shows every decoded frame
+    eng::VoiceEncoderSettings settings;
+    std::unique_ptr<eng::VoiceEncoder> encoder = eng::VoiceEncoder::Create(settings);
+    ASSERT_NE(encoder, nullptr);
+    const std::vector<float> tone = eng::test::Tone(k_ToneHz, 1.0f, k_ToneAmplitude);
+    size_t at = 0;
+    auto packet = [&] {
+        std::vector<std::vector<uint8_t>> frames;
+        for (int f = 0; f < PlayerVoice::FramesPerPacket; ++f) {
+            std::vector<int16_t> pcm(PlayerVoice::k_DecodedFrame);
+            for (int16_t& sample : pcm) sample = static_cast<int16_t>(tone[at++ % tone.size()] * 32767.0f);
+            std::vector<uint8_t> coded(400);
+            coded.resize(size_t(encoder->Encode(pcm, coded)));
+            frames.push_back(coded);
+        }
+        return BuildVoicePacket(frames);
+    };
+    constexpr int k_Frame = PlayerVoice::k_DecodedFrame;
+    struct Step {
+        uint16_t seq;
+        int added;  // samples the ring gains
+    };
+    const Step steps[] = {
+        {100, 2 * k_Frame},  // the first
+        {101, 2 * k_Frame},  // the next
+        {103, 4 * k_Frame},  // one packet lost: two frames made up, then two decoded
+        {103, 0},            // a repeat
+        {102, 0},            // late, behind the last
+        {110, 6 * k_Frame},  // many lost: four frames made up
+    };
+    for (const Step& step : steps) {
+        const int before = m_Heard->Buffered();
+        m_Heard->Receive(step.seq, packet());
+        EXPECT_EQ(m_Heard->Buffered() - before, step.added) << "packet " << step.seq;
+    }
+    EXPECT_TRUE(m_Heard->Talking());
+    EXPECT_GT(m_Heard->MouthLevel(), 0.0f);
+    // A count above four says nothing of what follows: nothing is decoded.
+    std::vector<uint8_t> bad = packet();
+    bad[0] = 5;
+    const int before = m_Heard->Buffered();
+    m_Heard->Receive(111, bad);
+    EXPECT_EQ(m_Heard->Buffered(), before);
+}
+
+TEST_F(PlayerVoiceTest, TheServerPassesOnNoMoreThanFortyPacketsASecond) {
+    Room();
+    m_Rendering = false;
+    eng::VoiceEncoderSettings settings;
+    std::unique_ptr<eng::VoiceEncoder> encoder = eng::VoiceEncoder::Create(settings);
+    std::vector<int16_t> pcm(PlayerVoice::k_DecodedFrame, 0);
+    std::vector<uint8_t> coded(400);
+    coded.resize(size_t(encoder->Encode(pcm, coded)));
+    VoicePacketArg one;
+    one.present = true;
+    one.bytes = BuildVoicePacket(std::vector<std::vector<uint8_t>>{coded});
+    PlayerVoice& spoken = *VoiceOn(*m_SpeakerPeer, m_SpeakerId);
+    for (uint16_t seq = 0; seq < 45; ++seq) spoken.VoiceUpRpc(seq, one);
+    constexpr int k_Passed = PlayerVoice::k_RateLimit * PlayerVoice::k_DecodedFrame;
+    EXPECT_TRUE(PumpUntil([&] { return m_Heard->Buffered() >= k_Passed; }));
+    PumpFor(0.2);
+    EXPECT_EQ(m_Heard->Buffered(), k_Passed);
 }
 
 TEST_F(PlayerVoiceTest, AMutedSpeakerIsNotHeardAndNothingOfItIsDecoded) {

@@ -113,6 +113,7 @@ protected:
     }
 
     bool m_Feeding = false;
+    bool m_Rendering = true;   // the mix is rendered each frame, draining the voices' rings
     std::vector<float> m_Mix;  // everything rendered, interleaved stereo
 
 private:
@@ -129,6 +130,7 @@ private:
         eng::Scene::RunPhase(eng::Phase::Frame);
         eng::Scene::RunPhase(eng::Phase::LateFrame);
         m_Audio->Update();
+        if (!m_Rendering) return;
         std::vector<float> mix(size_t(k_Step * eng::AudioSystem::k_MixRate) * 2);
         m_Audio->Render(mix);
         m_Mix.insert(m_Mix.end(), mix.begin(), mix.end());
