@@ -68,7 +68,12 @@ void PlayerVoice::StopCapture() {
 
 void PlayerVoice::Capture() {
     const int position = eng::Microphone::Position(m_Device);
-    if (position < 0 || position == m_MicPos) return;
+    if (position < 0) {
+        // The device stopped recording under us: let go of it, so that the retries find it again.
+        StopCapture();
+        return;
+    }
+    if (position == m_MicPos) return;
     const int loop = m_Mic->Frames();
     int fresh = position - m_MicPos;
     if (position < m_MicPos) fresh += loop;

@@ -231,6 +231,22 @@ TEST_F(PlayerVoiceTest, AMicrophoneWithoutACodecRateIsNoMicrophone) {
     EXPECT_FALSE(m_Heard->Talking());
 }
 
+TEST_F(PlayerVoiceTest, AMicrophoneThatStopsRecordingIsStartedAgain) {
+    Microphone();
+    Room();
+    PlayerVoice& spoken = *VoiceOn(*m_SpeakerPeer, m_SpeakerId);
+    ASSERT_TRUE(spoken.Capturing());
+    eng::Microphone::End(k_Mic);
+    Pump();
+    EXPECT_FALSE(spoken.Capturing());
+    // Within the next sixty frames capture starts again, and the voice is heard.
+    PumpGameTime(PlayerVoice::k_RetryFrames * k_Step);
+    EXPECT_TRUE(spoken.Capturing());
+    EXPECT_TRUE(eng::Microphone::IsRecording(k_Mic));
+    ASSERT_TRUE(TalkUntilHeard());
+    EXPECT_GT(ToneInMix(k_Listen), k_Heard);
+}
+
 TEST_F(PlayerVoiceTest, AMicrophoneOfLowRatesCapturesAtTheBestOneAndIsHeard) {
     Microphone({8000, 16000}, 16000);
     Room();
