@@ -43,6 +43,19 @@ protected:
         for (int i = 0; i < int(seconds / k_Step); ++i) Pump();
     }
 
+    // Between the listener and the server. Held by the fixture: the peers still talk through it
+    // while they shut down after the test.
+    eng::test::UdpRelay& Relay() {
+        m_Relay = std::make_unique<eng::test::UdpRelay>(m_Server->Port(), eng::test::RelayFaults{});
+        EXPECT_TRUE(m_Relay->Ok());
+        m_AlsoPump = [this, frame = m_AlsoPump] {
+            frame();
+            m_Relay->Pump();
+        };
+        return *m_Relay;
+    }
+
+    std::unique_ptr<eng::test::UdpRelay> m_Relay;
     eng::NetSession* m_Server = nullptr;
     eng::NetSession* m_SpeakerPeer = nullptr;
     eng::NetSession* m_ListenerPeer = nullptr;
@@ -84,13 +97,7 @@ TEST_F(PlayerVoiceTest, AToneIsInTheMixNearbyAndReachesListenersUpToTheHearingRa
 TEST_F(PlayerVoiceTest, TheToneSurvivesPacketsLostOnTheWay) {
     Microphone();
     m_Server = &Server();
-    eng::test::UdpRelay relay(m_Server->Port(), {});
-    ASSERT_TRUE(relay.Ok());
-    auto pump = m_AlsoPump;
-    m_AlsoPump = [&] {
-        pump();
-        relay.Pump();
-    };
+    eng::test::UdpRelay& relay = Relay();
     Room(relay.Port());
     ASSERT_TRUE(TalkUntilHeard());
 
