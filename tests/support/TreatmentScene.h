@@ -1,7 +1,8 @@
 #pragma once
 // A room on loopback in one process with the real frame loop: a server with its combat authority, a
-// client whose own player is driven by the real headset rig on a scripted device, and a bot the
-// server drives, standing a step in front of it. Frames are stepped with the real time that has
+// client whose own player is driven by the real headset rig on a scripted device, and a scripted bot
+// standing a step in front of it that the same client owns, so that what the server tells the bot's
+// owner travels over the network too. Frames are stepped with the real time that has
 // passed, so the game's clock, the network clock and the server's clock agree. The test moves the
 // rig's hands in the world and closes and opens their grips; the hands' requests travel over the
 // network as a player's would. Header-only.
@@ -79,7 +80,7 @@ protected:
         m_ServerSession = &server;
         eng::NetSession& client = Client("owner", server.Port());
         m_Human = &Spawn(server, client.LocalClientId(), {0.0f, 0.0f, 0.0f}, 0.0f, false);
-        m_Bot = &Spawn(server, eng::k_ServerClientId, {0.0f, 0.0f, 0.75f}, 180.0f, true);
+        m_Bot = &Spawn(server, client.LocalClientId(), {0.0f, 0.0f, 0.75f}, 180.0f, true);
         ASSERT_TRUE(PumpUntil(
             [&] {
                 m_Own = CopyOn(client, m_Human->NetId());
@@ -172,8 +173,8 @@ protected:
     eng::NetSession* m_ServerSession = nullptr;
     NetworkPlayer* m_Human = nullptr;    // the server's copy of the rig's player
     NetworkPlayer* m_Own = nullptr;      // the owner's copy, driven by the rig
-    NetworkPlayer* m_Bot = nullptr;      // the server's own bot
-    NetworkPlayer* m_BotView = nullptr;  // the bot as the owner's peer shows it
+    NetworkPlayer* m_Bot = nullptr;      // the server's copy of the bot
+    NetworkPlayer* m_BotView = nullptr;  // the bot's owner copy, on the client
 
 private:
     void PlaceHands() {

@@ -53,10 +53,16 @@ void NetworkPlayer::TryGrapple(Hand hand, int i, eng::Vec3 p) {
     NetworkSword* weapon = nullptr;
     Hand targetHand = Hand::None;
 
+    // Only copies of this peer's own session count: a process that runs several sessions (a host,
+    // or a room with its clients in one program) holds a copy of every player for each.
+    const eng::NetSession* session = Session();
     // A held weapon in reach wins over any hand, however near the hand is.
     for (NetworkSword* item : NetworkSword::All()) {
         NetworkPlayer* owner = item->Player();
-        if (!owner || owner == this || owner->IsDead() || item->IsRanged() || item->IsShield()) continue;
+        if (!owner || owner == this || owner->Session() != session || owner->IsDead() || item->IsRanged() ||
+            item->IsShield()) {
+            continue;
+        }
         const Hand held = item->ViewHeldHand();
         if (held == Hand::None) continue;
         const SwordDefinition& d = item->Def();
@@ -73,7 +79,7 @@ void NetworkPlayer::TryGrapple(Hand hand, int i, eng::Vec3 p) {
     }
     if (!weapon) {
         for (NetworkPlayer* other : s_All) {
-            if (other == this || other->IsDead() || !other->HasDisplayPose()) continue;
+            if (other == this || other->Session() != session || other->IsDead() || !other->HasDisplayPose()) continue;
             for (const Hand theirs : {Hand::Left, Hand::Right}) {
                 if (!other->Dismember->HandUsable(theirs)) continue;
                 const float distance = eng::Length(p - other->DisplayPose().HandPos(theirs));
