@@ -31,11 +31,13 @@
 #include "game/player/AvatarView.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/player/NetworkPlayer.h"
+#include "game/player/ScriptedPoseSource.h"
 #include "game/server/ServerCombat.h"
 
 namespace qm::test {
 
 inline constexpr const char* k_TreatedPlayer = "treatment-test-player";
+inline constexpr float k_BotDistance = 0.75f;    // m in front of the player, near enough for a hand on its wrists
 inline constexpr double k_MaxTreatFrame = 0.05;  // s; a longer pause is stepped as this
 
 class TreatmentTest : public eng::test::NetTest {
@@ -64,6 +66,7 @@ protected:
             NetworkPlayer& player = root.AddComponent<NetworkPlayer>();
             player.avatar = &root.AddComponent<AvatarView>();
         });
+
         eng::GameObject& rules = eng::GameObject::Create("Rules");
         m_Combat = &rules.AddComponent<ServerCombat>();
         rules.AddComponent<NetClockComponent>();
@@ -79,8 +82,16 @@ protected:
         eng::NetSession& server = Server();
         m_ServerSession = &server;
         eng::NetSession& client = Client("owner", server.Port());
+        m_Bot = &Spawn(server, client.LocalClientId(), {0.0f, 0.0f, k_BotDistance}, 180.0f, true);
+        ScriptedPoseSource* body = nullptr;
+        ASSERT_TRUE(PumpUntil([&] {
+            m_BotView = CopyOn(client, m_Bot->NetId());
+            body = m_BotView ? m_BotView->Object().GetComponent<ScriptedPoseSource>() : nullptr;
+            return body != nullptr;
+        }));
+        // It stands still, facing the player's spot, rather than turning after whoever comes near.
+        body->targetProvider = nullptr;
         m_Human = &Spawn(server, client.LocalClientId(), {0.0f, 0.0f, 0.0f}, 0.0f, false);
-        m_Bot = &Spawn(server, client.LocalClientId(), {0.0f, 0.0f, 0.75f}, 180.0f, true);
         ASSERT_TRUE(PumpUntil(
             [&] {
                 m_Own = CopyOn(client, m_Human->NetId());
@@ -100,7 +111,7 @@ protected:
         eng::ResetProcessState();
     }
 
-    // The settings of the room; a test may change them before SetUp.
+    // The settings of the room.
     virtual GameConfig Config() const { return GameConfig::CreateDefault(); }
 
     NetworkPlayer& Spawn(eng::NetSession& server, eng::ClientId owner, eng::Vec3 at, float yaw, bool bot) {
