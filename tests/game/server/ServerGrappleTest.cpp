@@ -52,6 +52,23 @@ TEST_F(GrappleTest, AWristGrabTakesAFirmGripAndHoldsThroughALooserOne) {
     EXPECT_TRUE(Held());
 }
 
+TEST_F(GrappleTest, AGrabRightAfterARefusedOneIsIgnoredAsIs) {
+    ReachForWrist();
+    eng::LogCapture log;
+    const auto grab = [&](Hand targetHand) {
+        m_Own->GrappleRpc(WireHand{Hand::Right}, m_Bot->NetId(), 0, WireHand{targetHand});
+    };
+    // A wrist grab naming no hand is refused, but counts for the spacing: the honest grab sent with
+    // it is ignored, so a client cannot probe its reach by asking every frame.
+    grab(Hand::None);
+    grab(Hand::Left);
+    PumpFor(0.1);
+    EXPECT_FALSE(log.Contains("takes hold of"));
+    PumpFor(0.2);
+    grab(Hand::Left);
+    EXPECT_TRUE(PumpUntil([&] { return log.Contains("takes hold of"); }, k_GrabTimeout));
+}
+
 class GrappleEndTest;
 
 struct EndCase {
