@@ -182,6 +182,31 @@ BodyReach::BodyReach(const AvatarConfig& avatar, const AnatomyConfig& anatomy, c
             return;
         }
     }
+    // The arms reach furthest from the body and meet blades most; the legs least.
+    auto rank = [](Part part) {
+        switch (part) {
+            case Part::Forearm:
+                return 0;
+            case Part::Hand:
+                return 1;
+            case Part::UpperArm:
+                return 2;
+            case Part::Head:
+                return 3;
+            case Part::Neck:
+                return 4;
+            case Part::Chest:
+                return 5;
+            case Part::Pelvis:
+                return 6;
+            default:
+                return 7;
+        }
+    };
+    m_Order.resize(count);
+    for (size_t i = 0; i < count; ++i) m_Order[i] = static_cast<uint8_t>(i);
+    std::stable_sort(m_Order.begin(), m_Order.end(),
+                     [&](uint8_t x, uint8_t y) { return rank(m_Volumes[x].part) < rank(m_Volumes[y].part); });
 }
 
 bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, double t1, float maxExtrapolation,
@@ -455,6 +480,7 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
         widest = std::max(widest, r1 + grow);
     }
     out.count = m_Volumes.size();
+    std::copy(m_Order.begin(), m_Order.end(), out.order.begin());
     out.center = all.Center();
     out.radius = all.Radius() + widest;
     out.known = std::isfinite(out.radius);
@@ -482,7 +508,8 @@ bool BodyReach::Window::Clear(eng::Vec3 p, eng::Vec3 q, float reach) const {
         const float whole = reach + radius;
         if (glm::dot(gap, gap) > whole * whole) return true;
     }
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t k = 0; k < count; ++k) {
+        const size_t i = order[k];
         if (!apart(2 * i) && !apart(2 * i + 1)) return false;
     }
     return true;

@@ -43,6 +43,9 @@ public:
         std::array<eng::Vec3, 2 * k_MaxVolumes> a{};
         std::array<eng::Vec3, 2 * k_MaxVolumes> b{};
         std::array<float, 2 * k_MaxVolumes> pad{};
+        // The volumes in the order Clear tries them: those that most often come near a blade first,
+        // so that a body in reach is told so after few of them.
+        std::array<uint8_t, k_MaxVolumes> order{};
 
         // True only when the window is known and every hit volume's bounding sphere is surely
         // further than `reach` from the segment p-q at every time of it.
@@ -77,6 +80,7 @@ private:
     static constexpr size_t k_MaxCarried = k_MaxVolumes + 3;
 
     std::vector<Volume> m_Volumes;     // empty when the anatomy cannot be bounded
+    std::vector<uint8_t> m_Order;      // of m_Volumes, for Window::order
     std::vector<Carried> m_Carried;    // the neck's base, the two wrists, then the volume centres
     float m_NeckLength = 0.0f;         // m
     float m_ChestFraction = 0.0f;      // of the way from pelvis to neck
