@@ -4,12 +4,13 @@
 // solving a pose. A blade whose swept bound stays clear of it cannot come near any volume, so the
 // sweeps of that body can be passed over whole.
 //
-// The bound follows where the body solver can put each bone: the head and neck hang from the head
-// point, the chest lies between pelvis and neck, a shoulder is a fixed distance from the neck, a
-// wrist from its controller, a hip from the pelvis, and the elbow or knee of a two-bone limb lies
-// within the shorter bone's length of the straight line from the limb's root to where it ends.
-// Every volume gets a capsule holding its centre at every pose the window blends, padded by its
-// bounding radius and a rounding margin.
+// The bound follows where the body solver can put each bone: the head, the neck's base and the
+// wrists are carried by the tracked head and hands, the chest lies on the spine between pelvis and
+// neck, a shoulder sits off the neck in the chest's frame (or anywhere at its distance when that
+// frame turns too much over the window), a hip is a fixed distance from the pelvis, and the elbow or
+// knee of a two-bone limb lies within the shorter bone's length of the straight line from the
+// limb's root to where it ends. Every volume gets two capsules, each holding its centre at every
+// pose the window blends, padded by its bounding radius and a rounding margin.
 
 #include <array>
 #include <cstddef>
