@@ -177,6 +177,30 @@ BodyReach::BodyReach(const AvatarConfig& avatar, const AnatomyConfig& anatomy, c
                 m_Volumes.clear();
                 return;
         }
+        const eng::Vec3 c = v.center;
+        v.offset = eng::Length(c);
+        v.across = Across(c);
+        switch (v.part) {
+            case Part::UpperArm:
+                v.line = LimbPad(c, m_UpperArm, std::min(m_UpperArm, m_Forearm), true);
+                break;
+            case Part::Thigh:
+                v.line = LimbPad(c, m_Thigh, std::min(m_Thigh, m_Shin), true);
+                break;
+            case Part::Forearm:
+                v.line = LimbPad(c, m_Forearm, std::min(m_UpperArm, m_Forearm), false);
+                v.end = std::fabs(m_Forearm - c.y) + v.across;
+                break;
+            case Part::Shin:
+                v.line = LimbPad(c, m_Shin, std::min(m_Thigh, m_Shin), false);
+                v.end = std::fabs(m_Shin - c.y) + v.across;
+                break;
+            case Part::Foot:
+                v.line = v.offset;
+                break;
+            default:
+                break;
+        }
         if (!std::isfinite(v.radius) || !Near(v.center)) {
             m_Volumes.clear();
             return;
@@ -372,8 +396,8 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
     for (size_t i = 0; i < m_Volumes.size(); ++i) {
         const Volume& v = m_Volumes[i];
         const eng::Vec3 c = v.center;
-        const float offset = eng::Length(c);
-        const float across = Across(c);
+        const float offset = v.offset;
+        const float across = v.across;
         const Sphere& wrist = v.left ? wristL : wristR;
         const Sphere& ankle = v.left ? ankleL : ankleR;
         const Sphere& shoulders = v.left ? shoulderL : shoulderR;
@@ -387,8 +411,6 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
         }
         // The straight line of the limb, from its root toward its target.
         const float lineR = std::max(limbRoot.r, limbEnd.r) + shortLimb;
-        const float armBend = std::min(m_UpperArm, m_Forearm);
-        const float legBend = std::min(m_Thigh, m_Shin);
         eng::Vec3 a1;
         eng::Vec3 b1;
         float r1 = 0.0f;
@@ -444,26 +466,24 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
                 sphere1(hips, offset);
                 break;
             case Part::UpperArm:
-                line1(LimbPad(c, m_UpperArm, armBend, true));
+                line1(v.line);
                 sphere2(shoulders, offset);
                 break;
             case Part::Thigh:
-                line1(LimbPad(c, m_Thigh, legBend, true));
+                line1(v.line);
                 sphere2(hipJoints, offset);
                 break;
             case Part::Forearm:
             case Part::Shin: {
-                const bool arm = v.part == Part::Forearm;
-                const float length = arm ? m_Forearm : m_Shin;
-                line1(LimbPad(c, length, arm ? armBend : legBend, false));
                 // The lower bone runs to the limb's end, which is its target unless that is out of
                 // reach.
-                const float gap = shortfall(limbRoot, limbEnd, arm ? armLongest : legLongest, shortLimb);
-                sphere2(limbEnd, gap + std::fabs(length - c.y) + across);
+                const float longest = v.part == Part::Forearm ? armLongest : legLongest;
+                line1(v.line);
+                sphere2(limbEnd, shortfall(limbRoot, limbEnd, longest, shortLimb) + v.end);
                 break;
             }
             case Part::Foot:
-                line1(offset);
+                line1(v.line);
                 sphere2(ankle, shortfall(limbRoot, limbEnd, legLongest, shortLimb) + offset);
                 break;
         }

@@ -77,6 +77,13 @@ private:
         int carried = -1;     // head and hand volumes: their centre's carried point
         eng::Vec3 center;     // in its bone's frame
         float radius = 0.0f;  // bounding, m
+        // What the window's bound adds about its anchors, worked out once: the centre's distance
+        // from its bone's root and across the bone, its pad about the limb's line, and (lower limb
+        // bones) its distance from the limb's end.
+        float offset = 0.0f;
+        float across = 0.0f;
+        float line = 0.0f;
+        float end = 0.0f;
     };
     static constexpr size_t k_MaxCarried = k_MaxVolumes + 3;
 
