@@ -14,7 +14,9 @@
 // NetworkPlayerPose.cpp (late-frame step, owner pose building and sending, received poses),
 // NetworkPlayerDisplay.cpp (showing a pose, hit volumes, holsters, the nearest opponent),
 // NetworkPlayerInjury.cpp (health, injuries, movement, breath, vitals, impalement),
-// NetworkPlayerCalls.cpp (knock-downs, struck hands, reports, coins, self-kill).
+// NetworkPlayerCalls.cpp (knock-downs, struck hands, reports, coins, self-kill),
+// NetworkPlayerTreatment.cpp (the hands' per-frame work, pouches and supplies, pressing wounds,
+// bandages), NetworkPlayerGrapples.cpp (grapple attempts and their answers, holds on this player).
 
 #include <array>
 #include <cstdint>
@@ -43,6 +45,8 @@
 #include "game/net/records/PlayerName.h"
 #include "game/net/records/PoseSnapshot.h"
 #include "game/net/records/Reports.h"
+#include "game/net/records/WireHand.h"
+#include "game/net/records/WireSupply.h"
 #include "game/net/tracking/HandTrackingFilter.h"
 #include "game/net/tracking/HeadTrackingFilter.h"
 #include "game/player/rulings/PlayerVitals.h"
@@ -73,6 +77,19 @@ public:
     static constexpr float k_GutsHapticEvery = 1.1f;    // s
     static constexpr float k_GaspMin = 1.3f;            // s between gasps
     static constexpr float k_GaspMax = 2.1f;
+
+    // Self-treatment and grapples (NetworkPlayerTreatment.cpp, NetworkPlayerGrapples.cpp).
+    static constexpr float k_GripUpToDown = 0.65f;      // grip value that closes an open hand
+    static constexpr float k_GripDownToUp = 0.3f;       // a closed hand opens at or below it
+    static constexpr float k_ClaimFor = 0.35f;          // s a hand that reached for a pouch or a grab stays occupied
+    static constexpr float k_SupplyAskedFor = 1.0f;     // s after asking that a release still stows
+    static constexpr float k_GrabWait = 0.7f;           // s an unconfirmed grab waits
+    static constexpr float k_PressGrip = 0.55f;         // grip value of a hand that presses
+    static constexpr float k_PressEvery = 0.18f;        // s between press requests of a hand
+    static constexpr float k_BleedHintRate = 0.8f;      // HP/s of bleeding that earns the hint
+    static constexpr float k_NoBleedRate = 0.02f;       // HP/s at or below which nothing is pressed
+    static constexpr float k_BareHandHintAfter = 3.0f;  // s of bare pressing before the hint
+    static constexpr float k_HoldHapticEvery = 0.25f;   // s
 
     // A hand's grapple attempt by the owner.
     struct Grab {
@@ -176,6 +193,23 @@ public:
     void NotifyImpaled();
     static bool Crossed(uint8_t before, uint8_t after) { return PlayerVitals::Crossed(before, after); }
 
+    // Self-treatment and grapples, as this peer sees them.
+    // A registered item has `hand` as its held or support hand (NetworkPlayerTreatment.cpp).
+    bool HoldsItem(Hand hand) const;
+    // False for None; true while the hand holds a supply, has a grapple attempt, or reached for a
+    // pouch or a grapple within the last k_ClaimFor seconds (NetworkPlayerTreatment.cpp).
+    bool HandOccupied(Hand hand) const;
+    bool PressingWound(Hand hand) const;
+    // Whether a pouch is within reach of `p`, and which (NetworkPlayerTreatment.cpp).
+    bool PouchAt(eng::Vec3 p, Supply& kind) const;
+    // A confirmed grapple of that hand, and the grabbed item's transform (NetworkPlayerGrapples.cpp).
+    bool GrabbingWith(Hand hand) const;
+    eng::Transform* GrabbedView(Hand hand) const;
+    const std::vector<Hold>& Holds() const { return m_Holds; }
+    const Grab& GrabOf(Hand hand) const { return m_Grab[static_cast<size_t>(Index(hand))]; }
+    // The toast after a bandage or tourniquet went on, `left` of that kind remaining.
+    static std::string BandagedText(uint8_t left, bool tourniquet, bool stump);
+
     // Remote calls. The handlers are public so that the call declarations can name them.
     void OnSubmitPose(const PoseSnapshot& s);
     void OnRelayPose(const PoseSnapshot& s);
@@ -186,6 +220,19 @@ public:
     void OnReportPlayer(const uint64_t& targetObjectId);
     void OnReportResult(const uint8_t& outcome);
     void OnDebugSuicide();
+    // Self-treatment and grapples. A Hand or Supply byte that is none of its values drops the call.
+    void OnTakeSupply(const WireHand& hand, const WireSupply& kind);
+    void OnStowSupply(const WireHand& hand);
+    void OnPressWound(const WireHand& hand);
+    void OnBandaged(const uint8_t& bone, const eng::Vec3& local, const uint8_t& left, const bool& tourniquet,
+                    const bool& stump);
+    void OnGrapple(const WireHand& hand, const uint64_t& targetId, const uint64_t& weaponId,
+                   const WireHand& targetHand);
+    void OnGrappleEnd(const WireHand& hand);
+    void OnGrappleResult(const WireHand& hand, const uint64_t& targetId, const uint64_t& weaponId,
+                         const WireHand& targetHand, const bool& on);
+    void OnGrappled(const uint64_t& grabberId, const WireHand& grabberHand, const uint64_t& weaponId,
+                    const WireHand& targetHand, const float& localY, const bool& on);
 
     eng::NetCall<&NetworkPlayer::OnSubmitPose> SubmitPoseRpc{this, eng::CallTarget::Server, eng::Delivery::Unreliable};
     eng::NetCall<&NetworkPlayer::OnRelayPose> RelayPoseRpc{this, eng::CallTarget::NotOwner, eng::Delivery::Unreliable};
@@ -196,11 +243,21 @@ public:
     eng::NetCall<&NetworkPlayer::OnReportPlayer> ReportPlayerRpc{this, eng::CallTarget::Server};
     eng::NetCall<&NetworkPlayer::OnReportResult> ReportResultRpc{this, eng::CallTarget::Owner};
     eng::NetCall<&NetworkPlayer::OnDebugSuicide> DebugSuicideRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnTakeSupply> TakeSupplyRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnStowSupply> StowSupplyRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnPressWound> PressWoundRpc{this, eng::CallTarget::Server, eng::Delivery::Unreliable};
+    eng::NetCall<&NetworkPlayer::OnBandaged> BandagedRpc{this, eng::CallTarget::Everyone};
+    eng::NetCall<&NetworkPlayer::OnGrapple> GrappleRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnGrappleEnd> GrappleEndRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnGrappleResult> GrappleResultRpc{this, eng::CallTarget::Owner};
+    eng::NetCall<&NetworkPlayer::OnGrappled> GrappledRpc{this, eng::CallTarget::Owner};
 
 protected:
     void OnCreate() override;
     void OnSpawned() override;
     void OnDespawned() override;
+    // The local human's hands: pouches, supplies, grapple attempts (NetworkPlayerTreatment.cpp).
+    void OnFrame() override;
     void OnLateFrame() override;
     void OnPhysicsStep() override;
 
@@ -248,6 +305,17 @@ private:
     // A short text on the local rig's death-blackout display, when there is one.
     void Toast(const std::string& text, float seconds) const;
     void Haptic(Hand hand, float amplitude, float seconds) const;
+
+    // Self-treatment (NetworkPlayerTreatment.cpp).
+    void UpdateHands(LocalPlayerRig& rig);
+    bool TryTakeSupply(LocalPlayerRig& rig, Hand hand, int i, eng::Vec3 p);
+    // Late each frame with the pose just built, for the local human alive with avatar and rig.
+    void UpdateSelfTreatment(const PoseSnapshot& s);
+
+    // Grapples (NetworkPlayerGrapples.cpp).
+    void TryGrapple(Hand hand, int i, eng::Vec3 p);
+    // Late each frame while alive, on the owner: held items are pulled toward their grabbers.
+    void ApplyHolds();
 
     static inline std::vector<NetworkPlayer*> s_All;
     static inline NetworkPlayer* s_Local = nullptr;

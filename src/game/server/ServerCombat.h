@@ -17,7 +17,10 @@
 // Sources: ServerCombat.cpp (registry, lives, deaths, publishing, scoring), ServerCombatPose.cpp
 // (pose intake, history sampling), ServerCombatBlade.cpp (blade intake, throws, lodging and
 // extraction), ServerCombatHits.cpp (frame step, melee path, common hit path, knock-downs, clashes),
-// ServerCombatProps.cpp (prop hits).
+// ServerCombatProps.cpp (prop hits), ServerCombatTreatment.cpp (pressing wounds, bandages,
+// tourniquets, supplies), ServerCombatGrapples.cpp (grabbing, letting go, keeping holds),
+// ServerCombatPull.cpp (pulling lodged weapons out), ServerCombatProjectiles.cpp (launching,
+// flying and sticking arrows and bolts).
 
 #include <array>
 #include <cstdint>
@@ -39,11 +42,13 @@
 #include "game/combat/HealthModel.h"
 #include "game/combat/HitResult.h"
 #include "game/config/GameConfig.h"
+#include "game/config/WeaponProfile.h"
 #include "game/core/Enums.h"
 #include "game/net/records/BladeSample.h"
 #include "game/net/records/BladeSampleBatch.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "game/net/records/PoseSnapshot.h"
+#include "game/net/records/ProjectileState.h"
 #include "game/net/records/Reports.h"
 #include "game/server/validation/CheatMonitor.h"
 #include "game/server/validation/PoseValidator.h"
@@ -53,6 +58,7 @@ namespace qm {
 class NetworkPlayer;
 class NetworkSword;
 class NetworkProp;
+class Projectile;
 
 class ServerCombat final : public eng::Component {
 public:
@@ -93,6 +99,62 @@ public:
         eng::Vec3 lastComVel;
         double lastComTime = 0.0;
     };
+
+    // One hold of a grabber's hand on another player's wrist or held item, in the order made.
+    // Sources: ServerCombatGrapples.cpp.
+    struct Grapple {
+        eng::Ref<NetworkPlayer> grabber;
+        eng::Ref<NetworkPlayer> target;
+        Hand hand = Hand::None;         // the grabber's
+        Hand targetHand = Hand::None;   // the target's hand that is held, or that holds the weapon
+        eng::Ref<NetworkSword> weapon;  // none for a wrist
+        float localY = 0.0f;            // along the weapon's local y; 0 for a shield and a wrist
+        double since = 0.0;             // server time the hold began
+    };
+
+    // One launched arrow or bolt. Sources: ServerCombatProjectiles.cpp.
+    struct FlyingProjectile {
+        eng::Ref<Projectile> projectile;
+        eng::Ref<NetworkSword> launcher;
+        eng::Ref<NetworkPlayer> shooter;
+        eng::Vec3 origin;
+        eng::Vec3 velocity;
+        double launchTime = 0.0;  // server time
+        double simulated = 0.0;   // server time the flight has been stepped to
+        float mass = 0.0f;        // kg
+        float radius = 0.0f;      // m
+        float length = 0.0f;      // m
+        bool bolt = false;
+        WeaponProfile profile;
+        float stuckAt = -1.0f;  // game time it stuck; -1 while flying; k_RemoveMark marks it for removal
+        uint16_t victimLife = 0;
+        eng::Ref<NetworkPlayer> victim;
+    };
+
+    // Treatment (ServerCombatTreatment.cpp).
+    static constexpr double k_PressSpacing = 0.08;      // s of server time between two accepted presses of a hand
+    static constexpr float k_MaxPressStep = 0.4f;       // s one press counts for at most
+    static constexpr double k_BindGap = 0.6;            // s of gap that restarts a tourniquet hold
+    static constexpr double k_SupplySpacing = 0.15;     // s between two supplies taken
+    static constexpr float k_SupplyReachSlack = 0.12f;  // m the server allows past supplyReach
+    // Grapples (ServerCombatGrapples.cpp).
+    static constexpr double k_GrappleSpacing = 0.25;     // s between two grab attempts
+    static constexpr float k_GrappleReachSlack = 0.15f;  // m the server allows past grappleReach
+    static constexpr double k_OpenGrace = 0.5;           // s before an open hand ends a hold
+    static constexpr float k_ShieldBreakExtra = 0.3f;    // m more a shield hold may stretch
+    // Projectiles (ServerCombatProjectiles.cpp).
+    static constexpr double k_FlightStep = 1.0 / 120.0;    // s of server time per flight step
+    static constexpr float k_RemoveMark = -1000.0f;        // stuckAt of a projectile to remove at once
+    static constexpr float k_StuckInBodyFor = 25.0f;       // s of game time
+    static constexpr float k_StuckElsewhereFor = 20.0f;    // s of game time
+    static constexpr float k_MaxFlightAge = 6.0f;          // s
+    static constexpr float k_LowestFlight = -10.0f;        // m of height below which a flight ends
+    static constexpr float k_MinFlightStepLength = 1e-6f;  // m
+    static constexpr float k_FullSinkSpeed = 40.0f;        // m/s of a projectile that sinks fully into the world
+    static constexpr float k_MaxWorldSink = 0.12f;         // m
+    static constexpr float k_WorldSinkShare = 0.15f;       // of the projectile's length
+    static constexpr float k_BodyPathShare = 0.8f;         // of the length a body wound may go
+    static constexpr float k_ShieldSink = 0.03f;           // m into a shield
 
     static ServerCombat* Instance() { return s_Instance; }
     // A scene dropped without its callbacks (as tests do) must not leave the instance behind.
@@ -143,6 +205,30 @@ public:
     // A prop's owner claims its prop struck `victimId` at `point` with velocity `blow`.
     void HandlePropHit(NetworkProp& prop, eng::ClientId sender, uint64_t victimId, eng::Vec3 point, eng::Vec3 blow);
 
+    // Self-treatment and supplies, from the owner's requests (ServerCombatTreatment.cpp). A request
+    // that fails a rule is ignored without a reply.
+    void HandlePressure(NetworkPlayer& player, Hand hand);
+    void HandleTakeSupply(NetworkPlayer& player, Hand hand, Supply kind);
+    void HandleStowSupply(NetworkPlayer& player, Hand hand);
+    // A pouch's world position: the pose's pelvis plus `local` turned by its torso yaw.
+    static eng::Vec3 PouchPosition(const PoseSnapshot& pose, eng::Vec3 local);
+
+    // Grapples (ServerCombatGrapples.cpp). `weaponId` 0 grabs the wrist of `targetHand`.
+    void HandleGrapple(NetworkPlayer& grabber, Hand hand, uint64_t targetId, uint64_t weaponId, Hand targetHand);
+    void HandleGrappleEnd(NetworkPlayer& grabber, Hand hand);
+    // Ends every grapple in which the player is grabber or target, the last made first.
+    void EndGrapplesOf(const NetworkPlayer& player, std::string_view reason);
+    const std::vector<Grapple>& Grapples() const { return m_Grapples; }
+
+    // A victim's client asks to pull a weapon out of its own body (ServerCombatPull.cpp).
+    void HandlePullRequest(NetworkSword& item, eng::ClientId sender, Hand hand);
+
+    // Arrows and bolts (ServerCombatProjectiles.cpp): a bow or crossbow's server logic launches a
+    // shot it accepted at server time `t`.
+    void LaunchProjectile(NetworkSword& launcher, eng::Vec3 origin, eng::Vec3 velocity, double t, uint16_t shotId,
+                          bool bolt);
+    const std::vector<FlyingProjectile>& Projectiles() const { return m_Projectiles; }
+
     // Read by tests and the overlay.
     const std::map<int32_t, PlayerState>& Players() const { return m_Players; }
     const std::map<int32_t, SwordState>& Swords() const { return m_Swords; }
@@ -188,6 +274,27 @@ private:
     void LogHit(const PlayerState& attacker, const PlayerState& victim, const HitResult& hit,
                 ItemKind weaponKind) const;
 
+    // Treatment pieces (ServerCombatTreatment.cpp): the newest accepted pose of a player and the
+    // newest sample of an item in the simulation's histories; the world point of a bone-local point
+    // of m_PressSkeleton.
+    bool LatestPose(int32_t combatId, PoseSnapshot& pose) const;
+    bool LatestBlade(int32_t itemId, BladeSample& sample) const;
+    eng::Vec3 PressPoint(Bone bone, eng::Vec3 local) const;
+    void LogTreatment(const PlayerState& state, Bone bone, bool tourniquet, bool stump) const;
+
+    // Grapple pieces (ServerCombatGrapples.cpp).
+    void EndGrapple(size_t index, std::string_view reason);
+    // Each frame while any grapple exists, at server time `now`.
+    void KeepGrapples(double now);
+
+    // Projectile pieces (ServerCombatProjectiles.cpp).
+    void StepProjectiles(double now);
+    // One flight step from p0 to p1 ending at t1; true when the projectile stopped.
+    bool StepProjectile(FlyingProjectile& fp, eng::Vec3 p0, eng::Vec3 p1, double t1, float age);
+    void ProjectileHitBody(FlyingProjectile& fp, const ProjectileContact& c, eng::Vec3 dir);
+    void ProjectileInShield(FlyingProjectile& fp, const ProjectileContact& c, eng::Vec3 dir);
+    static bool TargetGone(const ProjectileState& s);
+
     // Prop hit: the volume of the victim's latest pose nearest the point, or none past the reach.
     struct NearestVolume {
         int index = -1;
@@ -199,12 +306,14 @@ private:
 
     static inline ServerCombat* s_Instance = nullptr;
 
-    Skeleton m_PressSkeleton;  // scratch for pressing wounds
+    std::vector<Grapple> m_Grapples;  // active holds, in the order they were made
+    Skeleton m_PressSkeleton;         // scratch for pressing wounds
     GameConfig m_Cfg;
     std::unique_ptr<CombatSimulation> m_Sim;
     std::optional<PoseValidator> m_Validator;
     std::map<int32_t, PlayerState> m_Players;
     std::map<int32_t, SwordState> m_Swords;
+    std::vector<FlyingProjectile> m_Projectiles;
     std::map<WoundKey, double> m_LastWound;  // server time of the last counted wound over 0.5
     double m_LastRejectLog = -1.0e9;         // real time of the last rejection warning
     int32_t m_RejectedPoses = 0;

@@ -12,12 +12,17 @@
 // Sources: NetworkSword.cpp (creation, spawn, despawn, player resolution, authority, per-frame
 // work), NetworkSwordHold.cpp (grabbing, support, letting go, throwing, disarm, parry stun, recall,
 // scripted grabs), NetworkSwordStream.cpp (physics-step sampling, batching, sending, relay,
-// proxy display, trail), NetworkSwordGrips.cpp (the grips the hand display asks for).
+// proxy display, trail), NetworkSwordGrips.cpp (the grips the hand display asks for),
+// NetworkSwordLodge.cpp (the lodging view every peer shows, anchors, entry points),
+// NetworkSwordBorrow.cpp (pulling out of one's own body: requests, loans, the borrower's upkeep,
+// returns, the server's watch), NetworkSwordSounds.cpp (drawing, sheathing and swing sounds),
+// NetworkSwordGone.cpp (hiding a dead bot's items).
 
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -35,6 +40,7 @@
 #include "game/net/records/BladeSample.h"
 #include "game/net/records/BladeSampleBatch.h"
 #include "game/net/records/PoseSnapshot.h"
+#include "game/net/records/WireHand.h"
 #include "game/weapons/SwordPhysicsFollower.h"
 #include "game/weapons/rulings/HeldItemRules.h"
 
@@ -53,6 +59,9 @@ namespace qm {
 
 class NetworkPlayer;
 class ScriptedPoseSource;
+class SwordCollisionGuard;
+class SwordLocalFeedback;
+class SwordLodge;
 
 class NetworkSword final : public eng::NetComponent {
 public:
@@ -80,6 +89,10 @@ public:
     eng::Ref<eng::Rigidbody> body;
     eng::Ref<SwordPhysicsFollower> follower;
     eng::Ref<eng::GrabInteractable> interactable;
+    // The owner's blade physics beside the follower; each may be missing.
+    eng::Ref<SwordCollisionGuard> guard;
+    eng::Ref<SwordLocalFeedback> feedback;
+    eng::Ref<SwordLodge> lodge;
 
     // Replicated state; the server writes all of it.
     eng::NetVar<uint64_t> PlayerObjectId{this, eng::NetWrite::Server};
@@ -110,6 +123,10 @@ public:
     bool Borrowed() const { return Borrower.Value() != 0; }
     bool ViewLodged() const { return m_ViewLodged; }
     eng::Transform* ViewAnchor() const;
+    // Lent to this peer's local player (NetworkSwordBorrow.cpp).
+    bool BorrowedByLocal() const;
+    // This peer may try to pull the item out of its own local player (NetworkSwordBorrow.cpp).
+    bool CanPullLocally() const;
 
     // Owner operations (ignored elsewhere).
     void OwnerReset();
@@ -128,13 +145,39 @@ public:
     // Server: keeps a checked batch and relays it to everyone but the owner.
     void ServerAcceptSamples(const BladeSampleBatch& accepted);
 
+    // The lodging view (NetworkSwordLodge.cpp): what this peer shows of the item stuck in a body
+    // (bone 0..15) or a shield (bone 255); a change shows the coming out of the old lodging first.
+    void ObserveLodge(bool lodged, uint64_t target, uint8_t bone, bool ripped, eng::Transform* anchor);
+    // The transform a lodged item hangs from on this peer; none when it cannot be found here.
+    eng::Transform* ResolveAnchor(uint64_t target, uint8_t bone) const;
+    // The owner's physics step after the follower's: the lodge's step and the lodging view it
+    // gives (no lodging while lent).
+    void OwnerLodgeStep(float step);
+
+    // Drawing, sheathing and swing sounds, each physics step of a striking item (NetworkSwordSounds.cpp).
+    void WeaponSounds(float tipSpeed);
+
+    // Loans of a weapon pulled out of a body (NetworkSwordBorrow.cpp). Server only.
+    void ServerBeginBorrow(NetworkPlayer& victim);
+    void ServerEndBorrow(std::string_view why);
+    // The borrower gives the item back, once per loan.
+    void ReturnToOwner();
+
     // Remote calls.
     void OnSubmitSamples(const BladeSampleBatch& batch);
     void OnRelaySamples(const BladeSampleBatch& batch);
+    // A hand byte that is none of Hand's values drops the call; hand None is ignored
+    // (NetworkSwordBorrow.cpp).
+    void OnRequestPull(const WireHand& hand);
+    void OnReturnBorrow();
 
     eng::NetCall<&NetworkSword::OnSubmitSamples> SubmitSamplesRpc{this, eng::CallTarget::Server,
                                                                   eng::Delivery::Unreliable};
     eng::NetCall<&NetworkSword::OnRelaySamples> RelaySamplesRpc{this, eng::CallTarget::List, eng::Delivery::Unreliable};
+    // These calls arrive together with their handlers' source, NetworkSwordBorrow.cpp (a call
+    // names its handler, so it cannot stand before the handler is defined):
+    //   eng::NetCall<&NetworkSword::OnRequestPull> RequestPullRpc{this, eng::CallTarget::ServerFromAnyone};
+    //   eng::NetCall<&NetworkSword::OnReturnBorrow> ReturnBorrowRpc{this, eng::CallTarget::Server};
 
 protected:
     void OnCreate() override;
@@ -175,6 +218,22 @@ private:
     // Adds the batch's samples to Remote, feeds the clock and prunes.
     void TakeSamples(const BladeSampleBatch& batch);
     std::vector<eng::ClientId> RelayTargets() const;
+
+    // The lodging view's pieces (NetworkSwordLodge.cpp).
+    void OnLodged(uint64_t target, uint8_t bone, eng::Transform* anchor);
+    void OnUnlodged(bool ripped);
+    // Where the blade enters the victim's body now, and the outward direction there.
+    eng::Vec3 EntryPoint(NetworkPlayer* victim, eng::Vec3& outward);
+
+    // Loans (NetworkSwordBorrow.cpp).
+    void ServerBorrowWatch();
+    void BorrowerUpdate();
+    void ResumeAfterBorrow();
+    // The victim's client: a local hand grabbed the item while it may be pulled out.
+    void RequestPull(eng::GrabInteractor& interactor, Hand hand);
+
+    // Hiding a dead bot's items (NetworkSwordGone.cpp).
+    void UpdateGone();
 
     static inline std::vector<NetworkSword*> s_All;
 
