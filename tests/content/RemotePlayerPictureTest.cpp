@@ -94,8 +94,8 @@ TEST_F(RemotePlayerPictureTest, TheBarAndTheNameStandOverTheHeadFacingTheViewer)
         ASSERT_GE(rows.firstWhite, 0) << "the name shows";
         EXPECT_LT(rows.lastWhite, rows.firstGreen) << "the name stands above the bar, clear of it";
     }
-    // Close by, letters a player reads at a glance; four times as far they keep the size they have
-    // at 4 m, where alone they would shrink to a quarter.
+    // Close by, letters a player reads at a glance; across the arena they shrink with the distance
+    // only down to the size they have at a fighting distance.
     const int nearHeight = near.lastWhite - near.firstWhite + 1;
     const int farHeight = far.lastWhite - far.firstWhite + 1;
     EXPECT_GE(nearHeight, 9);
