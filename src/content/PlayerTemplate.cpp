@@ -40,9 +40,6 @@ constexpr float k_BarBorder = 0.008f;         // m of the back showing around th
 constexpr float k_LabelLineHeight = 0.08f;    // m: a name readable across the arena
 constexpr float k_VoiceAudibleRange = 35.0f;  // m: voices are passed on this far and fall silent there
 constexpr float k_VoiceFullVolume = 2.0f;     // m: within it a voice plays at full volume
-// Beyond a fighting distance the bar and the name over the head grow with the distance, so that a
-// player across the arena still reads them, at most this much.
-constexpr DistanceGrowth k_OverheadGrowth{4.0f, 3.0f};  // m, times
 
 constexpr eng::Color k_BarBack{0.05f, 0.05f, 0.06f, 0.75f};
 // In the world, after the opaque scene, so the bars and names blend over whatever lies behind.
@@ -96,7 +93,6 @@ WorldText& BuildLabel(eng::Transform& parent) {
     text.SetAlignment(eng::TextAlign::Center);
     auto& label = object.AddComponent<WorldText>();
     label.lineHeight = k_LabelLineHeight;
-    label.growth = k_OverheadGrowth;
     return label;
 }
 
@@ -128,7 +124,6 @@ void BuildPlayer(eng::GameObject& root) {
     eng::Transform& hand = avatar.bones[static_cast<size_t>(Bone::HandL)].Get()->GetTransform();
     player.overheadBar =
         BuildBar("OverheadBar", head, eng::Vec3(0.0f, k_OverheadLift, 0.0f), k_OverheadWidth, k_OverheadHeight);
-    player.overheadBar.Get()->growth = k_OverheadGrowth;
     player.wristBar = BuildBar("WristBar", hand, eng::Vec3(0.0f, k_WristBack, 0.0f), k_WristWidth, k_WristHeight);
     player.nameLabel = BuildLabel(head);
 }

@@ -51,22 +51,13 @@ eng::Color HealthBar::FillColor(double now) const {
 }
 
 void HealthBar::OnLateFrame() {
-    const eng::Camera* camera = WorldText::MainCamera();
-    if (camera && growth.from > 0.0f) {
-        eng::Transform& self = GetTransform();
-        if (!m_HasMade) {
-            m_MadePosition = self.LocalPosition();
-            m_MadeScale = self.LocalScale();
-            m_HasMade = true;
+    if (billboard) {
+        if (const eng::Camera* camera = WorldText::MainCamera()) {
+            eng::Vec3 d = GetTransform().Position() - camera->GetTransform().Position();
+            d.y = 0.0f;
+            // Seen from straight above, the bar keeps its last rotation.
+            if (eng::LengthSquared(d) > k_MinFacing) GetTransform().SetRotation(eng::LookRotation(d, eng::k_Up));
         }
-        growth.Apply(self, m_MadePosition, m_MadeScale,
-                     eng::Distance(self.Position(), camera->GetTransform().Position()));
-    }
-    if (billboard && camera) {
-        eng::Vec3 d = GetTransform().Position() - camera->GetTransform().Position();
-        d.y = 0.0f;
-        // Seen from straight above, the bar keeps its last rotation.
-        if (eng::LengthSquared(d) > k_MinFacing) GetTransform().SetRotation(eng::LookRotation(d, eng::k_Up));
     }
     if (eng::Renderer* renderer = fillRenderer.Get()) {
         m_Block.SetColor(BaseColorId(), FillColor(eng::Time::Now()));

@@ -11,7 +11,6 @@
 #include "engine/render/ShaderProperties.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
-#include "game/ui/DistanceGrowth.h"
 
 namespace eng {
 class GameObject;
@@ -35,7 +34,6 @@ public:
     eng::Color fullColor{0.25f, 0.85f, 0.30f, 1.0f};
     eng::Color emptyColor{0.90f, 0.15f, 0.12f, 1.0f};
     float width = 0.4f;  // m, the full bar
-    DistanceGrowth growth;
 
     void Set(float health, float max, float bleedRate);
 
@@ -51,9 +49,6 @@ private:
     eng::MaterialPropertyBlock m_Block;
     float m_Fraction = 1.0f;
     float m_Bleed = 0.0f;
-    bool m_HasMade = false;  // the made place and scale below were taken
-    eng::Vec3 m_MadePosition{0.0f};
-    eng::Vec3 m_MadeScale{1.0f};
 };
 
 }  // namespace qm

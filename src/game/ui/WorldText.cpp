@@ -61,19 +61,10 @@ std::string WorldText::Text() const {
 }
 
 void WorldText::OnLateFrame() {
+    if (!billboard) return;
     const eng::Camera* camera = MainCamera();
     if (!camera) return;
     eng::Transform& self = GetTransform();
-    if (growth.from > 0.0f) {
-        if (!m_HasMade) {
-            m_MadePosition = self.LocalPosition();
-            m_MadeScale = self.LocalScale();
-            m_HasMade = true;
-        }
-        growth.Apply(self, m_MadePosition, m_MadeScale,
-                     eng::Distance(self.Position(), camera->GetTransform().Position()));
-    }
-    if (!billboard) return;
     const eng::Vec3 away = self.Position() - camera->GetTransform().Position();
     if (eng::LengthSquared(away) <= k_BillboardMinDistanceSq) return;
     // Facing along the line from the camera puts the readable side, -z, towards the viewer.

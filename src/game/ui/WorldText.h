@@ -11,7 +11,6 @@
 
 #include "engine/render/Color.h"
 #include "engine/scene/Component.h"
-#include "game/ui/DistanceGrowth.h"
 
 namespace eng {
 class Camera;
@@ -24,7 +23,6 @@ class WorldText final : public eng::Component {
 public:
     bool billboard = true;
     float lineHeight = 0.03f;  // m: the height of one line of text
-    DistanceGrowth growth;
 
     // The text is replaced only when it differs; the colour is always set.
     void SetText(std::string_view text, eng::Color color);
@@ -44,9 +42,6 @@ private:
     void Prepare();
 
     bool m_Ready = false;
-    bool m_HasMade = false;  // the made place and scale below were taken
-    eng::Vec3 m_MadePosition{0.0f};
-    eng::Vec3 m_MadeScale{1.0f};
 };
 
 }  // namespace qm
