@@ -220,7 +220,13 @@ void Headset::Shutdown() {
     if (!m_Runtime) return;
     if (m_Begun && m_Session != XR_NULL_HANDLE) {
         if (m_InFrame) EndFrame();
-        xrEndSession(m_Session);
+        // A running session may be ended only once the runtime has stopped it; the game is closing
+        // now, so it says it is leaving and lets the session go without waiting for the answer.
+        if (m_Phase == SessionPhase::Stopping) {
+            xrEndSession(m_Session);
+        } else {
+            xrRequestExitSession(m_Session);
+        }
         m_Begun = false;
     }
     DestroySession();
