@@ -17,6 +17,7 @@
 //   sync                                           answered at the next frame end
 // Lines to the test:
 //   hello layers=<names loaded in the process>
+//   eye <0|1> <left> <right> <up> <down> <x> (angles in radians, x the eye's offset on the head)
 //   state <name>, haptic <hand> <amplitude> <seconds>, captured <left.ppm> <right.ppm> <width> <height>,
 //   synced <frame>, profile <path>, bye
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -106,6 +107,13 @@ XRAPI_ATTR XrResult XRAPI_CALL xrEnumerateEnvironmentBlendModes(XrInstance, XrSy
 
 XRAPI_ATTR XrResult XRAPI_CALL xrCreateSession(XrInstance, const XrSessionCreateInfo* info, XrSession* session) {
     State& s = Get();
+    for (int eye = 0; eye < 2; ++eye) {
+        const XrFovf fov = EyeFov(eye);
+        char line[128];
+        std::snprintf(line, sizeof line, "eye %d %.4f %.4f %.4f %.4f %.4f", eye, fov.angleLeft, fov.angleRight,
+                      fov.angleUp, fov.angleDown, (eye == 0 ? -0.5f : 0.5f) * k_Ipd);
+        Say(line);
+    }
     const auto* binding = static_cast<const XrBaseInStructure*>(info->next);
     if (!binding || binding->type != XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR) return XR_ERROR_GRAPHICS_DEVICE_INVALID;
     if (s.session) return XR_ERROR_LIMIT_REACHED;
