@@ -87,6 +87,10 @@ void RenderSystem::DrawFrame() {
     const std::optional<StereoFrame> stereo = std::move(m_Stereo);
     m_Stereo.reset();
     Camera* head = stereo ? stereo->camera.Get() : nullptr;
+    if (head) {
+        m_LastEyes = stereo->eyes;
+        for (EyeView& eye : *m_LastEyes) eye.target.reset();
+    }
     for (Camera* camera : cameras) {
         if (!camera->IsActiveAndEnabled()) continue;
         frame += camera == head ? m_Device->DrawStereo(*camera, *stereo) : m_Device->DrawCamera(*camera);

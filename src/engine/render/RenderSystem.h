@@ -51,6 +51,8 @@ public:
     // This frame's eyes: the end of the frame draws them, with or without a window, and forgets
     // them. A headset hands them over each frame it is to be shown.
     void SetStereoFrame(StereoFrame frame) { m_Stereo = std::move(frame); }
+    // The eyes of the last stereo frame drawn (their images let go), or none when none was.
+    const std::optional<std::array<EyeView, 2>>& LastEyes() const { return m_LastEyes; }
 
     // The window changed size (the new size in pixels).
     Event<IVec2> Resized;
@@ -70,6 +72,7 @@ private:
     int m_SwapInterval = -1;
     bool m_FrameRequested = false;
     std::optional<StereoFrame> m_Stereo;
+    std::optional<std::array<EyeView, 2>> m_LastEyes;
 };
 
 }  // namespace eng
