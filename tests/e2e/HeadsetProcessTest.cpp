@@ -111,14 +111,22 @@ TEST_F(HeadsetProcessTest, TheClientFollowsTheSessionFromReadyToExitThroughLostT
     ASSERT_TRUE(headset.Frames(3, k_StepTimeout, Drain()));
     EXPECT_THAT(headset.WaitFor("synced ", k_StepTimeout, Drain(), false).value_or(""), HasSubstr("layers=1"));
     ASSERT_TRUE(ClientSaysAgain(k_Realigned, 0)) << "head tracking never started";
+    for (const char* device : {"head", "left hand", "right hand"}) {
+        EXPECT_THAT(m_Client->Lines(), Contains(std::string("Headset: ") + device + " tracked"));
+    }
 
     // Head tracking lost and found again: the lobby puts the player back on its start.
     size_t realigned = CountLines(*m_Client, k_Realigned);
     headset.Send("lose head");
+    headset.Send("lose right");
     ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Drain()));
+    EXPECT_TRUE(m_Client->WaitForLine("Headset: head tracking lost", k_StepTimeout));
+    EXPECT_TRUE(m_Client->WaitForLine("Headset: right hand tracking lost", k_StepTimeout));
     EXPECT_EQ(CountLines(*m_Client, k_Realigned), realigned) << "a head that is lost cannot be realigned";
     headset.Send("find head");
+    headset.Send("find right");
     EXPECT_TRUE(ClientSaysAgain(k_Realigned, realigned));
+    EXPECT_EQ(CountLines(*m_Client, "Headset: right hand tracked"), 2u);
 
     // A recentre moves the stage's origin: the same.
     realigned = CountLines(*m_Client, k_Realigned);

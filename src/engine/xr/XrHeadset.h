@@ -82,6 +82,8 @@ private:
     void Lose(const char* why);
     void DestroySession();
     void LocatePoses();
+    // One line when a device's tracking starts or stops.
+    void ReportTracking();
     bool LocateEyes(XrSpace space, std::array<XrView, 2>& views) const;
 
     std::unique_ptr<Runtime> m_Runtime;
@@ -100,6 +102,7 @@ private:
     bool m_EyesOut = false;
     XrTime m_DisplayTime = 0;
     std::array<TrackedPose, 3> m_Poses{};
+    std::array<bool, 3> m_WasTracked{};
     std::array<XrView, 2> m_SubmitViews{};
 };
 

@@ -38,6 +38,7 @@ void Headset::BeginFrame() {
         LocatePoses();
     } else {
         m_Poses = {};
+        ReportTracking();
     }
 }
 
@@ -45,6 +46,20 @@ void Headset::LocatePoses() {
     m_Poses[Slot(TrackedNode::Head)] = m_Spaces.Locate(m_Spaces.View(), m_DisplayTime);
     m_Poses[Slot(TrackedNode::LeftHand)] = m_Spaces.Locate(m_Actions->GripSpace(Handedness::Left), m_DisplayTime);
     m_Poses[Slot(TrackedNode::RightHand)] = m_Spaces.Locate(m_Actions->GripSpace(Handedness::Right), m_DisplayTime);
+    ReportTracking();
+}
+
+void Headset::ReportTracking() {
+    static constexpr const char* k_Names[] = {"head", "left hand", "right hand"};
+    for (size_t i = 0; i < m_Poses.size(); ++i) {
+        if (m_Poses[i].tracked == m_WasTracked[i]) continue;
+        m_WasTracked[i] = m_Poses[i].tracked;
+        if (m_Poses[i].tracked) {
+            LogInfo("Headset: {} tracked", k_Names[i]);
+        } else {
+            LogInfo("Headset: {} tracking lost", k_Names[i]);
+        }
+    }
 }
 
 bool Headset::LocateEyes(XrSpace space, std::array<XrView, 2>& views) const {
