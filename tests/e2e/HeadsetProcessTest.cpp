@@ -14,6 +14,7 @@
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
 #include "support/HeadsetControl.h"
+#include "support/RoomPorts.h"
 #include "support/ScopedEnv.h"
 #include "support/VirtualDisplay.h"
 
@@ -172,6 +173,35 @@ TEST_F(HeadsetProcessTest, ALostSessionLeavesTheDesktopInChargeAndTheGameRunsOn)
     EXPECT_EQ(m_Client->WaitForExit(k_StartTimeout), 0);
     EXPECT_THAT(m_Client->Lines(), Contains("[Quillmarch] stopped with exit code 0"));
     EXPECT_THAT(Complaints(m_Client->Lines()), ::testing::IsEmpty());
+}
+
+TEST_F(HeadsetProcessTest, WithoutARuntimeOneLineSaysSoWhileServersAndBatchModeNeverAsk) {
+    {
+        ScopedEnv missing("XR_RUNTIME_JSON", (m_Folder.Path() / "no-such-runtime.json").string());
+        ScopedEnv x("DISPLAY", m_Display.Name());
+        ScopedEnv leaks("ASAN_OPTIONS", WithoutLeakCheck());
+        ChildProcess desktop(QM_PROGRAM, {"-nosplash"});
+        ASSERT_TRUE(desktop.WaitForLine("[Quillmarch] first frame at ", k_StartTimeout));
+        desktop.Signal(SIGTERM);
+        EXPECT_EQ(desktop.WaitForExit(k_StartTimeout), 0);
+        EXPECT_EQ(CountLines(desktop, "No headset: "), 1u);
+        EXPECT_EQ(CountLines(desktop, "Headset"), 0u);
+        EXPECT_EQ(CountLines(desktop, ", window"), 1u) << "the desktop client opens its usual window";
+        EXPECT_EQ(CountLines(desktop, "GLX"), 0u);
+    }
+    // With the runtime there to be found, neither a dedicated server nor batch mode calls it.
+    const std::optional<uint16_t> port = FreeRoomPorts(1, 100);
+    ASSERT_TRUE(port);
+    ChildProcess server(QM_PROGRAM, {"-server", "-headless", "-port", std::to_string(*port)});
+    ASSERT_TRUE(server.WaitForLine("listening on UDP", k_StartTimeout));
+    ChildProcess batch(QM_PROGRAM, {"-headless"});
+    ASSERT_TRUE(batch.WaitForLine("[Quillmarch] starting", k_StartTimeout));
+    for (ChildProcess* program : {&server, &batch}) {
+        program->Signal(SIGTERM);
+        EXPECT_EQ(program->WaitForExit(k_StartTimeout), 0);
+        EXPECT_EQ(CountLines(*program, "eadset"), 0u);
+    }
+    EXPECT_FALSE(m_Headset->Accept(0.0)) << "the runtime was called";
 }
 
 }  // namespace

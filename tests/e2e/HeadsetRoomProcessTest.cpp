@@ -17,6 +17,7 @@
 
 #include "content/FirstScene.h"
 #include "engine/math/Rotation.h"
+#include "engine/math/Scalar.h"
 #include "engine/scene/Transform.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/player/NetworkPlayer.h"
@@ -176,6 +177,18 @@ protected:
         return eng::Distance(Sword()->GetTransform().Position(), Served()->DisplayPose().HandPos(Hand::Right));
     }
 
+    static float YawOf(const eng::Quat& q) {
+        const Vec3 f = q * Vec3(0.0f, 0.0f, 1.0f);
+        return std::atan2(f.x, f.z) * eng::k_RadToDeg;
+    }
+    // Degrees the head has turned to the right since `from`, within half a turn either way.
+    float Turned(float from) const {
+        float turn = YawOf(Served()->DisplayPose().headRot) - from;
+        while (turn > 180.0f) turn -= 360.0f;
+        while (turn <= -180.0f) turn += 360.0f;
+        return turn;
+    }
+
     // Moves the right hand to a pose over some frames, as a hand moves, then waits until the room
     // has seen the sword settle with it.
     bool MoveRight(const RuntimePose& to, int frames, const std::function<bool()>& settled = {}) {
@@ -293,6 +306,47 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     const double expected = (rightField.offset - leftField.offset) / 0.3;
     EXPECT_GT(disparity, 0.5 * expected) << "the near blade does not shift between the eyes the right way";
     EXPECT_LT(disparity, 2.0 * expected);
+
+    // The right stick pushed right turns the player to the right in one step; the left stick pushed
+    // ahead walks the player ahead.
+    const float yawBefore = YawOf(Served()->DisplayPose().headRot);
+    headset.Input("/user/hand/right/input/thumbstick/x", 1.0f);
+    ASSERT_TRUE(PumpUntil([&] { return std::abs(Turned(yawBefore)) > 5.0f; }, k_StepTimeout)) << "no snap turn";
+    headset.Input("/user/hand/right/input/thumbstick/x", 0.0f);
+    ASSERT_TRUE(headset.Frames(20, k_StepTimeout, Pump()));
+    float previous = 1000.0f;
+    int steady = 0;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const float now = Turned(yawBefore);
+            steady = std::abs(now - previous) < 0.1f ? steady + 1 : 0;
+            previous = now;
+            return steady > 30;
+        },
+        k_StepTimeout));
+    EXPECT_GE(Turned(yawBefore), 14.9f) << "a snap turn to the right";
+    EXPECT_LE(Turned(yawBefore), 180.0f);
+    const Vec3 standing = Served()->DisplayPose().headPos;
+    const Vec3 facing = Served()->DisplayPose().headRot * Vec3(0.0f, 0.0f, 1.0f);
+    headset.Input("/user/hand/left/input/thumbstick/y", 1.0f);
+    ASSERT_TRUE(headset.Frames(40, k_StepTimeout, Pump()));
+    headset.Input("/user/hand/left/input/thumbstick/y", 0.0f);
+    ASSERT_TRUE(
+        PumpUntil([&] { return eng::Dot(Served()->DisplayPose().headPos - standing, facing) > 0.2f; }, k_StepTimeout))
+        << "walked " << Text(Served()->DisplayPose().headPos - standing) << " facing " << Text(facing);
+
+    // Let go, the sword falls; A on the right controller calls it back to its holster.
+    headset.Input("/user/hand/right/input/squeeze/value", 0.0f);
+    ASSERT_TRUE(headset.Frames(30, k_StepTimeout, Pump()));
+    headset.Input("/user/hand/right/input/a/click", 1.0f);
+    ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Pump()));
+    headset.Input("/user/hand/right/input/a/click", 0.0f);
+    ASSERT_TRUE(PumpUntil(
+        [this] {
+            return eng::Distance(Sword()->GetTransform().Position(), Served()->HolsterPose(Sword()).position) < 0.1f;
+        },
+        k_StepTimeout))
+        << "the sword was not recalled";
 
     // The room knocks the player down: the game tells both hands, each through its own controller.
     const size_t pulses = headset.Count("haptic ");

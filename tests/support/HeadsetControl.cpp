@@ -53,9 +53,9 @@ HeadsetControl::~HeadsetControl() {
 
 bool HeadsetControl::Accept(double timeoutSeconds, const std::function<void()>& pump) {
     const auto deadline = Clock::now() + std::chrono::duration<double>(timeoutSeconds);
-    while (m_Connection < 0 && Clock::now() < deadline) {
-        m_Connection = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (m_Connection >= 0) break;
+    for (;;) {
+        if (m_Connection < 0) m_Connection = accept4(m_Listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (m_Connection >= 0 || Clock::now() >= deadline) break;
         if (pump) pump();
         pollfd wait{m_Listener, POLLIN, 0};
         poll(&wait, 1, pump ? 1 : 20);

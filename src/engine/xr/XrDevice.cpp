@@ -12,6 +12,8 @@ XrDevice::~XrDevice() = default;
 
 bool XrDevice::Running() const { return m_Headset && m_Headset->Focused(); }
 
+bool XrDevice::DisplayActive() const { return m_Headset && m_Headset->Running(); }
+
 TrackedPose XrDevice::Pose(TrackedNode node) const { return m_Headset ? m_Headset->Pose(node) : TrackedPose{}; }
 
 Vec2 XrDevice::Stick(Handedness hand) const { return m_Headset ? m_Headset->Stick(hand) : Vec2(0.0f); }

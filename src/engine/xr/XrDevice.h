@@ -22,6 +22,7 @@ public:
 
     std::string_view Name() const override { return "headset"; }
     bool Running() const override;
+    bool DisplayActive() const override;
     TrackedPose Pose(TrackedNode node) const override;
     Vec2 Stick(Handedness hand) const override;
     bool SupportsHaptics(Handedness hand) const override;

@@ -83,7 +83,10 @@ void XrSystem::PaceFrames() {
     if (paced == m_Paced) return;
     m_Paced = paced;
     Application::SetTargetFrameRate(paced ? 0 : k_IdleFrameRate);
-    if (paced) Application::SetVSyncCount(0);
+    if (paced) {
+        if (m_WindowVSync < 0) m_WindowVSync = Application::VSyncCount();
+        Application::SetVSyncCount(0);
+    }
 }
 
 void XrSystem::OnLateFrame() {
@@ -105,7 +108,9 @@ void XrSystem::OnShutdown() {
 void XrSystem::FallBack() {
     if (m_FellBack) return;
     m_FellBack = true;
+    // The window paces the desktop again, as it did before the headset.
     Application::SetTargetFrameRate(0);
+    if (m_WindowVSync >= 0) Application::SetVSyncCount(m_WindowVSync);
     // A game told to close has no more frames to play; any other loss leaves the desktop in charge.
     if (Application::QuitRequested()) return;
     if (dynamic_cast<XrDevice*>(TrackingSystem::CurrentDevice())) {

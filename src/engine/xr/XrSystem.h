@@ -48,6 +48,7 @@ private:
 
     std::shared_ptr<xr::Headset> m_Headset;
     bool m_Paced = false;
+    int m_WindowVSync = -1;  // the swap interval the game had before the runtime took over pacing
     bool m_FellBack = false;
 };
 
