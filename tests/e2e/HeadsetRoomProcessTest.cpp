@@ -269,7 +269,7 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     EXPECT_LT(std::abs(eng::Dot(Blade(), right)), 0.3f);
 
     // The controller's front turned up: the blade stands up.
-    ASSERT_TRUE(MoveRight(Pitched(0.3f, 1.45f, -0.45f, 90.0f), 30, [&] { return Blade().y > 0.8f; }))
+    ASSERT_TRUE(MoveRight(Pitched(0.3f, 1.45f, -0.45f, 90.0f), 30, [&] { return Blade().y > 0.97f; }))
         << "blade " << Text(Blade());
 
     // A swing from high on the right down across to the left, a third of a second long: the blade
@@ -277,9 +277,10 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     const Vec3 before = Blade();
     const Vec3 downAhead = m_Turn * eng::Normalized(Vec3(0.0f, -0.5f, 0.87f));
     ASSERT_TRUE(MoveRight(Pitched(-0.2f, 1.1f, -0.45f, -30.0f), 24,
-                          [&] { return eng::Dot(Blade(), downAhead) > 0.9f && GripToHand() < 0.15f; }))
+                          [&] { return eng::Dot(Blade(), downAhead) > 0.97f && GripToHand() < 0.15f; }))
         << "blade " << Text(Blade()) << " wanted " << Text(downAhead);
-    EXPECT_LT(eng::Dot(before, Blade()), -0.3f) << "the blade barely turned";
+    // From straight up to 30 degrees below ahead is 120 degrees; at least 100 of them are seen.
+    EXPECT_LT(eng::Dot(before, Blade()), -0.17f) << "the blade barely turned";
 
     // Near the face, the blade upright between the eyes: each eye sees it on the other side, the
     // left eye to the right of where the right eye does.

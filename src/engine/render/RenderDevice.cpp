@@ -284,14 +284,20 @@ FrameStats RenderDevice::DrawStereo(Camera& camera, const StereoFrame& frame) {
 
     // One view holds both eyes: the widest angle of each side, seen from a point far enough behind
     // the eyes that neither eye's frustum pokes out of it.
-    FovAngles both = frame.eyes[0].fov;
+    // An eye whose screen is turned outward sees its field turned with it.
+    FovAngles both{90.0f, -90.0f, -90.0f, 90.0f};
     float behind = 0.0f;
     for (const EyeView& eye : frame.eyes) {
-        both.left = std::min(both.left, eye.fov.left);
-        both.right = std::max(both.right, eye.fov.right);
-        both.up = std::max(both.up, eye.fov.up);
-        both.down = std::min(both.down, eye.fov.down);
+        const Vec3 ahead = eye.rotation * k_Forward;
+        const float yaw = std::atan2(ahead.x, ahead.z) * k_RadToDeg;
+        const float pitch = std::atan2(ahead.y, std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z)) * k_RadToDeg;
+        both.left = std::min(both.left, eye.fov.left + yaw);
+        both.right = std::max(both.right, eye.fov.right + yaw);
+        both.up = std::max(both.up, eye.fov.up + pitch);
+        both.down = std::min(both.down, eye.fov.down + pitch);
     }
+    both = {std::max(both.left, -k_WidestCullAngle), std::min(both.right, k_WidestCullAngle),
+            std::min(both.up, k_WidestCullAngle), std::max(both.down, -k_WidestCullAngle)};
     const float narrowest = std::min({-both.left, both.right, both.up, -both.down, k_WidestCullAngle}) * k_DegToRad;
     for (const EyeView& eye : frame.eyes) {
         const float sideways = std::max(std::abs(eye.position.x), std::abs(eye.position.y));

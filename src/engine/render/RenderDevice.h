@@ -71,7 +71,8 @@ private:
         PassLighting lighting;
         std::vector<DrawItem> items;
     };
-    // Eyes more than this far off the view axis are culled as if at this angle.
+    // The view that holds both eyes reaches no further off its axis than this; a wider eye is culled
+    // as if it stopped here.
     static constexpr float k_WidestCullAngle = 80.0f;  // degrees
 
     PreparedPass Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye, FrameStats& stats);
