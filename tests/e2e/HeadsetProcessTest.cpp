@@ -76,10 +76,11 @@ protected:
         m_Headset->Pose("right", {0.2f, 1.1f, -0.3f});
     }
 
-    // Keeps the client's output flowing while the test waits on the runtime.
+    // Keeps the client's output flowing while the test waits on the runtime (a wait of no time at
+    // all would read nothing).
     std::function<void()> Drain() {
         return [this] {
-            if (m_Client) m_Client->WaitForLine("\x01", 0);
+            if (m_Client) m_Client->WaitForLine("\x01", 1e-6);
         };
     }
 
@@ -157,12 +158,18 @@ TEST_F(HeadsetProcessTest, TheClientFollowsTheSessionFromReadyToExitThroughLostT
     EXPECT_THAT(Complaints(m_Client->Lines()), ::testing::IsEmpty());
 }
 
-TEST_F(HeadsetProcessTest, ALostSessionLeavesTheDesktopInChargeAndTheGameRunsOn) {
-    Launch({"-nosplash"});
+TEST_F(HeadsetProcessTest, WithoutAStageAndThenWithoutItsSessionTheGamePlaysOn) {
+    {
+        ScopedEnv seated("QUILLMARCH_XR_NO_STAGE", std::string("1"));
+        Launch({"-nosplash"});
+    }
     HeadsetControl& headset = *m_Headset;
     ASSERT_TRUE(headset.WaitFor("state focused", k_StartTimeout, Drain(), false));
     ASSERT_TRUE(headset.Frames(3, k_StepTimeout, Drain()));
+    EXPECT_THAT(m_Client->Lines(),
+                Contains("Headset: play space is the local space, floor a standing height below the head"));
 
+    // The session is lost: the game lets the runtime go and the desktop takes over.
     headset.Send("lost");
     EXPECT_TRUE(headset.WaitFor("session destroyed", k_StepTimeout, Drain()));
     EXPECT_TRUE(headset.WaitFor("bye", k_StepTimeout, Drain()));

@@ -136,7 +136,7 @@ protected:
     std::function<void()> Pump() {
         return [this] {
             Step();
-            if (m_Client) m_Client->WaitForLine("\x01", 0);
+            if (m_Client) m_Client->WaitForLine("\x01", 1e-6);
         };
     }
 

@@ -4,6 +4,8 @@
 // rate, and tells the test what the game asked of it: session states, vibrations, and on request
 // the eye images the game submitted, read back from the textures the runtime made for them.
 //
+// With QUILLMARCH_XR_NO_STAGE set it offers no stage, only the local and view spaces.
+//
 // Control lines from the test (one command a line, runtime's own right-handed coordinates):
 //   pose <head|left|right> px py pz qx qy qz qw   place a device (and track it)
 //   lose <head|left|right>, find <...>             stop or resume tracking it

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -42,6 +43,12 @@ XrFovf EyeFov(int eye) {
 }
 
 bool Running() { return Get().session && Get().begun; }
+
+// A headset set up for seated play has no stage: the test asks for one so.
+bool HasStage() {
+    const char* seated = std::getenv("QUILLMARCH_XR_NO_STAGE");
+    return !seated || !*seated;
+}
 
 }  // namespace
 
@@ -140,18 +147,21 @@ XRAPI_ATTR XrResult XRAPI_CALL xrDestroySession(XrSession) {
 
 XRAPI_ATTR XrResult XRAPI_CALL xrEnumerateReferenceSpaces(XrSession, uint32_t capacity, uint32_t* count,
                                                           XrReferenceSpaceType* spaces) {
-    *count = 3;
+    *count = HasStage() ? 3 : 2;
     if (capacity == 0) return XR_SUCCESS;
-    if (capacity < 3) return XR_ERROR_SIZE_INSUFFICIENT;
+    if (capacity < *count) return XR_ERROR_SIZE_INSUFFICIENT;
     spaces[0] = XR_REFERENCE_SPACE_TYPE_VIEW;
     spaces[1] = XR_REFERENCE_SPACE_TYPE_LOCAL;
-    spaces[2] = XR_REFERENCE_SPACE_TYPE_STAGE;
+    if (HasStage()) spaces[2] = XR_REFERENCE_SPACE_TYPE_STAGE;
     return XR_SUCCESS;
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL xrCreateReferenceSpace(XrSession, const XrReferenceSpaceCreateInfo* info,
                                                       XrSpace* space) {
     if (Get().lostSession) return XR_ERROR_SESSION_LOST;
+    if (info->referenceSpaceType == XR_REFERENCE_SPACE_TYPE_STAGE && !HasStage()) {
+        return XR_ERROR_REFERENCE_SPACE_UNSUPPORTED;
+    }
     Space made;
     made.kind = Space::Reference;
     made.reference = info->referenceSpaceType;
