@@ -254,29 +254,29 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
 
     // The right hand reaches the holstered sword and closes on it.
     const Vec3 holstered = ToRuntime(Sword()->GetTransform().Position());
-    ASSERT_TRUE(MoveRight({holstered.x, holstered.y, holstered.z}, 30));
-    ASSERT_TRUE(headset.Frames(10, k_StepTimeout, Pump()));
+    ASSERT_TRUE(MoveRight({holstered.x, holstered.y, holstered.z}, 15));
+    ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Pump()));
     headset.Input("/user/hand/right/input/squeeze/value", 1.0f);
-    ASSERT_TRUE(headset.Frames(10, k_StepTimeout, Pump()));
+    ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Pump()));
 
     // Held straight out, the controller's front ahead: a real sword in that fist points ahead of
     // the player, level with the hand and not across the body.
     const Vec3 ahead = m_Turn * Vec3(0.0f, 0.0f, 1.0f);
     const Vec3 right = m_Turn * Vec3(1.0f, 0.0f, 0.0f);
     ASSERT_TRUE(
-        MoveRight({0.25f, 1.3f, -0.45f}, 40, [&] { return GripToHand() < 0.12f && eng::Dot(Blade(), ahead) > 0.8f; }))
+        MoveRight({0.25f, 1.3f, -0.45f}, 20, [&] { return GripToHand() < 0.12f && eng::Dot(Blade(), ahead) > 0.8f; }))
         << "blade " << Text(Blade()) << " ahead " << Text(ahead) << " grip off the hand by " << GripToHand();
     EXPECT_LT(std::abs(eng::Dot(Blade(), right)), 0.3f);
 
     // The controller's front turned up: the blade stands up.
-    ASSERT_TRUE(MoveRight(Pitched(0.3f, 1.45f, -0.45f, 90.0f), 30, [&] { return Blade().y > 0.97f; }))
+    ASSERT_TRUE(MoveRight(Pitched(0.3f, 1.45f, -0.45f, 90.0f), 15, [&] { return Blade().y > 0.97f; }))
         << "blade " << Text(Blade());
 
     // A swing from high on the right down across to the left, a third of a second long: the blade
     // follows the hand round and ends pointing where the fist does, ahead and down.
     const Vec3 before = Blade();
     const Vec3 downAhead = m_Turn * eng::Normalized(Vec3(0.0f, -0.5f, 0.87f));
-    ASSERT_TRUE(MoveRight(Pitched(-0.2f, 1.1f, -0.45f, -30.0f), 24,
+    ASSERT_TRUE(MoveRight(Pitched(-0.2f, 1.1f, -0.45f, -30.0f), 20,
                           [&] { return eng::Dot(Blade(), downAhead) > 0.97f && GripToHand() < 0.15f; }))
         << "blade " << Text(Blade()) << " wanted " << Text(downAhead);
     // From straight up to 30 degrees below ahead is 120 degrees; at least 100 of them are seen.
@@ -284,12 +284,12 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
 
     // Near the face, the blade upright between the eyes: each eye sees it on the other side, the
     // left eye to the right of where the right eye does.
-    ASSERT_TRUE(MoveRight(Pitched(0.0f, 1.45f, -0.32f, 90.0f), 40, [&] { return Blade().y > 0.8f; }));
-    ASSERT_TRUE(headset.Frames(20, k_StepTimeout, Pump()));
+    ASSERT_TRUE(MoveRight(Pitched(0.0f, 1.45f, -0.32f, 90.0f), 20, [&] { return Blade().y > 0.8f; }));
+    ASSERT_TRUE(headset.Frames(10, k_StepTimeout, Pump()));
     const auto nearFace = headset.Capture(k_StepTimeout, Pump());
     ASSERT_TRUE(nearFace);
-    ASSERT_TRUE(MoveRight(Pitched(0.45f, 0.9f, -0.1f, 0.0f), 40));
-    ASSERT_TRUE(headset.Frames(20, k_StepTimeout, Pump()));
+    ASSERT_TRUE(MoveRight(Pitched(0.45f, 0.9f, -0.1f, 0.0f), 20));
+    ASSERT_TRUE(headset.Frames(10, k_StepTimeout, Pump()));
     const auto away = headset.Capture(k_StepTimeout, Pump());
     ASSERT_TRUE(away);
     const Change left = ChangeBetween(nearFace->first, away->first);
@@ -314,7 +314,7 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     headset.Input("/user/hand/right/input/thumbstick/x", 1.0f);
     ASSERT_TRUE(PumpUntil([&] { return std::abs(Turned(yawBefore)) > 5.0f; }, k_StepTimeout)) << "no snap turn";
     headset.Input("/user/hand/right/input/thumbstick/x", 0.0f);
-    ASSERT_TRUE(headset.Frames(20, k_StepTimeout, Pump()));
+    ASSERT_TRUE(headset.Frames(10, k_StepTimeout, Pump()));
     float previous = 1000.0f;
     int steady = 0;
     ASSERT_TRUE(PumpUntil(
@@ -330,7 +330,7 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     const Vec3 standing = Served()->DisplayPose().headPos;
     const Vec3 facing = Served()->DisplayPose().headRot * Vec3(0.0f, 0.0f, 1.0f);
     headset.Input("/user/hand/left/input/thumbstick/y", 1.0f);
-    ASSERT_TRUE(headset.Frames(40, k_StepTimeout, Pump()));
+    ASSERT_TRUE(headset.Frames(25, k_StepTimeout, Pump()));
     headset.Input("/user/hand/left/input/thumbstick/y", 0.0f);
     ASSERT_TRUE(
         PumpUntil([&] { return eng::Dot(Served()->DisplayPose().headPos - standing, facing) > 0.2f; }, k_StepTimeout))
@@ -338,7 +338,7 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
 
     // Let go, the sword falls; A on the right controller calls it back to its holster.
     headset.Input("/user/hand/right/input/squeeze/value", 0.0f);
-    ASSERT_TRUE(headset.Frames(30, k_StepTimeout, Pump()));
+    ASSERT_TRUE(headset.Frames(15, k_StepTimeout, Pump()));
     headset.Input("/user/hand/right/input/a/click", 1.0f);
     ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Pump()));
     headset.Input("/user/hand/right/input/a/click", 0.0f);
