@@ -274,13 +274,15 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
 
     // A swing from high on the right down across to the left, a third of a second long: the blade
     // follows the hand round and ends pointing where the fist does, ahead and down.
-    const Vec3 before = Blade();
+    // The room sees the blade sweep through level on the way, not jump from up to down.
+    float levelest = -1.0f;
+    m_EachFrame = [&] { levelest = std::max(levelest, eng::Dot(Blade(), ahead)); };
     const Vec3 downAhead = m_Turn * eng::Normalized(Vec3(0.0f, -0.5f, 0.87f));
     ASSERT_TRUE(MoveRight(Pitched(-0.2f, 1.1f, -0.45f, -30.0f), 20,
                           [&] { return eng::Dot(Blade(), downAhead) > 0.97f && GripToHand() < 0.15f; }))
         << "blade " << Text(Blade()) << " wanted " << Text(downAhead);
-    // From straight up to 30 degrees below ahead is 120 degrees; at least 100 of them are seen.
-    EXPECT_LT(eng::Dot(before, Blade()), -0.17f) << "the blade barely turned";
+    m_EachFrame = nullptr;
+    EXPECT_GT(levelest, 0.95f) << "the swing was not seen passing level";
 
     // Near the face, the blade upright between the eyes: each eye sees it on the other side, the
     // left eye to the right of where the right eye does.
