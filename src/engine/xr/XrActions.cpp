@@ -10,13 +10,13 @@
 namespace eng::xr {
 namespace {
 
-struct ActionSpec {
+struct ActionKind {
     const char* name;
     const char* label;
     XrActionType type;
 };
 
-constexpr ActionSpec k_Specs[] = {
+constexpr ActionKind k_Kinds[] = {
     {"grip_pose", "Hand", XR_ACTION_TYPE_POSE_INPUT},
     {"grip", "Grab", XR_ACTION_TYPE_FLOAT_INPUT},
     {"trigger", "Trigger", XR_ACTION_TYPE_FLOAT_INPUT},
@@ -53,12 +53,12 @@ Actions::~Actions() {
 void Actions::MakeActions() {
     for (size_t i = 0; i < k_Slots; ++i) {
         XrActionCreateInfo info{XR_TYPE_ACTION_CREATE_INFO};
-        std::strcpy(info.actionName, k_Specs[i].name);
-        std::strcpy(info.localizedActionName, k_Specs[i].label);
-        info.actionType = k_Specs[i].type;
+        std::strcpy(info.actionName, k_Kinds[i].name);
+        std::strcpy(info.localizedActionName, k_Kinds[i].label);
+        info.actionType = k_Kinds[i].type;
         info.countSubactionPaths = static_cast<uint32_t>(m_Hands.size());
         info.subactionPaths = m_Hands.data();
-        if (!Succeeded(m_Runtime.Instance(), xrCreateAction(m_Set, &info, &m_Actions[i]), k_Specs[i].name)) {
+        if (!Succeeded(m_Runtime.Instance(), xrCreateAction(m_Set, &info, &m_Actions[i]), k_Kinds[i].name)) {
             m_Actions[i] = XR_NULL_HANDLE;
         }
     }

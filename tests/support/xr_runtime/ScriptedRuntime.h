@@ -109,7 +109,6 @@ void QueueState(XrSessionState state);
 void QueueRecentre();
 
 // Poses.
-XrPosef Stage(const Pose& pose);
 bool LocateIn(const Space& space, glm::vec3& position, glm::quat& rotation, bool& valid);
 const char* StateName(XrSessionState state);
 

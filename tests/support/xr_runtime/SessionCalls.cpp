@@ -413,13 +413,6 @@ XRAPI_ATTR XrResult XRAPI_CALL xrLocateViews(XrSession, const XrViewLocateInfo* 
 
 }  // namespace calls
 
-XrPosef Stage(const Pose& pose) {
-    XrPosef out;
-    out.position = {pose.position.x, pose.position.y, pose.position.z};
-    out.orientation = {pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w};
-    return out;
-}
-
 }  // namespace scripted
 
 SCRIPTED_EXPORT(xrEnumerateEnvironmentBlendModes)
