@@ -186,5 +186,9 @@ struct BisectResult {
     bool Ok() const { return error.empty(); }
 };
 BisectResult BuildBisected(const SkinBodyView& body, const DismemberState& state, const TorsoCut& cut);
+// The bisected meshes a corpse shows, or none (after a warning) when they could not be made: the
+// corpse then shows the whole body.
+std::vector<std::shared_ptr<eng::Mesh>> CorpseBisectedMeshes(const SkinBodyView& body, const DismemberState& state,
+                                                             const TorsoCut& cut);
 
 }  // namespace qm
