@@ -78,8 +78,16 @@ void SlicePart(const SkinBodyView& body, const SkinArrays& in, const LimbCut& cu
 
 void SliceCore(const SkinArrays& in, std::span<const float> side, std::span<const uint8_t> distal, bool keepDistal,
                Bone capBone, SkinBuild& b, std::vector<SkinSegment>& segments) {
-    b.remap.reserve(in.pos.size());
+    b.remap.assign(in.pos.size(), -1);
+    // Most of the source survives a cut: one allocation per list instead of a chain of them.
+    const size_t expected = in.pos.size() + in.pos.size() / 8;
+    b.pos.reserve(expected);
+    b.nrm.reserve(expected);
+    b.uv.reserve(expected);
+    b.bw.reserve(expected);
+    b.dom.reserve(expected);
     const size_t lists = std::min(in.tris.size(), b.tris.size());
+    for (size_t s = 0; s < lists; ++s) b.tris[s].reserve(in.tris[s].size() + in.tris[s].size() / 8);
     for (size_t s = 0; s < lists; ++s) {
         const std::vector<uint32_t>& t = in.tris[s];
         for (size_t k = 0; k + 2 < t.size(); k += 3) {
