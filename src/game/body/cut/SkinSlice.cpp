@@ -44,6 +44,15 @@ bool CanCut(const SkinBodyView& body, const LimbCut& cut) {
     return body.cfg != nullptr && static_cast<size_t>(cut.Bone()) < body.bindWorld.size();
 }
 
+DismemberState WithoutBadCuts(const DismemberState& state) {
+    DismemberState out = state;
+    for (int c = 0; c < k_LimbChainCount; ++c) {
+        const auto chain = static_cast<LimbChain>(c);
+        if (out.Get(chain).boneCode > k_BoneCount) out.Set(chain, LimbCut{});
+    }
+    return out;
+}
+
 CutFrame PlaneOf(const SkinBodyView& body, const LimbCut& cut) {
     CutFrame f;
     if (!CanCut(body, cut)) return f;
