@@ -9,11 +9,11 @@
 namespace qm::chargen {
 namespace {
 
-constexpr float k_ArmSpread = 40.0f;   // degrees from straight down, in the body's plane
-constexpr float k_ArmForward = 0.06f;  // forward lean of the hanging arms
-constexpr float k_ArmReach = 0.9995f;  // of the full arm: straight, short of the solver's limit
-constexpr float k_LegReach = 0.997f;   // the knees a hair from locked
-constexpr float k_FootSide = 0.11f;    // m, ankles from the centre line
+constexpr float k_ArmSpread = 40.0f;     // degrees from straight down, in the body's plane
+constexpr float k_ArmForward = 0.06f;    // forward lean of the hanging arms
+constexpr float k_ArmReach = 0.999995f;  // of the full arm: straight, short of the solver's limit
+constexpr float k_LegReach = 0.997f;     // the knees a hair from locked
+constexpr float k_FootSide = 0.11f;      // m, ankles from the centre line
 
 struct FingerShape {
     const char* name;

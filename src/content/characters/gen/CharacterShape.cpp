@@ -21,6 +21,8 @@ constexpr float k_BeltDepth = 0.008f;
 constexpr float k_BeltHalf = 0.022f;    // m, half the belt's width
 constexpr float k_Hem = 0.004f;         // m over which a hem rises
 constexpr float k_BrowDepth = 0.0015f;  // m
+constexpr float k_HairFade = 0.012f;    // m over which the hair's depth fades at its line
+constexpr float k_LipEdge = 0.0042f;    // m, around the parted lips
 constexpr float k_FingerFlesh = 1.08f;  // the fingers' flesh over the probes' radius
 
 float Smooth(float e0, float e1, float x) {
@@ -105,20 +107,20 @@ void AddHead(CharacterShape& c, bool man) {
         Ellipsoid(at(0.0f, -0.069f, 0.066f), {mix(0.021f, 0.018f), 0.016f, 0.018f}, head.rotation, h, 0.02f));
     prims.push_back(Cone(at(-0.046f, 0.034f, 0.071f), at(0.046f, 0.034f, 0.071f), mix(0.011f, 0.009f),
                          mix(0.011f, 0.009f), h, eng::k_Up, 1.0f, 0.02f));
-    prims.push_back(Cone(at(0.0f, 0.018f, 0.087f), at(0.0f, -0.018f, mix(0.113f, 0.109f)), 0.0075f,
-                         mix(0.0105f, 0.0095f), h, eng::k_Right, 1.0f, 0.012f));
+    prims.push_back(Cone(at(0.0f, 0.018f, 0.087f), at(0.0f, -0.018f, mix(0.113f, 0.109f)), 0.0088f,
+                         mix(0.0122f, 0.0116f), h, eng::k_Right, 1.0f, 0.012f));
     prims.push_back(Ellipsoid(at(0.0f, -0.022f, 0.1f), {mix(0.017f, 0.015f), 0.009f, 0.011f}, head.rotation, h, 0.01f));
-    Prim upper = Ellipsoid(at(0.0f, -0.042f, 0.094f), {0.021f, 0.0062f, 0.0085f}, head.rotation, h, 0.01f);
+    Prim upper = Ellipsoid(at(0.0f, -0.0425f, 0.094f), {0.02f, 0.0055f, 0.0078f}, head.rotation, h, 0.01f);
     upper.stuff = Stuff::Lips;
     prims.push_back(upper);
-    Prim lower = Ellipsoid(at(0.0f, -0.057f, 0.091f), {0.019f, 0.0068f, 0.0085f}, head.rotation, h, 0.01f);
+    Prim lower = Ellipsoid(at(0.0f, -0.0565f, 0.091f), {0.018f, 0.006f, 0.0078f}, head.rotation, h, 0.01f);
     lower.stuff = Stuff::Lips;
     prims.push_back(lower);
     // The lips are parted over a mouth that runs back into the head.
-    Prim slot = RoundBox(at(0.0f, -0.0495f, 0.1f), {0.018f, 0.0012f, 0.03f}, 0.0014f, head.rotation, h, 0.004f);
+    Prim slot = RoundBox(at(0.0f, -0.0495f, 0.102f), {0.0135f, 0.0021f, 0.026f}, 0.0014f, head.rotation, h, 0.004f);
     slot.carve = true;
     prims.push_back(slot);
-    Prim cavity = Ellipsoid(at(0.0f, -0.0495f, 0.063f), {0.019f, 0.0085f, 0.017f}, head.rotation, h, 0.004f);
+    Prim cavity = Ellipsoid(at(0.0f, -0.0495f, 0.066f), {0.0145f, 0.0075f, 0.015f}, head.rotation, h, 0.004f);
     cavity.carve = true;
     prims.push_back(cavity);
     for (float x : {-1.0f, 1.0f}) {
@@ -132,8 +134,8 @@ void AddHead(CharacterShape& c, bool man) {
             Ellipsoid(at(x * k_EyeSide, k_EyeHeight, k_EyeDepth), eng::Vec3(k_EyeRadius), head.rotation, h, 0.003f);
         eye.stuff = Stuff::EyeWhite;
         prims.push_back(eye);
-        prims.push_back(Ellipsoid(at(x * 0.074f, 0.004f, -0.008f), {0.011f, 0.029f, 0.017f},
-                                  head.rotation * eng::AngleAxis(-x * 12.0f, eng::k_Up), h, 0.012f));
+        prims.push_back(Ellipsoid(at(x * mix(0.074f, 0.071f), 0.004f, -0.008f), {0.012f, 0.029f, 0.017f},
+                                  head.rotation * eng::AngleAxis(-x * 12.0f, eng::k_Up), h, 0.018f));
     }
     if (!man) {
         Prim bun = Ellipsoid(at(0.0f, 0.035f, -0.104f), {0.04f, 0.037f, 0.033f}, head.rotation, h, 0.02f);
@@ -220,8 +222,8 @@ void AddLeg(CharacterShape& c, bool left, bool man) {
     prims.push_back(Cone(K, A, 0.049f, 0.033f, shin, eng::k_Right, 1.0f, 0.03f));
     prims.push_back(Ellipsoid(K + shinDir * 0.12f - eng::k_Forward * 0.018f, {mix(0.05f, 0.046f), 0.1f, 0.05f},
                               Along(shinDir, eng::k_Forward), shin, 0.035f));
-    prims.push_back(Ellipsoid(A + eng::Vec3(0.0f, -0.041f, -0.018f), {0.034f, 0.034f, 0.043f}, none, foot, 0.02f));
-    prims.push_back(RoundBox(A + eng::Vec3(0.0f, -0.046f, 0.06f), {mix(0.026f, 0.023f), 0.012f, mix(0.085f, 0.078f)},
+    prims.push_back(Ellipsoid(A + eng::Vec3(0.0f, -0.029f, -0.018f), {0.034f, 0.034f, 0.043f}, none, foot, 0.02f));
+    prims.push_back(RoundBox(A + eng::Vec3(0.0f, -0.034f, 0.06f), {mix(0.026f, 0.023f), 0.012f, mix(0.085f, 0.078f)},
                              0.018f, none, foot, 0.025f));
 }
 
@@ -268,14 +270,14 @@ float CharacterShape::BrowMask(eng::Vec3 p) const {
     return m;
 }
 
-float CharacterShape::ScalpMask(eng::Vec3 p) const {
+float CharacterShape::ScalpMask(eng::Vec3 p, float width) const {
     const eng::Vec3 q = HeadLocal(p);
     if (eng::Length(q) > 0.17f) return 0.0f;
     const float angle = std::abs(std::atan2(q.x, q.z));  // 0 at the front, pi at the back
     float line = hairlineFront + (hairlineBack - hairlineFront) * Smooth(0.55f, 2.7f, angle);
     // Over the ears the hair is cut higher.
     line += (hairlineSide - line) * Smooth(0.55f, 0.0f, std::abs(angle - 1.6f));
-    return Smooth(line - 0.003f, line + 0.003f, q.y);
+    return Smooth(line - width, line + width, q.y);
 }
 
 float CharacterShape::ClothMask(eng::Vec3 p, Stuff stuff) const {
@@ -298,7 +300,10 @@ float CharacterShape::ClothMask(eng::Vec3 p, Stuff stuff) const {
             const float neckline = neckBaseY - 0.022f - 0.45f * front;
             const eng::Vec3 n = BonePos(rig, Bone::Neck);
             const float fromNeck = std::sqrt((p.x - n.x) * (p.x - n.x) + (p.z - n.z) * (p.z - n.z));
-            const float collar = Smooth(neckline + k_Hem, neckline - k_Hem, p.y) + Smooth(0.068f, 0.078f, fromNeck);
+            // Off the neck the shirt reaches up over the shoulders, but never onto the head.
+            const float shoulders =
+                Smooth(0.068f, 0.078f, fromNeck) * Smooth(neckBaseY + 0.03f, neckBaseY + 0.01f, p.y);
+            const float collar = Smooth(neckline + k_Hem, neckline - k_Hem, p.y) + shoulders;
             const float body = Smooth(waistY - k_Hem, waistY + k_Hem, p.y) * std::min(collar, 1.0f);
             float sleeve = 0.0f;
             for (int side = 0; side < 2; ++side) {
@@ -348,6 +353,8 @@ float CharacterShape::EdgeSize(eng::Vec3 p) const {
     size = std::min(size, k_HeadEdge + k_SizeGrowth * std::max(eng::Length(q) - 0.12f, 0.0f));
     const eng::Vec3 face = (q - eng::Vec3(0.0f, -0.015f, 0.08f)) / eng::Vec3(0.052f, 0.062f, 0.04f);
     size = std::min(size, k_FaceEdge + k_SizeGrowth * std::max((eng::Length(face) - 1.0f) * 0.04f, 0.0f));
+    const float lips = eng::Length((q - eng::Vec3(0.0f, -0.0495f, 0.09f)) / eng::Vec3(0.026f, 0.014f, 0.03f));
+    size = std::min(size, k_LipEdge + k_SizeGrowth * std::max((lips - 1.0f) * 0.02f, 0.0f));
     return size;
 }
 
@@ -390,7 +397,8 @@ float CharacterShape::LayerAt(eng::Vec3 p) const {
     depth = std::max(depth, k_TrouserDepth * ClothMask(p, Stuff::Trousers));
     const float leather = ClothMask(p, Stuff::Leather);
     depth = std::max(depth, leather * (p.y > 0.6f ? k_BeltDepth : k_BootDepth));
-    depth = std::max(depth, hairDepth * ScalpMask(p));
+    // The hair thins out toward its line rather than standing off the skin in a step.
+    depth = std::max(depth, hairDepth * ScalpMask(p, k_HairFade));
     depth = std::max(depth, k_BrowDepth * BrowMask(p));
     return depth;
 }

@@ -28,7 +28,7 @@ struct CharacterShape {
     // Raised layers (clothing, hair) and their mask values at p.
     float ClothMask(eng::Vec3 p, Stuff stuff) const;
     float HairMask(eng::Vec3 p) const;
-    float ScalpMask(eng::Vec3 p) const;
+    float ScalpMask(eng::Vec3 p, float width = 0.003f) const;
     float BrowMask(eng::Vec3 p) const;
     // How far clothing and hair stand off the skin at p, m.
     float LayerAt(eng::Vec3 p) const;

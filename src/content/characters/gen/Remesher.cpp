@@ -114,6 +114,11 @@ bool Remesher::TryCollapse(int a, int b, float maxRatio, float minQuality) {
         }
     }
     const eng::Vec3 surfaceNormal = m_Field.Normal(p);
+    // A point that lands on another sheet of the surface (across a slit or between fingers) faces
+    // away from where it came from.
+    if (eng::Dot(surfaceNormal, m_Field.Normal(m_Points[a])) < 0.0f ||
+        eng::Dot(surfaceNormal, m_Field.Normal(m_Points[b])) < 0.0f)
+        return false;
     for (int v : {a, b}) {
         for (int f : m_PointTris[v]) {
             if (f == shared[0] || f == shared[1]) continue;
@@ -294,6 +299,7 @@ void Remesher::SmoothPass() {
         eng::Vec3 move = centre - p;
         move -= n * eng::Dot(move, n);
         const eng::Vec3 q = m_Field.Project(p + move * k_Relax, 2);
+        if (eng::Dot(m_Field.Normal(q), n) < 0.5f || eng::Length(q - p) > 0.5f * m_Size(p)) continue;
         // Keep the step only when it folds no triangle around the point.
         bool ok = true;
         for (int f : m_PointTris[v]) {
@@ -385,7 +391,8 @@ void Remesher::SplitAtBoundaries(const std::function<int(eng::Vec3)>& kind) {
         }
         if (mixed.empty()) break;
         for (const auto& [a, b] : mixed) {
-            if (!HasEdge(a, b)) continue;
+            // An end moved onto a boundary earlier in this pass already carries it.
+            if (!HasEdge(a, b) || m_Kind[static_cast<size_t>(a)] < 0 || m_Kind[static_cast<size_t>(b)] < 0) continue;
             const eng::Vec3 pa = m_Points[static_cast<size_t>(a)];
             const eng::Vec3 pb = m_Points[static_cast<size_t>(b)];
             const int ka = m_Kind[static_cast<size_t>(a)];
