@@ -8,8 +8,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "content/art/ShapeBuilder.h"
 #include "content/characters/Characters.h"
+#include "engine/physics/Colliders.h"
 #include "engine/render/SkinnedMeshRenderer.h"
+#include "game/body/skin/SkinnedBody.h"
 #include "support/CharacterStage.h"
 
 namespace qm {
@@ -58,6 +61,66 @@ TEST(CharacterPictureTest, BothCharactersStandInTheFrame) {
     stage.Shoot("man_hand_side");
     stage.Look({-0.81f, 0.74f, 0.036f}, {-1.12f, 1.0f, 0.036f}, 34.0f);
     stage.Shoot("man_palm");
+}
+
+eng::Quat RotationOf(const eng::Mat4& m) { return eng::Normalized(eng::Quat(glm::quat_cast(eng::Mat3(m)))); }
+
+// Posed as a player shows them: the right hand closed on a sword's handle, the left wrist rolled
+// half a turn and more.
+TEST(CharacterPictureTest, PosedHandsCloseOnAHandleAndAWristRollsTwoHundredDegrees) {
+    test::CharacterStage stage(480, 640);
+    ASSERT_TRUE(stage.Ready());
+    std::vector<std::unique_ptr<SkinnedBody>> bodies;
+    for (BodyType type : {BodyType::Male, BodyType::Female}) {
+        auto model = MakeCharacter(type);
+        const eng::Vec3 at{type == BodyType::Male ? -0.8f : 0.8f, 0.0f, 0.0f};
+        eng::GameObject& root = eng::GameObject::Create("Avatar");
+        SkinnedBody::GameBones bones{};
+        for (int b = 0; b < k_BoneCount; ++b) {
+            eng::GameObject& bone = eng::GameObject::Create("Bone", &root.GetTransform());
+            const eng::Mat4 rest = glm::inverse(model->body->BindPoses()[static_cast<size_t>(b)]);
+            bone.GetTransform().SetPositionAndRotation(eng::Vec3(rest[3]) + at, RotationOf(rest));
+            bones[static_cast<size_t>(b)] = &bone;
+        }
+        auto body =
+            std::make_unique<SkinnedBody>(model, AvatarConfig(), &root.GetTransform(), bones, nullptr, nullptr, 0);
+        for (auto* smr : body->Renderers()) smr->SetUpdateWhenOffscreen(true);
+        eng::Transform& hand = bones[static_cast<size_t>(Bone::HandR)].Get()->GetTransform();
+        eng::GameObject& handle = eng::GameObject::Create("Handle");
+        handle.GetTransform().SetPositionAndRotation(hand.Position() - hand.Rotation() * AvatarConfig().wristOffset,
+                                                     hand.Rotation());
+        auto& capsule = handle.AddComponent<eng::CapsuleCollider>();
+        (void)capsule.SetDirection(2);
+        (void)capsule.SetRadius(0.016f);
+        (void)capsule.SetHeight(0.22f);
+        ShapeBuilder grip;
+        grip.Cylinder(0, {{0.0f, 0.0f, -0.11f}, eng::AngleAxis(90.0f, eng::k_Right)}, 0.016f, 0.016f, 0.22f, 16);
+        handle.AddComponent<eng::MeshFilter>(grip.ToMesh("Handle"));
+        auto leather = eng::Material::Create("Lit");
+        leather->SetColor("_BaseColor", {0.25f, 0.15f, 0.08f, 1.0f});
+        handle.AddComponent<eng::MeshRenderer>(leather);
+        const auto shapes = GripShapes::For(&handle.GetTransform());
+        for (int call = 0; call < 60; ++call)
+            body->PoseHand(Hand::Right, 0.8f, 0.7f, 0.74f, true, shapes.get(), 0.2f, true);
+        eng::Transform& left = bones[static_cast<size_t>(Bone::HandL)].Get()->GetTransform();
+        const eng::Vec3 axis = bones[static_cast<size_t>(Bone::ForearmL)].Get()->GetTransform().Up();
+        const eng::Quat rest = left.Rotation();
+        for (int step = 1; step <= 40; ++step) {
+            left.SetRotation(eng::AngleAxis(5.0f * static_cast<float>(step), axis) * rest);
+            body->UpdateTwist();
+        }
+        body->SetCurl(Hand::Left, 0.1f, 0.1f, 0.15f);
+        body->SetFace(0.3f, 0.1f, 0.2f, 0.2f);
+        bodies.push_back(std::move(body));
+    }
+    stage.Look({0.0f, 1.0f, 4.2f}, {0.0f, 0.92f, 0.0f}, 40.0f);
+    stage.Shoot("characters_posed");
+    stage.Look({-0.55f, 1.02f, 0.42f}, {-0.72f, 1.0f, 0.03f}, 34.0f);
+    stage.Shoot("man_right_hand_on_handle");
+    stage.Look({1.25f, 1.02f, 0.42f}, {1.08f, 1.0f, 0.03f}, 34.0f);
+    stage.Shoot("woman_right_hand_on_handle");
+    stage.Look({-1.3f, 1.25f, 0.65f}, {-1.22f, 1.15f, 0.0f}, 40.0f);
+    stage.Shoot("man_left_wrist_rolled");
 }
 
 }  // namespace

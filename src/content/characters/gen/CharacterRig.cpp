@@ -28,10 +28,10 @@ constexpr FingerShape k_Fingers[5] = {
     {"Thumb", 0.0f, 0.0f, {0.046f, 0.033f}, 0.0105f, {38.0f, 48.0f, 62.0f}},
     {"Index", 0.029f, 4.0f, {0.044f, 0.026f}, 0.0088f, {72.0f, 96.0f, 66.0f}},
     {"Middle", 0.009f, 0.5f, {0.048f, 0.029f}, 0.009f, {74.0f, 98.0f, 68.0f}},
-    {"Ring", -0.011f, -3.5f, {0.045f, 0.027f}, 0.0084f, {74.0f, 98.0f, 68.0f}},
-    {"Little", -0.029f, -9.0f, {0.036f, 0.021f}, 0.0075f, {76.0f, 100.0f, 70.0f}},
+    {"Ring", -0.011f, -2.5f, {0.045f, 0.027f}, 0.0084f, {80.0f, 104.0f, 72.0f}},
+    {"Little", -0.028f, -6.0f, {0.038f, 0.022f}, 0.0075f, {84.0f, 108.0f, 76.0f}},
 };
-constexpr float k_PalmLength = 0.088f;  // m, wrist to knuckles
+constexpr float k_PalmLength = 0.083f;  // m, wrist to knuckles
 
 eng::Quat FrameOf(eng::Vec3 along, eng::Vec3 towardPalm) { return eng::LookRotation(towardPalm, along); }
 

@@ -174,8 +174,8 @@ void AddArm(CharacterShape& c, bool left, bool man, float handScale) {
 
     // The palm: a rounded slab from the wrist to the knuckles, its thickness out of the palm.
     const eng::Quat palmTurn = eng::LookRotation(hand.palm, along);
-    prims.push_back(RoundBox(W + (along * 0.048f + hand.palm * 0.002f) * handScale,
-                             eng::Vec3(0.028f, 0.033f, 0.0035f) * handScale, 0.0145f * handScale, palmTurn, handIndex,
+    prims.push_back(RoundBox(W + (along * 0.045f + hand.palm * 0.002f) * handScale,
+                             eng::Vec3(0.028f, 0.03f, 0.0035f) * handScale, 0.0145f * handScale, palmTurn, handIndex,
                              0.012f));
     for (int finger = 0; finger < 5; ++finger) {
         for (int seg = 1; seg <= 3; ++seg) {

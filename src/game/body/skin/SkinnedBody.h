@@ -54,6 +54,10 @@ public:
         eng::Vec3 hinge0{0.0f};
         float prevHinge = 0.0f;  // degrees
         float prevFore = 0.0f;   // degrees
+        // The forearm twist last solved, degrees. The raw angle jumps from +180 to -180 as the
+        // wrist rolls past a half turn, which would flip the elbow's end of the forearm and the
+        // upper arm with it; carried on from here it runs on smoothly.
+        float prevTwist = 0.0f;
     };
 
     struct FingerRig {

@@ -73,7 +73,8 @@ void SkinnedBody::SolveArm(ArmRig& arm, const eng::Quat& c) {
     const eng::Quat kh = H * arm.relHand;
     const eng::Quat qh = eng::FromToRotation(kh * up, F) * kh;
 
-    const float tau = Signed(qf * eng::k_Forward, qh * eng::k_Forward, F);
+    const float tau = Unwrap(Signed(qf * eng::k_Forward, qh * eng::k_Forward, F), 0.0f, arm.prevTwist);
+    arm.prevTwist = tau;
     float v = UpperTwistShare * tau;
 
     const float lengths = eng::Length(U) * eng::Length(F);
