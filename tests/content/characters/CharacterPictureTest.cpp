@@ -42,6 +42,28 @@ void Show(const CharacterModel& model, const std::vector<eng::Transform*>& bones
     }
 }
 
+// Pixels unlike the stage's background: the characters.
+int FigurePixels(const eng::Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            n += std::abs(c.r - c.b) > 24 || std::abs(static_cast<int>(c.g) - static_cast<int>(c.b)) > 30 ? 1 : 0;
+        }
+    return n;
+}
+
+// Warm pixels brighter in red than green than blue: lit skin.
+int SkinPixels(const eng::Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            n += c.r > 120 && c.r > c.g + 12 && c.g > c.b + 4 ? 1 : 0;
+        }
+    return n;
+}
+
 TEST(CharacterPictureTest, BothCharactersStandInTheFrame) {
     test::CharacterStage stage(480, 640);
     ASSERT_TRUE(stage.Ready());
@@ -50,17 +72,21 @@ TEST(CharacterPictureTest, BothCharactersStandInTheFrame) {
         Show(*model, BindBones(*model, {type == BodyType::Male ? -0.55f : 0.55f, 0.0f, 0.0f}));
     }
     stage.Look({0.0f, 1.0f, 3.6f}, {0.0f, 0.92f, 0.0f}, 36.0f);
-    stage.Shoot("characters_front");
+    const eng::Image front = stage.Shoot("characters_front");
+    EXPECT_GT(FigurePixels(front), front.width * front.height / 8);
     stage.Look({1.6f, 1.3f, 2.4f}, {0.0f, 0.95f, 0.0f}, 40.0f);
     stage.Shoot("characters_three_quarter");
     stage.Look({-0.55f, 1.69f, 0.55f}, {-0.55f, 1.68f, 0.0f}, 30.0f);
-    stage.Shoot("man_face");
+    const eng::Image face = stage.Shoot("man_face");
+    EXPECT_GT(SkinPixels(face), face.width * face.height / 4);
     stage.Look({0.55f, 1.69f, 0.55f}, {0.55f, 1.68f, 0.0f}, 30.0f);
-    stage.Shoot("woman_face");
+    const eng::Image womanFace = stage.Shoot("woman_face");
+    EXPECT_GT(SkinPixels(womanFace), womanFace.width * womanFace.height / 4);
     stage.Look({-1.12f, 1.0f, 0.42f}, {-1.12f, 1.0f, 0.036f}, 32.0f);
     stage.Shoot("man_hand_side");
     stage.Look({-0.81f, 0.74f, 0.036f}, {-1.12f, 1.0f, 0.036f}, 34.0f);
-    stage.Shoot("man_palm");
+    const eng::Image palm = stage.Shoot("man_palm");
+    EXPECT_GT(FigurePixels(palm), palm.width * palm.height / 8);
 }
 
 eng::Quat RotationOf(const eng::Mat4& m) { return eng::Normalized(eng::Quat(glm::quat_cast(eng::Mat3(m)))); }
@@ -114,10 +140,12 @@ TEST(CharacterPictureTest, PosedHandsCloseOnAHandleAndAWristRollsTwoHundredDegre
         bodies.push_back(std::move(body));
     }
     stage.Look({0.0f, 1.0f, 4.2f}, {0.0f, 0.92f, 0.0f}, 40.0f);
-    stage.Shoot("characters_posed");
-    stage.Look({-0.55f, 1.02f, 0.42f}, {-0.72f, 1.0f, 0.03f}, 34.0f);
-    stage.Shoot("man_right_hand_on_handle");
-    stage.Look({1.25f, 1.02f, 0.42f}, {1.08f, 1.0f, 0.03f}, 34.0f);
+    const eng::Image posed = stage.Shoot("characters_posed");
+    EXPECT_GT(FigurePixels(posed), posed.width * posed.height / 10);
+    stage.Look({-0.02f, 1.02f, 0.43f}, {-0.21f, 1.0f, 0.04f}, 34.0f);
+    const eng::Image fist = stage.Shoot("man_right_hand_on_handle");
+    EXPECT_GT(SkinPixels(fist), fist.width * fist.height / 20);
+    stage.Look({1.56f, 1.02f, 0.43f}, {1.37f, 1.0f, 0.04f}, 34.0f);
     stage.Shoot("woman_right_hand_on_handle");
     stage.Look({-1.3f, 1.25f, 0.65f}, {-1.22f, 1.15f, 0.0f}, 40.0f);
     stage.Shoot("man_left_wrist_rolled");

@@ -305,12 +305,11 @@ float CharacterShape::ClothMask(eng::Vec3 p, Stuff stuff) const {
                 Smooth(0.068f, 0.078f, fromNeck) * Smooth(neckBaseY + 0.03f, neckBaseY + 0.01f, p.y);
             const float collar = Smooth(neckline + k_Hem, neckline - k_Hem, p.y) + shoulders;
             const float body = Smooth(waistY - k_Hem, waistY + k_Hem, p.y) * std::min(collar, 1.0f);
-            float sleeve = 0.0f;
-            for (int side = 0; side < 2; ++side) {
-                const eng::Vec3 S = BonePos(rig, side == 0 ? Bone::UpperArmL : Bone::UpperArmR);
-                const float along = eng::Dot(p - S, rig.hands[static_cast<size_t>(side)].along);
-                sleeve = std::max(sleeve, Smooth(sleeveEnd + k_Hem, sleeveEnd - k_Hem, along));
-            }
+            // The sleeve of the arm the point is on: left of the middle the left one.
+            const int side = p.x < 0.0f ? 0 : 1;
+            const eng::Vec3 S = BonePos(rig, side == 0 ? Bone::UpperArmL : Bone::UpperArmR);
+            const float along = eng::Dot(p - S, rig.hands[static_cast<size_t>(side)].along);
+            const float sleeve = Smooth(sleeveEnd + k_Hem, sleeveEnd - k_Hem, along);
             return body * (notArm + arm * sleeve);
         }
         default:
