@@ -257,6 +257,19 @@ void SkinnedBody::ClearHoles() {
     Rebuild();
 }
 
+std::vector<eng::Mat4> SkinnedBody::SkinMatrices() const {
+    std::vector<eng::Mat4> skin(m_Bind.size(), eng::Mat4(1.0f));
+    for (size_t i = 0; i < skin.size() && i < m_Bones.size(); ++i) {
+        if (eng::GameObject* bone = m_Bones[i].Get()) skin[i] = bone->GetTransform().LocalToWorld() * m_Bind[i];
+    }
+    return skin;
+}
+
+SeveredPieceResult SkinnedBody::CreateSeveredPiece(const LimbCut& cut) const {
+    const std::vector<eng::Mat4> skin = SkinMatrices();
+    return qm::CreateSeveredPiece(View(), cut, GameTransform(cut.Bone()), skin, {m_Flesh, m_BoneMat, m_Tissue});
+}
+
 void SkinnedBody::Free(eng::GameObject* o) {
     if (!o) return;
     eng::Scene::Destroy(*o);

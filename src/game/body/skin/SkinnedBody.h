@@ -17,6 +17,7 @@
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
 #include "engine/scene/Ref.h"
+#include "game/body/cut/SeveredPiece.h"
 #include "game/body/skin/CharacterModel.h"
 #include "game/body/skin/GripShapes.h"
 #include "game/body/skin/SkinMeshData.h"
@@ -107,6 +108,10 @@ public:
     // Opens the skin at a wound (world space); false when refused.
     bool AddHole(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width);
     void ClearHoles();
+    // The part of the body beyond a cut as a piece of its own, baked in the pose of the moment.
+    SeveredPieceResult CreateSeveredPiece(const LimbCut& cut) const;
+    // Every skin bone's present pose times its bind pose (identity for a missing bone).
+    std::vector<eng::Mat4> SkinMatrices() const;
     const std::vector<SkinHole>& Holes() const { return m_Holes; }
 
     // Fingers.

@@ -257,6 +257,27 @@ TEST_F(SkinnedBodyTest, FingersCloseOnAHeldHandleWithoutSinkingIn) {
     for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(body.Rig(Hand::Right, slot)->held, -1.0f);
 }
 
+TEST_F(SkinnedBodyTest, ACutShowsAStumpMeshUntilTheBodyIsWholeAgain) {
+    SkinnedBody& body = Make(MakeCharacterMeshes(BodyType::Male));
+    DismemberState state;
+    state.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, eng::k_Up, false));
+    body.ApplyState(state);
+    const SkinPart& part = body.Parts()[0];
+    ASSERT_TRUE(part.generated);
+    EXPECT_EQ(part.generated->Name(), "BodyStump");
+    eng::SkinnedMeshRenderer* smr = body.Renderers()[0];
+    EXPECT_EQ(smr->SharedMesh(), part.generated);
+    EXPECT_EQ(smr->Materials().size(), part.mats.size() + SkinBuild::k_CapLists);
+    EXPECT_LT(part.generated->VertexCount(), part.intact->VertexCount());
+    const SeveredPieceResult piece = body.CreateSeveredPiece(state.Get(LimbChain::LeftArm));
+    ASSERT_NE(piece.root, nullptr);
+    EXPECT_EQ(piece.root->Name(), "Severed_ForearmL");
+    body.ApplyState(DismemberState());
+    EXPECT_FALSE(body.Parts()[0].generated);
+    EXPECT_EQ(smr->SharedMesh(), body.Parts()[0].intact);
+    EXPECT_EQ(smr->Materials().size(), body.Parts()[0].mats.size());
+}
+
 TEST_F(SkinnedBodyTest, SetCurlPosesEveryFingerOfAHandAtOnce) {
     SkinnedBody& body = Make(MakeCharacterMeshes(BodyType::Male));
     body.SetCurl(Hand::Left, 0.2f, 0.5f, 1.0f);
