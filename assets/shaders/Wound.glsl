@@ -40,11 +40,11 @@ uniform float _Seed;
 uniform float _Wet;
 out vec4 qm_FragColor;
 
-const vec3 k_Blood = vec3(0.30, 0.012, 0.010);
-const vec3 k_DryBlood = vec3(0.17, 0.02, 0.015);
-const vec3 k_Flesh = vec3(0.55, 0.10, 0.08);
-const vec3 k_Deep = vec3(0.10, 0.004, 0.004);
-const vec3 k_Rim = vec3(0.62, 0.22, 0.18);
+const vec3 k_Blood = vec3(0.15, 0.006, 0.006);
+const vec3 k_DryBlood = vec3(0.065, 0.012, 0.009);
+const vec3 k_Flesh = vec3(0.40, 0.055, 0.045);
+const vec3 k_Deep = vec3(0.035, 0.002, 0.002);
+const vec3 k_Rim = vec3(0.52, 0.17, 0.14);
 const vec3 k_Linen = vec3(0.86, 0.82, 0.72);
 
 float Hash(vec2 p) {
@@ -92,8 +92,8 @@ vec4 Gash(vec2 uv, vec2 seed, out float gloss) {
     if (d < rim) {
         // The lips: raw, swollen, with blood pooled where they meet the cut.
         float across = (d - core) / max(rim - core, 1e-4);
-        vec3 c = mix(k_Blood * 1.6, k_Rim, smoothstep(0.0, 0.7, across));
-        c *= 0.85 + 0.3 * Fbm(vec2(u * 22.0, d * 12.0) + seed);
+        vec3 c = mix(k_Blood * 1.4, k_Rim, smoothstep(0.1, 0.9, across));
+        c *= 0.9 + 0.2 * Fbm(vec2(u * 14.0, d * 5.0) + seed);
         return vec4(c, 1.0 - smoothstep(0.85, 1.0, across) * 0.3);
     }
     float fade = 1.0 - smoothstep(rim, max(smear, rim + 1e-3), d);
@@ -108,11 +108,11 @@ vec4 Bruise(vec2 uv, vec2 seed, out float gloss) {
     float r = length(p) + wobble;
     float body = 1.0 - smoothstep(0.25, 0.95, r);
     float mottle = Fbm(p * 7.0 + seed * 2.0);
-    vec3 centre = vec3(0.22, 0.05, 0.16), middle = vec3(0.36, 0.10, 0.20), edge = vec3(0.45, 0.40, 0.16);
+    vec3 centre = vec3(0.10, 0.02, 0.09), middle = vec3(0.22, 0.06, 0.14), edge = vec3(0.40, 0.34, 0.12);
     vec3 c = mix(centre, middle, smoothstep(0.0, 0.6, r));
     c = mix(c, edge, smoothstep(0.5, 0.95, r) * 0.6);
     gloss = 0.2;
-    return vec4(c * (0.85 + 0.3 * mottle), body * clamp(_Open, 0.0, 1.0) * 0.8);
+    return vec4(c * (0.85 + 0.3 * mottle), body * clamp(_Open, 0.0, 1.0) * 0.85);
 }
 
 vec4 Streak(vec2 uv, vec2 seed, out float gloss) {
@@ -125,7 +125,7 @@ vec4 Streak(vec2 uv, vec2 seed, out float gloss) {
     float d = abs(uv.y - wander);
     float body = (1.0 - smoothstep(width + tip - 0.12, width + tip, d)) * (1.0 - smoothstep(reach - 0.02, reach + 0.02, u));
     gloss = 0.75;
-    return vec4(mix(k_Blood * 1.2, k_DryBlood, u * 0.5), body * 0.92);
+    return vec4(mix(k_Blood, k_DryBlood, u * 0.6), body * 0.94);
 }
 
 vec4 Soak(vec2 uv, vec2 seed, out float gloss) {
@@ -135,7 +135,7 @@ vec4 Soak(vec2 uv, vec2 seed, out float gloss) {
     float wet = 1.0 - smoothstep(reach - 0.12, reach, r);
     // The tide line: the edge of a soak is darker where the blood dried first.
     float tide = smoothstep(reach - 0.2, reach - 0.05, r) * wet;
-    vec3 c = mix(vec3(0.26, 0.02, 0.02), vec3(0.13, 0.015, 0.012), tide);
+    vec3 c = mix(vec3(0.14, 0.01, 0.01), vec3(0.06, 0.01, 0.008), tide);
     gloss = 0.3;
     return vec4(c, wet * (0.7 + 0.25 * Fbm(p * 9.0 + seed)));
 }
@@ -150,7 +150,7 @@ vec4 Bandage(vec2 uv, vec2 seed, out float gloss) {
     float clean = clamp(_Gash.w, 0.0, 1.0);
     vec2 p = vec2((uv.x - 0.5) * 2.4, uv.y);
     float seep = 1.0 - smoothstep(0.15, 0.55 + 0.2 * Fbm(p * 3.0 + seed), length(p) / max(1.2 - clean, 0.3));
-    c = mix(c, vec3(0.42, 0.04, 0.03), seep * (1.0 - clean * 0.6));
+    c = mix(c, vec3(0.30, 0.03, 0.025), seep * (1.0 - clean * 0.6));
     float edge = 1.0 - smoothstep(0.9, 1.0, abs(uv.y));
     gloss = 0.1;
     return vec4(c, edge * clamp(_Open * 1.5, 0.0, 1.0));

@@ -54,8 +54,9 @@ Vec3 Skin(float u, float v) {
     const Vec3 base{0.86f, 0.68f, 0.58f};
     Vec3 c = base * (0.94f + 0.1f * mottle.At(u, v, 4));
     c = Mix(c, Vec3(0.84f, 0.56f, 0.50f), Smooth(0.5f, 0.8f, blotch.At(u, v, 3)) * 0.45f);
-    c *= 1.0f - 0.12f * Smooth(0.62f, 0.8f, pores.At(u, v, 2));
-    c = Mix(c, Vec3(0.68f, 0.47f, 0.36f), Smooth(0.74f, 0.82f, freckle.At(u, v, 2)) * 0.35f);
+    // Pores are a faint fine grain, never spots.
+    c *= 0.97f + 0.05f * pores.At(u, v, 2);
+    c = Mix(c, Vec3(0.74f, 0.52f, 0.42f), Smooth(0.78f, 0.9f, freckle.At(u, v, 3)) * 0.18f);
     return c;
 }
 
@@ -65,7 +66,7 @@ Vec3 Flesh(float u, float v) {
     const float f = fibres.At(u, v, 3), b = bundles.At(u, v, 3);
     Vec3 c = Vec3(0.60f, 0.11f, 0.09f) * (0.72f + 0.45f * f);
     c = Mix(c, Vec3(0.38f, 0.04f, 0.04f), Smooth(0.45f, 0.7f, 1.0f - b) * 0.35f);
-    c = Mix(c, Vec3(0.85f, 0.62f, 0.56f), Ridge(b, 0.025f) * 0.55f);  // fascia between bundles
+    c = Mix(c, Vec3(0.78f, 0.5f, 0.46f), Ridge(b, 0.02f) * 0.35f);  // fascia between bundles
     c = Mix(c, Vec3(0.92f, 0.80f, 0.52f), Smooth(0.7f, 0.78f, fat.At(u, v, 4)) * 0.8f);
     return c * (0.92f + 0.12f * wet.At(u, v, 2));
 }
@@ -74,7 +75,7 @@ Vec3 Flesh(float u, float v) {
 Vec3 Bone(float u, float v) {
     static const TileNoise pits(401U, 48), tone(403U, 4), rings(409U, 10);
     Vec3 c = Vec3(0.90f, 0.85f, 0.74f) * (0.9f + 0.12f * tone.At(u, v, 4));
-    c *= 1.0f - 0.35f * Smooth(0.6f, 0.78f, pits.At(u, v, 3));
+    c = Mix(c, Vec3(0.74f, 0.62f, 0.48f), Smooth(0.62f, 0.8f, pits.At(u, v, 3)) * 0.45f);
     c = Mix(c, Vec3(0.78f, 0.66f, 0.54f), Ridge(rings.At(u, v, 3), 0.03f) * 0.3f);
     return c;
 }

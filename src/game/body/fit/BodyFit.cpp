@@ -47,8 +47,8 @@ void ForEachVertex(const FitMesh& mesh, Bone bone, bool skinOnly, bool& any, Vis
 
 }  // namespace
 
-void BodyFit::Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front,
-                      float& back, float& top) {
+void BodyFit::Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front, float& back,
+                      float& top) {
     top = 0.0f;
     float width = 0.0f, f = 0.0f, b = 0.0f, t = 0.0f;
     const auto pass = [&](bool skinOnly) {

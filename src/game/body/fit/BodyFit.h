@@ -33,10 +33,10 @@ struct FitMesh {
 
 struct BodyFit {
     static constexpr int k_LimbSlices = 7;
-    static constexpr float k_MidX = 0.04f;        // m either side of the mid-plane for depths
-    static constexpr float k_MidZ = 0.035f;       // m either side of the side plane for widths
-    static constexpr float k_TopX = 0.03f;        // m, the column that finds the crown
-    static constexpr float k_TopZ = 0.04f;        // m
+    static constexpr float k_MidX = 0.04f;          // m either side of the mid-plane for depths
+    static constexpr float k_MidZ = 0.035f;         // m either side of the side plane for widths
+    static constexpr float k_TopX = 0.03f;          // m, the column that finds the crown
+    static constexpr float k_TopZ = 0.04f;          // m
     static constexpr float k_MinHalfWidth = 0.04f;  // m; narrower measures keep the defaults
     static constexpr float k_MinDepth = 0.03f;      // m
     static constexpr float k_MinHeadTop = 0.06f;    // m
@@ -45,7 +45,7 @@ struct BodyFit {
     static constexpr float k_SkullEarGap = 0.004f;  // m inside the head's half-width
     static constexpr float k_SkullEarTop = 0.035f;  // m, head rest y the ears reach up to
     static constexpr size_t k_MinSkullIndices = 30;
-    static constexpr float k_SliceReach = 0.6f;  // of a slice either side that a vertex widens
+    static constexpr float k_SliceReach = 0.6f;      // of a slice either side that a vertex widens
     static constexpr float k_MinLimbLength = 0.05f;  // m
 
     // Starts from the defaults and replaces what the skin measures convincingly.
@@ -54,8 +54,8 @@ struct BodyFit {
     // Sizes of the skin dominated by `bone` between heights y0 and y1 of its rest space. The
     // values are replaced only when all three are convincing; `top` is the highest point of the
     // centre column.
-    static void Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front,
-                        float& back, float& top);
+    static void Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front, float& back,
+                        float& top);
     static void Skull(const FitMesh& mesh, TrunkFit& fit);
     // Slices along the bone, or none when no vertex belongs to it.
     static std::optional<std::vector<eng::Vec3>> MeasureLimb(const FitMesh& mesh, Bone bone, int slices);

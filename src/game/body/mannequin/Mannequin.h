@@ -153,7 +153,8 @@ private:
 
     // The procedural body.
     void BuildProcedural(const AvatarConfig& cfg);
-    static std::shared_ptr<eng::Mesh> Cached(const std::string& key, const std::function<std::shared_ptr<eng::Mesh>()>& make);
+    static std::shared_ptr<eng::Mesh> Cached(const std::string& key,
+                                             const std::function<std::shared_ptr<eng::Mesh>()>& make);
     static std::shared_ptr<eng::Mesh> Sphere(const std::string& name, float r);
     eng::MeshRenderer& NewPart(Bone bone, const std::string& name, std::shared_ptr<eng::Mesh> mesh, bool ownerHidden,
                                eng::Transform* parent = nullptr);
@@ -171,7 +172,7 @@ private:
     AvatarConfig m_Cfg;
     DismemberState m_State;
     bool m_Built = false;
-    std::map<uint64_t, eng::Quat> m_BaseRot;  // by the first joint's object id
+    std::map<uint64_t, eng::Quat> m_BaseRot;     // by the first joint's object id
     std::vector<eng::Ref<WoundDecal>> m_Wounds;  // in creation order; dead entries dropped lazily
 
     static std::map<std::string, std::shared_ptr<eng::Mesh>> s_MeshCache;

@@ -56,9 +56,8 @@ void Mannequin::ForgetCachedMesh(const std::string& key) { s_MeshCache.erase(key
 
 std::shared_ptr<eng::Mesh> Mannequin::Sphere(const std::string& name, float r) {
     // Keyed on the radius alone: spheres of one size share the first mesh made, whatever its name.
-    return Cached(MannequinShape::SphereKey(r), [&] {
-        return MannequinMesh::Ellipsoid(name, Vec3(0.0f), Vec3(r), k_SphereBands, k_SphereSectors);
-    });
+    return Cached(MannequinShape::SphereKey(r),
+                  [&] { return MannequinMesh::Ellipsoid(name, Vec3(0.0f), Vec3(r), k_SphereBands, k_SphereSectors); });
 }
 
 eng::MeshRenderer& Mannequin::NewPart(Bone b, const std::string& name, std::shared_ptr<eng::Mesh> mesh,
@@ -83,9 +82,8 @@ eng::MeshRenderer& Mannequin::NewPart(Bone b, const std::string& name, std::shar
 }
 
 void Mannequin::Seg(Bone b, const std::string& name, const SegmentProfile& profile, bool ownerHidden) {
-    auto mesh = Cached(MannequinShape::SegmentKey(name, profile), [&] {
-        return MannequinMesh::Segment(name, profile, std::nullopt, false, k_BoneFraction);
-    });
+    auto mesh = Cached(MannequinShape::SegmentKey(name, profile),
+                       [&] { return MannequinMesh::Segment(name, profile, std::nullopt, false, k_BoneFraction); });
     NewPart(b, name, std::move(mesh), ownerHidden);
     m_Parts.back().profile = profile;
     m_Segments[b] = m_Parts.size() - 1;
@@ -140,9 +138,7 @@ void Mannequin::BuildHand(Bone handBone, float sx, int handIndex, const AvatarCo
     auto heel = Cached(MannequinShape::PalmHeelKey(sx), [] {
         return MannequinMesh::Ellipsoid("PalmHeel", Vec3(0.0f), MannequinShape::k_PalmHeelRadii, 8, 12);
     });
-    NewPart(handBone, "PalmHeel", std::move(heel), false)
-        .GetTransform()
-        .SetLocalPosition(P({0.026f, 0.04f, -0.012f}));
+    NewPart(handBone, "PalmHeel", std::move(heel), false).GetTransform().SetLocalPosition(P({0.026f, 0.04f, -0.012f}));
 
     eng::Transform* hand = B(handBone);
     if (!hand) hand = &GetTransform();
@@ -170,7 +166,8 @@ Finger Mannequin::MakeFinger(Bone handBone, eng::Transform& hand, const std::str
     finger.maxCurl.assign(maxCurl.begin(), maxCurl.end());
     // The finger extends along the joint's +y (open) and bends about its +z.
     Vec3 forward = wrapAxis;
-    if (eng::LengthSquared(open) >= FLT_EPSILON) forward = forward - open * (eng::Dot(forward, open) / eng::LengthSquared(open));
+    if (eng::LengthSquared(open) >= FLT_EPSILON)
+        forward = forward - open * (eng::Dot(forward, open) / eng::LengthSquared(open));
     const float length = eng::Length(forward);
     forward = length > 1e-5f ? forward / length : Vec3(0.0f);
     const eng::Quat rest = eng::LookRotation(forward, open);

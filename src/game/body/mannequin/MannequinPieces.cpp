@@ -62,8 +62,8 @@ eng::GameObject* Mannequin::CreateSeveredPiece(const LimbCut& cut, eng::Vec3& cu
         const bool onCut = part.bone == cb && (part.profile || IsHandOrFoot(cb));
         if (!beyond && !onCut) continue;
         if (part.profile && part.bone == cb) {
-            auto piece = MannequinMesh::Segment(renderer->Object().Name() + "Piece", *part.profile, plane, true,
-                                                k_BoneFraction);
+            auto piece =
+                MannequinMesh::Segment(renderer->Object().Name() + "Piece", *part.profile, plane, true, k_BoneFraction);
             CopyPart(*renderer, std::move(piece), ThreeMaterials(), root.GetTransform());
         } else {
             CopyPart(*renderer, filter->GetMesh(), renderer->Materials(), root.GetTransform());

@@ -27,31 +27,36 @@ SegmentProfile MannequinShape::Chest() {
 
 SegmentProfile MannequinShape::Neck(const AvatarConfig& cfg) {
     const float n = cfg.neckLength;
-    return SegmentProfile(false, false, {{-0.03f, 0.056f, 0.053f}, {0.4f * n, 0.046f, 0.045f}, {n + 0.035f, 0.05f, 0.048f}});
+    return SegmentProfile(false, false,
+                          {{-0.03f, 0.056f, 0.053f}, {0.4f * n, 0.046f, 0.045f}, {n + 0.035f, 0.05f, 0.048f}});
 }
 
 SegmentProfile MannequinShape::UpperArm(const AvatarConfig& cfg) {
     const float u = cfg.upperArmLength;
-    return SegmentProfile(false, false,
-                          {{0.0f, 0.05f, 0.047f}, {0.3f * u, 0.05f, 0.046f}, {0.75f * u, 0.042f, 0.038f}, {u, 0.037f, 0.034f}});
+    return SegmentProfile(
+        false, false,
+        {{0.0f, 0.05f, 0.047f}, {0.3f * u, 0.05f, 0.046f}, {0.75f * u, 0.042f, 0.038f}, {u, 0.037f, 0.034f}});
 }
 
 SegmentProfile MannequinShape::Forearm(const AvatarConfig& cfg) {
     const float f = cfg.forearmLength;
-    return SegmentProfile(false, false,
-                          {{0.0f, 0.038f, 0.035f}, {0.22f * f, 0.043f, 0.037f}, {0.7f * f, 0.033f, 0.027f}, {f, 0.026f, 0.021f}});
+    return SegmentProfile(
+        false, false,
+        {{0.0f, 0.038f, 0.035f}, {0.22f * f, 0.043f, 0.037f}, {0.7f * f, 0.033f, 0.027f}, {f, 0.026f, 0.021f}});
 }
 
 SegmentProfile MannequinShape::Thigh(const AvatarConfig& cfg) {
     const float t = cfg.thighLength;
-    return SegmentProfile(false, false,
-                          {{0.0f, 0.082f, 0.08f}, {0.3f * t, 0.076f, 0.074f}, {0.75f * t, 0.058f, 0.057f}, {t, 0.05f, 0.05f}});
+    return SegmentProfile(
+        false, false,
+        {{0.0f, 0.082f, 0.08f}, {0.3f * t, 0.076f, 0.074f}, {0.75f * t, 0.058f, 0.057f}, {t, 0.05f, 0.05f}});
 }
 
 SegmentProfile MannequinShape::Shin(const AvatarConfig& cfg) {
     const float s = cfg.shinLength;
-    return SegmentProfile(false, false,
-                          {{0.0f, 0.05f, 0.05f}, {0.25f * s, 0.054f, 0.056f}, {0.7f * s, 0.04f, 0.042f}, {s, 0.032f, 0.032f}});
+    return SegmentProfile(
+        false, false,
+        {{0.0f, 0.05f, 0.05f}, {0.25f * s, 0.054f, 0.056f}, {0.7f * s, 0.04f, 0.042f}, {s, 0.032f, 0.032f}});
 }
 
 std::optional<SegmentProfile> MannequinShape::ForBone(Bone bone, const AvatarConfig& cfg) {

@@ -51,9 +51,7 @@ struct MannequinShape {
     // The hand's offset from the tracked point, mirrored for the left hand (sx -1).
     static eng::Vec3 HandOffset(const AvatarConfig& cfg, float sx);
     // A hand point given for the right hand, mirrored by sx and moved by the offset w.
-    static eng::Vec3 HandPoint(eng::Vec3 p, eng::Vec3 w, float sx) {
-        return {sx * p.x - w.x, p.y - w.y, p.z - w.z};
-    }
+    static eng::Vec3 HandPoint(eng::Vec3 p, eng::Vec3 w, float sx) { return {sx * p.x - w.x, p.y - w.y, p.z - w.z}; }
 
     // Keys of the shared mesh cache.
     static std::string SegmentKey(const std::string& name, const SegmentProfile& profile);

@@ -34,8 +34,8 @@ std::map<int, std::shared_ptr<eng::Mesh>> Tissue::s_Blobs;
 
 std::string_view Tissue::Name(TissueCell cell) {
     static constexpr std::array<std::string_view, k_CellCount> s_Names{
-        "Artery", "Vein",     "Nerve", "Cartilage", "Lumen",  "Intestine", "Mesentery",  "Liver",
-        "Lung",   "Heart",    "Kidney", "Stomach",  "Spleen", "Brain",     "MuscleTube", "SpinalCord"};
+        "Artery", "Vein",  "Nerve",  "Cartilage", "Lumen",  "Intestine", "Mesentery",  "Liver",
+        "Lung",   "Heart", "Kidney", "Stomach",   "Spleen", "Brain",     "MuscleTube", "SpinalCord"};
     const auto index = static_cast<size_t>(cell);
     return index < s_Names.size() ? s_Names[index] : std::string_view("Unknown");
 }

@@ -63,7 +63,7 @@ private:
     eng::Ref<eng::MeshRenderer> m_Renderer;
     eng::MaterialPropertyBlock m_Block;
     std::shared_ptr<eng::Mesh> m_Mesh;
-    float m_Born = 0.0f;      // game time, s
+    float m_Born = 0.0f;       // game time, s
     float m_OpenTime = 0.01f;  // s
     float m_Target = 1.0f;
     float m_Delay = 0.0f;  // s

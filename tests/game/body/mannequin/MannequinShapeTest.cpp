@@ -13,8 +13,8 @@
 namespace qm {
 namespace {
 
-constexpr float k_Thickness = 0.01f;   // m between a segment's widest and its hit volume
-constexpr float k_Reach = 0.025f;      // m between a limb's ends and its hit capsule's
+constexpr float k_Thickness = 0.01f;  // m between a segment's widest and its hit volume
+constexpr float k_Reach = 0.025f;     // m between a limb's ends and its hit capsule's
 
 struct Widest {
     float rx = 0.0f, rz = 0.0f;

@@ -16,10 +16,8 @@ struct UvCase {
 
 TEST(TissueTest, CellsLieInTheGridWithTheirMargins) {
     const UvCase cases[] = {
-        {TissueCell::Artery, 0.0f, 0.0f, {0.01f, 0.76f}},
-        {TissueCell::SpinalCord, 1.0f, 1.0f, {0.99f, 0.24f}},
-        {TissueCell::Nerve, 0.5f, 0.5f, {0.625f, 0.875f}},
-        {TissueCell::Liver, 0.0f, 1.0f, {0.76f, 0.74f}},
+        {TissueCell::Artery, 0.0f, 0.0f, {0.01f, 0.76f}},  {TissueCell::SpinalCord, 1.0f, 1.0f, {0.99f, 0.24f}},
+        {TissueCell::Nerve, 0.5f, 0.5f, {0.625f, 0.875f}}, {TissueCell::Liver, 0.0f, 1.0f, {0.76f, 0.74f}},
         {TissueCell::Brain, -3.0f, 7.0f, {0.26f, 0.24f}},  // held at the cell's edges
     };
     for (const UvCase& c : cases) {

@@ -49,7 +49,7 @@ TEST_F(WoundDecalTest, KindsOpenAlongTheirCurves) {
     const struct {
         float kind, t, expected;
     } cases[] = {
-        {WoundKind::Gash, 0.5f, 0.875f},  {WoundKind::Bruise, 0.2f, 0.488f}, {WoundKind::Soak, 0.25f, 0.5f},
+        {WoundKind::Gash, 0.5f, 0.875f}, {WoundKind::Bruise, 0.2f, 0.488f}, {WoundKind::Soak, 0.25f, 0.5f},
         {WoundKind::Streak, 0.3f, 0.3f}, {WoundKind::Bandage, 0.7f, 0.7f},  {WoundKind::Gash, 1.6f, 1.0f},
         {WoundKind::Soak, -1.0f, 0.0f},
     };
@@ -99,7 +99,9 @@ TEST_F(WoundDecalTest, ANoughtOpeningTimeOpensWithinAFrameAndMarksSortByKind) {
         float kind;
         const char* name;
         int order;
-    } kinds[] = {{WoundKind::Bandage, "Bandage", 1}, {WoundKind::Streak, "BloodStreak", 0}, {WoundKind::Bruise, "Bruise", 0},
+    } kinds[] = {{WoundKind::Bandage, "Bandage", 1},
+                 {WoundKind::Streak, "BloodStreak", 0},
+                 {WoundKind::Bruise, "Bruise", 0},
                  {3.0f, "Wound", 0}};
     for (const auto& k : kinds) {
         WoundDecal& d = WoundDecal::Create(m_Parent->GetTransform(), eng::Mesh::Create("P"), nullptr, k.kind,
@@ -112,8 +114,8 @@ TEST_F(WoundDecalTest, ANoughtOpeningTimeOpensWithinAFrameAndMarksSortByKind) {
 TEST_F(WoundDecalTest, DestroyingTheDecalsObjectLetsItsPatchGo) {
     auto mesh = eng::Mesh::Create("WoundPatch");
     const std::weak_ptr<eng::Mesh> watch = mesh;
-    WoundDecal& decal = WoundDecal::Create(m_Parent->GetTransform(), std::move(mesh), nullptr, WoundKind::Gash,
-                                           eng::Vec4(0.0f), 0.2f);
+    WoundDecal& decal =
+        WoundDecal::Create(m_Parent->GetTransform(), std::move(mesh), nullptr, WoundKind::Gash, eng::Vec4(0.0f), 0.2f);
     EXPECT_FALSE(watch.expired());
     eng::Scene::Destroy(decal.Object());
     eng::Application::StepFrame(k_Frame);
