@@ -13,33 +13,38 @@ using eng::Vec3;
 
 namespace {
 
-Vec3 ToRest(const FitMesh& mesh, Bone bone, Vec3 p) {
-    const eng::Mat4 inv = glm::inverse(mesh.bindWorld[static_cast<size_t>(bone)]);
-    const glm::vec4 r = inv * glm::vec4(p.x, p.y, p.z, 1.0f);
+// Bind space to the bone's rest space; identity when the view has no matrix for it.
+eng::Mat4 RestFrom(const SkinBodyView& body, Bone bone) {
+    const auto index = static_cast<size_t>(bone);
+    return index < body.bind.size() ? body.bind[index] : eng::Mat4(1.0f);
+}
+
+Vec3 ToRest(const eng::Mat4& m, Vec3 p) {
+    const glm::vec4 r = m * glm::vec4(p.x, p.y, p.z, 1.0f);
     return {r.x, r.y, r.z};
 }
 
-Vec3 DirToRest(const FitMesh& mesh, Bone bone, Vec3 d) {
-    const eng::Mat4 inv = glm::inverse(mesh.bindWorld[static_cast<size_t>(bone)]);
-    const glm::vec4 r = inv * glm::vec4(d.x, d.y, d.z, 0.0f);
+Vec3 DirToRest(const eng::Mat4& m, Vec3 d) {
+    const glm::vec4 r = m * glm::vec4(d.x, d.y, d.z, 0.0f);
     return eng::Normalized(Vec3(r.x, r.y, r.z));
+}
+
+float BoneLength(const SkinBodyView& body, Bone bone) {
+    return body.cfg ? body.cfg->BoneLength(bone) : AvatarConfig{}.BoneLength(bone);
 }
 
 // Calls visit(restPoint) for every vertex index of the chosen submeshes whose dominant bone is
 // `bone`; a vertex is visited once per triangle corner, as often as the triangles use it.
 template <class Visit>
-void ForEachVertex(const FitMesh& mesh, Bone bone, bool skinOnly, bool& any, Visit&& visit) {
-    const eng::Mat4 inv = glm::inverse(mesh.bindWorld[static_cast<size_t>(bone)]);
-    const auto want = static_cast<uint8_t>(bone);
-    for (const FitPart& part : mesh.parts) {
+void ForEachVertex(const SkinBodyView& body, Bone bone, bool skinOnly, bool& any, Visit&& visit) {
+    const eng::Mat4 rest = RestFrom(body, bone);
+    for (const SkinPart& part : body.parts) {
         for (size_t s = 0; s < part.tris.size(); ++s) {
             if (skinOnly && static_cast<int>(s) != part.skinSub) continue;
             for (uint32_t index : part.tris[s]) {
-                if (index >= part.pos.size() || index >= part.dom.size() || part.dom[index] != want) continue;
-                const Vec3 p = part.pos[index];
-                const glm::vec4 r = inv * glm::vec4(p.x, p.y, p.z, 1.0f);
+                if (index >= part.pos.size() || index >= part.dom.size() || part.dom[index] != bone) continue;
                 any = true;
-                visit(Vec3(r.x, r.y, r.z));
+                visit(ToRest(rest, part.pos[index]));
             }
         }
     }
@@ -47,13 +52,13 @@ void ForEachVertex(const FitMesh& mesh, Bone bone, bool skinOnly, bool& any, Vis
 
 }  // namespace
 
-void BodyFit::Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front, float& back,
-                      float& top) {
+void BodyFit::Measure(const SkinBodyView& body, Bone bone, float y0, float y1, float& halfWidth, float& front,
+                      float& back, float& top) {
     top = 0.0f;
     float width = 0.0f, f = 0.0f, b = 0.0f, t = 0.0f;
     const auto pass = [&](bool skinOnly) {
         bool any = false;
-        ForEachVertex(mesh, bone, skinOnly, any, [&](Vec3 p) {
+        ForEachVertex(body, bone, skinOnly, any, [&](Vec3 p) {
             if (p.y < y0 || p.y > y1) return;
             if (std::fabs(p.x) < k_MidX) {
                 f = std::max(f, p.z);
@@ -74,9 +79,9 @@ void BodyFit::Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float&
     }
 }
 
-std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const FitMesh& mesh, Bone bone, int slices) {
+std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const SkinBodyView& body, Bone bone, int slices) {
     if (slices <= 0) return std::nullopt;
-    const float length = std::max(mesh.cfg.BoneLength(bone), k_MinLimbLength);
+    const float length = std::max(BoneLength(body, bone), k_MinLimbLength);
     constexpr float k_Inf = std::numeric_limits<float>::infinity();
     std::vector<float> x0(static_cast<size_t>(slices), k_Inf), x1(static_cast<size_t>(slices), -k_Inf);
     std::vector<float> z0(static_cast<size_t>(slices), k_Inf), z1(static_cast<size_t>(slices), -k_Inf);
@@ -93,8 +98,8 @@ std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const FitMesh& mesh, Bone 
         }
     };
     bool any = false;
-    ForEachVertex(mesh, bone, true, any, widen);
-    if (!any) ForEachVertex(mesh, bone, false, any, widen);
+    ForEachVertex(body, bone, true, any, widen);
+    if (!any) ForEachVertex(body, bone, false, any, widen);
     if (!any) return std::nullopt;
 
     std::vector<Vec3> out(static_cast<size_t>(slices));
@@ -122,17 +127,17 @@ std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const FitMesh& mesh, Bone 
     return out;
 }
 
-void BodyFit::Skull(const FitMesh& mesh, TrunkFit& fit) {
-    const auto head = static_cast<uint8_t>(Bone::Head);
+void BodyFit::Skull(const SkinBodyView& body, TrunkFit& fit) {
+    const eng::Mat4 rest = RestFrom(body, Bone::Head);
     std::vector<Vec3> pos, nrm;
     std::vector<uint32_t> tris;
-    for (const FitPart& part : mesh.parts) {
+    for (const SkinPart& part : body.parts) {
         if (part.skinSub < 0 || static_cast<size_t>(part.skinSub) >= part.tris.size()) continue;
         const std::vector<uint32_t>& skin = part.tris[static_cast<size_t>(part.skinSub)];
         std::unordered_map<uint32_t, uint32_t> remap;
         const auto keeps = [&](uint32_t i) {
-            if (i >= part.pos.size() || i >= part.dom.size() || part.dom[i] != head) return false;
-            const Vec3 p = ToRest(mesh, Bone::Head, part.pos[i]);
+            if (i >= part.pos.size() || i >= part.dom.size() || part.dom[i] != Bone::Head) return false;
+            const Vec3 p = ToRest(rest, part.pos[i]);
             if (p.y <= k_SkullFloor) return false;
             // The ears stand out from the skull: nothing wide and low.
             return !(std::fabs(p.x) > fit.headHalfWidth - k_SkullEarGap && p.y < k_SkullEarTop);
@@ -143,8 +148,8 @@ void BodyFit::Skull(const FitMesh& mesh, TrunkFit& fit) {
                 const uint32_t i = skin[t + c];
                 auto [at, added] = remap.try_emplace(i, static_cast<uint32_t>(pos.size()));
                 if (added) {
-                    const Vec3 n = i < part.nrm.size() ? DirToRest(mesh, Bone::Head, part.nrm[i]) : Vec3(0.0f);
-                    pos.push_back(ToRest(mesh, Bone::Head, part.pos[i]) - n * k_SkullInset);
+                    const Vec3 n = i < part.nrm.size() ? DirToRest(rest, part.nrm[i]) : Vec3(0.0f);
+                    pos.push_back(ToRest(rest, part.pos[i]) - n * k_SkullInset);
                     nrm.push_back(n);
                 }
                 tris.push_back(at->second);
@@ -157,29 +162,29 @@ void BodyFit::Skull(const FitMesh& mesh, TrunkFit& fit) {
     fit.skullTris = std::move(tris);
 }
 
-TrunkFit BodyFit::MeasureFit(const FitMesh& mesh) {
+TrunkFit BodyFit::MeasureFit(const SkinBodyView& body) {
     TrunkFit fit = TrunkFit::Default();
     float top = 0.0f;
-    Measure(mesh, Bone::Chest, -0.06f, 0.1f, fit.chestHalfWidth, fit.chestFront, fit.chestBack, top);
-    Measure(mesh, Bone::Pelvis, 0.02f, 0.16f, fit.bellyHalfWidth, fit.bellyFront, fit.bellyBack, top);
-    Measure(mesh, Bone::Head, 0.0f, 0.2f, fit.headHalfWidth, fit.headFront, fit.headBack, top);
+    Measure(body, Bone::Chest, -0.06f, 0.1f, fit.chestHalfWidth, fit.chestFront, fit.chestBack, top);
+    Measure(body, Bone::Pelvis, 0.02f, 0.16f, fit.bellyHalfWidth, fit.bellyFront, fit.bellyBack, top);
+    Measure(body, Bone::Head, 0.0f, 0.2f, fit.headHalfWidth, fit.headFront, fit.headBack, top);
     if (top > k_MinHeadTop) fit.headTop = top;
     {
         // Only the front near the collarbones counts.
         float width = fit.chestHalfWidth, front = fit.chestFrontHigh, back = fit.chestBack;
-        Measure(mesh, Bone::Chest, 0.12f, 0.17f, width, front, back, top);
+        Measure(body, Bone::Chest, 0.12f, 0.17f, width, front, back, top);
         fit.chestFrontHigh = front;
     }
     {
         float width = fit.faceHalfWidth, front = fit.faceFront, back = fit.headBack;
-        Measure(mesh, Bone::Head, -0.09f, -0.02f, width, front, back, top);
+        Measure(body, Bone::Head, -0.09f, -0.02f, width, front, back, top);
         fit.faceHalfWidth = width;
         fit.faceFront = front;
     }
-    Skull(mesh, fit);
+    Skull(body, fit);
     for (Bone b : {Bone::UpperArmL, Bone::ForearmL, Bone::UpperArmR, Bone::ForearmR, Bone::ThighL, Bone::ShinL,
                    Bone::ThighR, Bone::ShinR}) {
-        fit.limbs[static_cast<size_t>(b)] = MeasureLimb(mesh, b, k_LimbSlices);
+        fit.limbs[static_cast<size_t>(b)] = MeasureLimb(body, b, k_LimbSlices);
     }
     return fit;
 }

@@ -1,35 +1,18 @@
 #pragma once
-// Measuring a skinned body's rest-pose mesh for its interior: trunk and head sizes, the face, a
+// Measuring a skinned body's decoded rest-pose mesh for its interior: trunk and head sizes, the face, a
 // skull shell just inside the head's skin and cross-sections along the limbs. Plain functions on
 // the decoded mesh data, run once when a body first needs its interior.
 
-#include <array>
 #include <cstdint>
-#include <span>
+#include <optional>
 #include <vector>
 
 #include "engine/math/Vector.h"
 #include "game/body/fit/TrunkFit.h"
-#include "game/config/AvatarConfig.h"
+#include "game/body/skin/SkinMeshData.h"
 #include "game/core/Enums.h"
 
 namespace qm {
-
-// One decoded part of the skin as the measurement reads it: model-space positions and normals, the
-// game bone that dominates each vertex, triangles per submesh and which submesh is skin (-1 none).
-struct FitPart {
-    std::span<const eng::Vec3> pos;
-    std::span<const eng::Vec3> nrm;
-    std::span<const uint8_t> dom;  // a Bone per vertex
-    std::span<const std::vector<uint32_t>> tris;
-    int skinSub = -1;
-};
-
-struct FitMesh {
-    std::vector<FitPart> parts;
-    std::array<eng::Mat4, k_BoneCount> bindWorld{};  // each bone's rest frame in model space
-    AvatarConfig cfg;
-};
 
 struct BodyFit {
     static constexpr int k_LimbSlices = 7;
@@ -49,16 +32,16 @@ struct BodyFit {
     static constexpr float k_MinLimbLength = 0.05f;  // m
 
     // Starts from the defaults and replaces what the skin measures convincingly.
-    static TrunkFit MeasureFit(const FitMesh& mesh);
+    static TrunkFit MeasureFit(const SkinBodyView& body);
 
     // Sizes of the skin dominated by `bone` between heights y0 and y1 of its rest space. The
     // values are replaced only when all three are convincing; `top` is the highest point of the
     // centre column.
-    static void Measure(const FitMesh& mesh, Bone bone, float y0, float y1, float& halfWidth, float& front, float& back,
-                        float& top);
-    static void Skull(const FitMesh& mesh, TrunkFit& fit);
+    static void Measure(const SkinBodyView& body, Bone bone, float y0, float y1, float& halfWidth, float& front,
+                        float& back, float& top);
+    static void Skull(const SkinBodyView& body, TrunkFit& fit);
     // Slices along the bone, or none when no vertex belongs to it.
-    static std::optional<std::vector<eng::Vec3>> MeasureLimb(const FitMesh& mesh, Bone bone, int slices);
+    static std::optional<std::vector<eng::Vec3>> MeasureLimb(const SkinBodyView& body, Bone bone, int slices);
 };
 
 }  // namespace qm

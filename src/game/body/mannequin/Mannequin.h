@@ -22,6 +22,7 @@
 #include "engine/scene/Ref.h"
 #include "game/body/mannequin/BodyType.h"
 #include "game/body/mesh/SegmentProfile.h"
+#include "game/body/skin/SkinMeshData.h"
 #include "game/config/AvatarConfig.h"
 #include "game/core/DismemberState.h"
 #include "game/core/Enums.h"
@@ -120,8 +121,10 @@ public:
     eng::GameObject* CreateSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld, eng::Vec3& cutNormalWorld);
     // The body as it is now on a new object; corpseBones gets its sixteen bone children, and the
     // copies of stump meshes go to ownedMeshes when given.
+    // A bisection cuts only a skinned body in two; the procedural one stays whole.
     eng::GameObject& CreateCorpse(std::array<eng::Transform*, k_BoneCount>& corpseBones,
-                                  std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes);
+                                  std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
+                                  const std::optional<TorsoCut>& bisect = std::nullopt);
 
     // Takes a decal the body should hide beyond cuts and carry onto pieces and the corpse.
     void AdoptWound(WoundDecal& decal);

@@ -88,7 +88,8 @@ void Mannequin::MoveWoundsToPiece(eng::Transform& root, LimbChain chain, int ord
 }
 
 eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount>& corpseBones,
-                                         std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes) {
+                                         std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
+                                         const std::optional<TorsoCut>&) {
     eng::GameObject& corpse = eng::GameObject::Create("Corpse");
     corpse.SetLayer(Layers::Gib);
     for (int i = 0; i < k_BoneCount; ++i) {

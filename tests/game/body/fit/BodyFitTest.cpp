@@ -18,44 +18,38 @@ namespace {
 
 using eng::Vec3;
 
-// Mesh data held for the span views of a FitPart; every bone rests at the model's origin, so a
-// part's positions are in its bone's rest space.
-struct PartData {
-    std::vector<Vec3> pos, nrm;
-    std::vector<uint8_t> dom;
-    std::vector<std::vector<uint32_t>> tris;
-};
-
+// Decoded parts whose every bone rests at the bind origin, so that a part's positions are in its
+// bone's rest space.
 struct FitFixture {
-    std::vector<std::unique_ptr<PartData>> data;
-    FitMesh mesh;
+    std::vector<SkinPart> parts;
+    std::vector<eng::Mat4> identity = std::vector<eng::Mat4>(k_BoneCount, eng::Mat4(1.0f));
+    AvatarConfig cfg;
 
-    FitFixture() { mesh.bindWorld.fill(eng::Mat4(1.0f)); }
-
-    PartData& Add(const eng::Mesh& m, Bone bone, Vec3 offset = Vec3(0.0f)) {
-        auto part = std::make_unique<PartData>();
-        for (const Vec3& p : m.Vertices()) part->pos.push_back(p + offset);
-        part->nrm = m.Normals();
-        part->dom.assign(part->pos.size(), static_cast<uint8_t>(bone));
-        for (int s = 0; s < m.SubMeshCount(); ++s) part->tris.push_back(m.GetSubMesh(s).indices);
-        data.push_back(std::move(part));
-        return *data.back();
+    void Add(const eng::Mesh& m, Bone bone, Vec3 offset = Vec3(0.0f)) {
+        SkinPart part;
+        for (const Vec3& p : m.Vertices()) part.pos.push_back(p + offset);
+        part.nrm = m.Normals();
+        part.dom.assign(part.pos.size(), bone);
+        for (int s = 0; s < m.SubMeshCount(); ++s) part.tris.push_back(m.GetSubMesh(s).indices);
+        parts.push_back(std::move(part));
     }
-    // A flat quad of two triangles in submesh `sub`.
-    PartData& Quad(Bone bone, Vec3 a, Vec3 b, Vec3 c, Vec3 d, int sub = 0) {
-        auto part = std::make_unique<PartData>();
-        part->pos = {a, b, c, d};
-        part->nrm.assign(4, eng::k_Forward);
-        part->dom.assign(4, static_cast<uint8_t>(bone));
-        part->tris.resize(static_cast<size_t>(sub + 1));
-        part->tris[static_cast<size_t>(sub)] = {0, 1, 2, 0, 2, 3};
-        data.push_back(std::move(part));
-        return *data.back();
+    // A flat quad of two triangles in submesh `sub` (0 is the skin).
+    void Quad(Bone bone, Vec3 a, Vec3 b, Vec3 c, Vec3 d, int sub = 0) {
+        SkinPart part;
+        part.pos = {a, b, c, d};
+        part.nrm.assign(4, eng::k_Forward);
+        part.dom.assign(4, bone);
+        part.tris.resize(static_cast<size_t>(sub + 1));
+        part.tris[static_cast<size_t>(sub)] = {0, 1, 2, 0, 2, 3};
+        parts.push_back(std::move(part));
     }
-    const FitMesh& Mesh() {
-        mesh.parts.clear();
-        for (const auto& d : data) mesh.parts.push_back({d->pos, d->nrm, d->dom, d->tris, 0});
-        return mesh;
+    SkinBodyView Mesh() const {
+        SkinBodyView view;
+        view.parts = parts;
+        view.bind = identity;
+        view.bindWorld = identity;
+        view.cfg = &cfg;
+        return view;
     }
 };
 
