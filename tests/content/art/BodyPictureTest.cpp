@@ -24,6 +24,7 @@
 #include "engine/system/ProcessState.h"
 #include "game/body/mannequin/MannequinShape.h"
 #include "game/body/mesh/MannequinMesh.h"
+#include "game/body/tissue/Tissue.h"
 #include "game/body/wounds/WoundDecal.h"
 #include "support/MannequinFixture.h"
 
@@ -338,6 +339,30 @@ TEST_F(BodyPictureTest, EveryKindOfWoundShowsOnSkin) {
         if (std::fabs(a.r - skin.r) + std::fabs(a.g - skin.g) + std::fabs(a.b - skin.b) > 45.0f) ++marked;
     }
     EXPECT_GE(marked, 5);
+}
+
+TEST_F(BodyPictureTest, TissueBlobsWearTheirCellsOfTheAtlas) {
+    // The sixteen kinds in a 4 x 4 tray, seen from above and in front.
+    for (int n = 0; n < Tissue::k_CellCount; ++n) {
+        eng::GameObject& blob = eng::GameObject::Create(std::string(Tissue::Name(static_cast<TissueCell>(n))));
+        blob.GetTransform().SetPosition(
+            {(static_cast<float>(n % 4) - 1.5f) * 0.09f, 0.02f, (1.5f - static_cast<float>(n / 4)) * 0.09f});
+        blob.GetTransform().SetLocalScale(Vec3(0.07f));
+        blob.AddComponent<eng::MeshFilter>(Tissue::Blob(static_cast<TissueCell>(n), n));
+        blob.AddComponent<eng::MeshRenderer>(BodyMaterials::Get().tissue);
+    }
+    eng::Camera& eye = Eye({0.0f, 0.42f, -0.3f}, {52.0f, 0.0f, 0.0f}, 400, 400, 40.0f);
+    const eng::Image image = Shoot(eye);
+    Save(image, "tissue_blobs");
+    // Every lump is seen in the colour of its tissue, not the grey of the floor.
+    int coloured = 0;
+    for (int y = 0; y < 400; y += 4) {
+        for (int x = 0; x < 400; x += 4) {
+            const eng::Color32 c = image.At(x, y);
+            if (std::abs(c.r - c.b) > 30) ++coloured;
+        }
+    }
+    EXPECT_GT(coloured, 1500);
 }
 
 }  // namespace

@@ -89,11 +89,6 @@ void Mannequin::Teardown() {
     m_Built = false;
 }
 
-void Mannequin::OnDestroy() {
-    // The part objects hang on the avatar's bones, which may outlive this component.
-    if (m_Built) Teardown();
-}
-
 CutPlane Mannequin::PlaneFor(Bone b, const LimbCut& cut) const {
     return CutPlane(eng::Vec3(0.0f, cut.T() * m_Cfg.BoneLength(b), 0.0f), cut.Normal());
 }

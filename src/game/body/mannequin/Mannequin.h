@@ -18,6 +18,7 @@
 
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
+#include "engine/render/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/body/mannequin/BodyType.h"
@@ -98,7 +99,7 @@ public:
     bool IsSkinned() const { return false; }
     const std::vector<eng::Ref<eng::Renderer>>& SkinRenderers() const { return m_Skin; }
     const std::vector<eng::Ref<eng::Renderer>>& OwnerHiddenRenderers() const { return m_OwnerHidden; }
-    eng::Vec4 SkinTone() const { return k_ProceduralSkinTone; }
+    eng::Color SkinTone() const { return k_ProceduralSkinTone; }
     bool HasFace() const { return false; }
     // Faces and twist bones are the skinned body's; the procedural one has none to move.
     void SetFace(float jaw, float lids, float brows, float mouth);
@@ -139,10 +140,7 @@ public:
     static std::shared_ptr<eng::Mesh> CachedMesh(const std::string& key);
     static void ForgetCachedMesh(const std::string& key);
 
-    static constexpr eng::Vec4 k_ProceduralSkinTone{0.74f, 0.72f, 0.69f, 1.0f};
-
-protected:
-    void OnDestroy() override;
+    static constexpr eng::Color k_ProceduralSkinTone{0.74f, 0.72f, 0.69f, 1.0f};
 
 private:
     eng::Transform* B(Bone b) const;
