@@ -64,6 +64,14 @@ void SeveredMesh::Reweight(const SkinBoneLayout& layout, SkinBuild& b, bool uppe
 
 SkinBuild SeveredMesh::Merge(const SkinBuild& a, const SkinBuild& c, int subs) {
     SkinBuild out(subs);
+    const size_t vertices = a.pos.size() + c.pos.size();
+    out.pos.reserve(vertices);
+    out.nrm.reserve(vertices);
+    out.uv.reserve(vertices);
+    out.bw.reserve(vertices);
+    out.dom.reserve(vertices);
+    for (size_t j = 0; j < out.tris.size() && j < a.tris.size() && j < c.tris.size(); ++j)
+        out.tris[j].reserve(a.tris[j].size() + c.tris[j].size());
     for (const SkinBuild* part : {&a, &c}) {
         const auto base = static_cast<uint32_t>(out.pos.size());
         out.pos.insert(out.pos.end(), part->pos.begin(), part->pos.end());
@@ -72,8 +80,12 @@ SkinBuild SeveredMesh::Merge(const SkinBuild& a, const SkinBuild& c, int subs) {
         out.bw.insert(out.bw.end(), part->bw.begin(), part->bw.end());
         out.dom.insert(out.dom.end(), part->dom.begin(), part->dom.end());
         const size_t lists = std::min({out.tris.size(), a.tris.size(), c.tris.size()});
-        for (size_t j = 0; j < lists; ++j)
-            for (const uint32_t i : part->tris[j]) out.tris[j].push_back(i + base);
+        for (size_t j = 0; j < lists; ++j) {
+            std::vector<uint32_t>& list = out.tris[j];
+            const size_t from = list.size();
+            list.insert(list.end(), part->tris[j].begin(), part->tris[j].end());
+            for (size_t k = from; k < list.size(); ++k) list[k] += base;
+        }
     }
     return out;
 }

@@ -44,6 +44,15 @@ bool CanCut(const SkinBodyView& body, const LimbCut& cut) {
     return body.cfg != nullptr && static_cast<size_t>(cut.Bone()) < body.bindWorld.size();
 }
 
+DismemberState WithoutBadCuts(const DismemberState& state) {
+    DismemberState out = state;
+    for (int c = 0; c < k_LimbChainCount; ++c) {
+        const auto chain = static_cast<LimbChain>(c);
+        if (out.Get(chain).boneCode > k_BoneCount) out.Set(chain, LimbCut{});
+    }
+    return out;
+}
+
 CutFrame PlaneOf(const SkinBodyView& body, const LimbCut& cut) {
     CutFrame f;
     if (!CanCut(body, cut)) return f;
@@ -78,8 +87,16 @@ void SlicePart(const SkinBodyView& body, const SkinArrays& in, const LimbCut& cu
 
 void SliceCore(const SkinArrays& in, std::span<const float> side, std::span<const uint8_t> distal, bool keepDistal,
                Bone capBone, SkinBuild& b, std::vector<SkinSegment>& segments) {
-    b.remap.reserve(in.pos.size());
+    b.remap.assign(in.pos.size(), -1);
+    // Most of the source survives a cut: one allocation per list instead of a chain of them.
+    const size_t expected = in.pos.size() + in.pos.size() / 8;
+    b.pos.reserve(expected);
+    b.nrm.reserve(expected);
+    b.uv.reserve(expected);
+    b.bw.reserve(expected);
+    b.dom.reserve(expected);
     const size_t lists = std::min(in.tris.size(), b.tris.size());
+    for (size_t s = 0; s < lists; ++s) b.tris[s].reserve(in.tris[s].size() + in.tris[s].size() / 8);
     for (size_t s = 0; s < lists; ++s) {
         const std::vector<uint32_t>& t = in.tris[s];
         for (size_t k = 0; k + 2 < t.size(); k += 3) {

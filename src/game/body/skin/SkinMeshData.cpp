@@ -14,17 +14,16 @@ int SkinBuild::TriangleCount() const {
 }
 
 int SkinBuild::Copy(const SkinArrays& p, int i) {
-    const auto key = static_cast<uint64_t>(static_cast<uint32_t>(i));
-    const auto found = remap.find(key);
-    if (found != remap.end()) return found->second;
     const auto at = static_cast<size_t>(i);
+    if (remap.size() < p.pos.size()) remap.resize(p.pos.size(), -1);
+    if (remap[at] >= 0) return remap[at];
     const int index = VertexCount();
     pos.push_back(p.pos[at]);
     nrm.push_back(at < p.nrm.size() ? p.nrm[at] : eng::Vec3(0.0f));
     uv.push_back(at < p.uv.size() ? p.uv[at] : eng::Vec2(0.0f));
     bw.push_back(at < p.bw.size() ? p.bw[at] : eng::BoneWeight{});
     dom.push_back(at < p.dom.size() ? p.dom[at] : Bone::Pelvis);
-    remap.emplace(key, index);
+    remap[at] = index;
     return index;
 }
 

@@ -86,8 +86,8 @@ struct SkinBuild {
     std::vector<eng::BoneWeight> bw;
     std::vector<Bone> dom;
     std::vector<std::vector<uint32_t>> tris;
-    std::unordered_map<uint64_t, int> remap;      // source vertex -> index here, so it is copied once
-    std::unordered_map<uint64_t, int> edgeVerts;  // crossed source edge -> the vertex made on it
+    std::vector<int> remap;  // per source vertex its index here (-1 until copied), so it is copied once
+    std::unordered_map<uint64_t, int> edgeVerts;  // crossed source edge (lower << 32 | higher) -> its vertex
 
     explicit SkinBuild(int subs = 0);
 
