@@ -75,7 +75,9 @@ vec4 Gash(vec2 uv, vec2 seed, out float gloss) {
     // A lens: widest in the middle, closing to points at both ends, the edge a little ragged.
     float along = clamp(u, 0.0, 1.0);
     float lens = pow(max(sin(3.14159 * along), 0.0), 0.7);
-    float rag = (Fbm(vec2(u * 9.0, v * 1.5) + seed) - 0.5) * 0.35;
+    // The edge wanders along the cut, each lip its own way.
+    float lip = v < 0.0 ? 0.0 : 7.3;
+    float rag = (Fbm(vec2(u * 9.0, lip) + seed) - 0.5) * 0.35;
     float core = max(_Gash.x, 0.01) * lens * clamp(_Open, 0.0, 1.0) * (1.0 + rag);
     float rim = core + max(_Gash.y, 0.01) * (0.35 + 0.65 * lens);
     float smear = rim + _Gash.z * lens * (0.5 + 0.5 * Fbm(vec2(u * 5.0, v * 3.0) + seed * 1.7)) * _Open;
@@ -86,20 +88,21 @@ vec4 Gash(vec2 uv, vec2 seed, out float gloss) {
         float inward = 1.0 - d / max(core, 1e-4);
         vec3 wall = _Inside.a > 0.0 ? _Inside.rgb : k_Flesh;
         vec3 c = mix(wall, k_Deep, smoothstep(0.2, 1.0, inward) * (0.45 + 0.55 * _Gash.w));
-        c *= 0.8 + 0.35 * Fbm(vec2(u * 30.0, v * 6.0) + seed);
+        c *= 0.85 + 0.25 * Fbm(vec2(u * 24.0, inward * 2.0 + lip) + seed);
         return vec4(c, 1.0);
     }
     if (d < rim) {
         // The lips: raw, swollen, with blood pooled where they meet the cut.
         float across = (d - core) / max(rim - core, 1e-4);
         vec3 c = mix(k_Blood * 1.4, k_Rim, smoothstep(0.1, 0.9, across));
-        c *= 0.9 + 0.2 * Fbm(vec2(u * 14.0, d * 5.0) + seed);
+        c *= 0.9 + 0.2 * Fbm(vec2(u * 14.0, across + lip) + seed);
         return vec4(c, 1.0 - smoothstep(0.85, 1.0, across) * 0.3);
     }
-    float fade = 1.0 - smoothstep(rim, max(smear, rim + 1e-3), d);
+    // Blood wiped out of the cut: thick by the lips, thinning and blotchy further out.
+    float fade = 1.0 - smoothstep(mix(rim, smear, 0.35), max(smear, rim + 1e-3), d);
     float blotch = smoothstep(0.25, 0.6, Fbm(vec2(u * 8.0, v * 4.0) + seed * 3.1));
     gloss = 0.55;
-    return vec4(mix(k_Blood, k_DryBlood, 0.4 * blotch), fade * (0.55 + 0.45 * blotch) * 0.9);
+    return vec4(mix(k_Blood, k_DryBlood, 0.4 * blotch), fade * (0.7 + 0.3 * blotch) * 0.92);
 }
 
 vec4 Bruise(vec2 uv, vec2 seed, out float gloss) {

@@ -23,6 +23,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
 #include "game/body/mannequin/MannequinShape.h"
+#include "game/body/mesh/GoreMesh.h"
 #include "game/body/mesh/MannequinMesh.h"
 #include "game/body/tissue/Tissue.h"
 #include "game/body/wounds/WoundDecal.h"
@@ -74,46 +75,6 @@ Average AverageOf(const eng::Image& image, int x0, int y0, int x1, int y1, int m
         a.b /= static_cast<float>(a.count);
     }
     return a;
-}
-
-// A patch on a lathed segment, u along it and v -1..1 around it, lifted off the skin: the shape the
-// body lays a mark with.
-std::shared_ptr<eng::Mesh> SegmentPatch(const SegmentProfile& p, float yc, float thetaC, float length, float width) {
-    constexpr int k_Along = 18, k_Across = 8;
-    constexpr float k_Lift = 0.0015f;  // m off the skin
-    std::vector<Vec3> points, normals;
-    std::vector<eng::Vec2> uvs;
-    float rx = 0.0f, rz = 0.0f;
-    p.Sample(yc, rx, rz);
-    const float around = 0.5f * (rx + rz);
-    for (int i = 0; i <= k_Across; ++i) {
-        const float v = 2.0f * static_cast<float>(i) / k_Across - 1.0f;
-        for (int j = 0; j <= k_Along; ++j) {
-            const float u = static_cast<float>(j) / k_Along;
-            const float y = yc + (u - 0.5f) * length;
-            const float theta = thetaC + v * width * 0.5f / around;
-            const Vec3 n = MannequinMesh::SurfaceNormal(p, y, theta);
-            points.push_back(p.Point(y, theta) + n * k_Lift);
-            normals.push_back(n);
-            uvs.push_back({u, v});
-        }
-    }
-    std::vector<uint32_t> triangles;
-    for (int i = 0; i < k_Across; ++i) {
-        for (int j = 0; j < k_Along; ++j) {
-            const auto a = static_cast<uint32_t>(i * (k_Along + 1) + j), b = a + 1, f = a + k_Along + 1, g = f + 1;
-            const bool out = eng::Dot(normals[a], eng::Cross(points[b] - points[a], points[f] - points[a])) >= 0.0f;
-            const uint32_t quad[6] = {a, out ? b : f, out ? f : b, b, out ? g : f, out ? f : g};
-            triangles.insert(triangles.end(), std::begin(quad), std::end(quad));
-        }
-    }
-    auto mesh = eng::Mesh::Create("WoundPatch");
-    mesh->SetVertices(points);
-    mesh->SetNormals(normals);
-    mesh->SetUVs(uvs);
-    mesh->SetTriangles(triangles);
-    mesh->RecalculateBounds();
-    return mesh;
 }
 
 class BodyPictureTest : public ::testing::Test {
@@ -218,6 +179,28 @@ TEST_F(BodyPictureTest, TheFallbackBodyStandsWholeAndShowsItsCuts) {
     eng::Camera& front = Eye({0.0f, 1.0f, 3.1f}, {4.0f, 180.0f, 0.0f});
     const eng::Image whole = Shoot(front);
     Save(whole, "mannequin_whole");
+
+    // A slash across the chest, a bruise on the brow and a cut on the right thigh, laid as the
+    // fight lays them; then seen close.
+    const std::shared_ptr<eng::Material> wound = BodyMaterials::Get().wound;
+    const eng::Transform& chest = *a.BoneOf(Bone::Chest);
+    const eng::Transform& head = *a.BoneOf(Bone::Head);
+    const eng::Transform& thighR = *a.BoneOf(Bone::ThighR);
+    ASSERT_NE(a.body->AddWound(Bone::Chest, chest.TransformPoint({0.03f, 0.06f, 0.11f}),
+                               chest.TransformDirection(eng::Normalized(Vec3(1.0f, -0.5f, 0.0f))), 0.2f, 0.05f, wound,
+                               WoundKind::Gash, {0.2f, 0.14f, 0.35f, 0.7f}, 0.01f, 0.0f, {0.5f, 0.08f, 0.06f, 1.0f}),
+              nullptr);
+    ASSERT_NE(a.body->AddWound(Bone::Head, head.TransformPoint({0.03f, 0.06f, 0.09f}), head.Right(), 0.06f, 0.05f,
+                               wound, WoundKind::Bruise, eng::Vec4(0.0f), 0.01f, 0.0f, eng::Vec4(0.0f)),
+              nullptr);
+    ASSERT_NE(a.body->AddWound(Bone::ThighR, thighR.TransformPoint({0.0f, 0.2f, 0.07f}), thighR.Up(), 0.12f, 0.04f,
+                               wound, WoundKind::Gash, {0.25f, 0.16f, 0.3f, 0.5f}, 0.01f, 0.0f, eng::Vec4(0.0f)),
+              nullptr);
+    for (int i = 0; i < 3; ++i) eng::Application::StepFrame(1.0 / 90.0);
+    eng::Camera& close = Eye(chest.Position() + Vec3(0.0f, 0.05f, 0.9f), {6.0f, 180.0f, 0.0f}, 360, 360, 40.0f);
+    const eng::Image wounded = Shoot(close);
+    Save(wounded, "mannequin_wounded");
+    EXPECT_GT(FleshPixels(wounded, 0, 0, 360, 360), 400);
     // The body fills the picture's height from the head to the feet, and no more than its middle.
     const int headRows = BodyPixels(whole, k_Width / 2 - 20, 0, k_Width / 2 + 20, k_Height / 8);
     const int feetRows = BodyPixels(whole, 0, k_Height * 3 / 4, k_Width, k_Height * 7 / 8);
@@ -319,7 +302,9 @@ TEST_F(BodyPictureTest, EveryKindOfWoundShowsOnSkin) {
     for (int i = 0; i < 5; ++i) {
         const float y = 0.05f + 0.075f * static_cast<float>(i);
         const bool streak = kinds[i] == WoundKind::Streak;
-        auto patch = SegmentPatch(thigh, y, theta, streak ? 0.07f : 0.06f, streak ? 0.025f : 0.05f);
+        const Vec3 centre = thigh.Point(y, theta);
+        auto patch =
+            GoreMesh::SegmentPatch(thigh, centre, eng::k_Up, streak ? 0.07f : 0.06f, streak ? 0.025f : 0.05f, 18, 8);
         WoundDecal& mark =
             WoundDecal::Create(leg.GetTransform(), std::move(patch), BodyMaterials::Get().wound, kinds[i], gashes[i],
                                0.01f, 0.0f, 1.0f, i == 0 ? eng::Vec4(0.5f, 0.09f, 0.07f, 1.0f) : eng::Vec4(0.0f));

@@ -79,8 +79,8 @@ void BodyFit::Measure(const SkinBodyView& body, Bone bone, float y0, float y1, f
     }
 }
 
-std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const SkinBodyView& body, Bone bone, int slices) {
-    if (slices <= 0) return std::nullopt;
+std::vector<Vec3> BodyFit::MeasureLimb(const SkinBodyView& body, Bone bone, int slices) {
+    if (slices <= 0) return {};
     const float length = std::max(BoneLength(body, bone), k_MinLimbLength);
     constexpr float k_Inf = std::numeric_limits<float>::infinity();
     std::vector<float> x0(static_cast<size_t>(slices), k_Inf), x1(static_cast<size_t>(slices), -k_Inf);
@@ -100,7 +100,7 @@ std::optional<std::vector<Vec3>> BodyFit::MeasureLimb(const SkinBodyView& body, 
     bool any = false;
     ForEachVertex(body, bone, true, any, widen);
     if (!any) ForEachVertex(body, bone, false, any, widen);
-    if (!any) return std::nullopt;
+    if (!any) return {};
 
     std::vector<Vec3> out(static_cast<size_t>(slices));
     std::vector<bool> filled(static_cast<size_t>(slices), false);

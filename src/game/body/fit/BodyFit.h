@@ -4,11 +4,10 @@
 // the decoded mesh data, run once when a body first needs its interior.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "engine/math/Vector.h"
-#include "game/body/fit/TrunkFit.h"
+#include "game/body/anatomy/TrunkFit.h"
 #include "game/body/skin/SkinMeshData.h"
 #include "game/core/Enums.h"
 
@@ -40,8 +39,8 @@ struct BodyFit {
     static void Measure(const SkinBodyView& body, Bone bone, float y0, float y1, float& halfWidth, float& front,
                         float& back, float& top);
     static void Skull(const SkinBodyView& body, TrunkFit& fit);
-    // Slices along the bone, or none when no vertex belongs to it.
-    static std::optional<std::vector<eng::Vec3>> MeasureLimb(const SkinBodyView& body, Bone bone, int slices);
+    // Slices along the bone, or none (empty) when no vertex belongs to it.
+    static std::vector<eng::Vec3> MeasureLimb(const SkinBodyView& body, Bone bone, int slices);
 };
 
 }  // namespace qm

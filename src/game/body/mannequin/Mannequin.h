@@ -127,6 +127,12 @@ public:
                                   std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
                                   const std::optional<TorsoCut>& bisect = std::nullopt);
 
+    // A wound mark laid on the body's surface at a world point, along a world direction; none when
+    // the body is not built, there is no material, or the bone is missing or cut away. A mark beyond
+    // a cut on its bone is made but starts hidden.
+    WoundDecal* AddWound(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width,
+                         std::shared_ptr<eng::Material> material, float kind, eng::Vec4 gash, float openTime,
+                         float delay, eng::Vec4 inside);
     // Takes a decal the body should hide beyond cuts and carry onto pieces and the corpse.
     void AdoptWound(WoundDecal& decal);
     const std::vector<eng::Ref<WoundDecal>>& Wounds() const { return m_Wounds; }

@@ -108,37 +108,36 @@ TEST(BodyFitTest, ALimbMeasuredOnlyNearItsRootFillsTheFarSlicesFromTheLastOne) {
     const auto mesh = MannequinMesh::Segment("Stub", stub, std::nullopt, false, 0.32f);
     f.Add(*mesh, Bone::UpperArmL, {0.01f, 0.0f, -0.005f});
     const TrunkFit fit = BodyFit::MeasureFit(f.Mesh());
-    const auto& slices = fit.limbs[static_cast<size_t>(Bone::UpperArmL)];
-    ASSERT_TRUE(slices);
-    ASSERT_EQ(slices->size(), 7u);
-    EXPECT_NEAR((*slices)[0].x, 0.01f, 1e-3f);
-    EXPECT_NEAR((*slices)[0].y, -0.005f, 1e-3f);
-    EXPECT_NEAR((*slices)[0].z, 0.03f, 1e-3f);  // the smaller half-range
+    const std::vector<Vec3>& slices = fit.limbs[static_cast<size_t>(Bone::UpperArmL)];
+    ASSERT_EQ(slices.size(), 7u);
+    EXPECT_NEAR(slices[0].x, 0.01f, 1e-3f);
+    EXPECT_NEAR(slices[0].y, -0.005f, 1e-3f);
+    EXPECT_NEAR(slices[0].z, 0.03f, 1e-3f);  // the smaller half-range
     // The 0.268 m arm in 6 steps: 5 cm reaches slice 1 and widens slice 2; slices 3 to 6 copy 2.
-    for (size_t i = 3; i < 7; ++i) EXPECT_EQ((*slices)[i], (*slices)[2]) << i;
-    EXPECT_FALSE(fit.limbs[static_cast<size_t>(Bone::ForearmL)]);
-    EXPECT_FALSE(fit.limbs[static_cast<size_t>(Bone::Chest)]);
+    for (size_t i = 3; i < 7; ++i) EXPECT_EQ(slices[i], slices[2]) << i;
+    EXPECT_TRUE(fit.limbs[static_cast<size_t>(Bone::ForearmL)].empty());
+    EXPECT_TRUE(fit.limbs[static_cast<size_t>(Bone::Chest)].empty());
     // Between slices the limb is interpolated; where nothing was measured the fallback stands.
     const Vec3 mid = fit.Limb(Bone::UpperArmL, 0.5f / 6.0f, 0.0f);
-    EXPECT_NEAR(mid.z, 0.5f * ((*slices)[0].z + (*slices)[1].z), 1e-6f);
+    EXPECT_NEAR(mid.z, 0.5f * (slices[0].z + slices[1].z), 1e-6f);
     EXPECT_EQ(fit.Limb(Bone::ShinR, 0.5f, 0.04f), Vec3(0.0f, 0.0f, 0.04f));
 }
 
 TEST(BodyFitTest, TheSkullLiesJustInsideTheHeadAndNeedsEnoughOfIt) {
     FitFixture few;
     few.Quad(Bone::Head, {-0.03f, 0.05f, 0.09f}, {-0.03f, 0.1f, 0.09f}, {0.03f, 0.1f, 0.09f}, {0.03f, 0.05f, 0.09f});
-    EXPECT_FALSE(BodyFit::MeasureFit(few.Mesh()).skullTris);
+    EXPECT_FALSE(BodyFit::MeasureFit(few.Mesh()).HasSkull());
 
     FitFixture f;
     const auto head = MannequinMesh::Ellipsoid("Head", Mannequin::s_HeadCenter, Mannequin::s_HeadRadii, 12, 20);
     f.Add(*head, Bone::Head);
     const TrunkFit fit = BodyFit::MeasureFit(f.Mesh());
-    ASSERT_TRUE(fit.skullTris);
-    ASSERT_TRUE(fit.skullPos);
-    ASSERT_GE(fit.skullTris->size(), 30u);
-    for (uint32_t i : *fit.skullTris) ASSERT_LT(i, fit.skullPos->size());
+    ASSERT_TRUE(fit.HasSkull());
+    ASSERT_GE(fit.skullTris.size(), 30u);
+    ASSERT_EQ(fit.skullNrm.size(), fit.skullPos.size());
+    for (uint32_t i : fit.skullTris) ASSERT_LT(i, fit.skullPos.size());
     const Vec3 c = Mannequin::s_HeadCenter, r = Mannequin::s_HeadRadii;
-    for (const Vec3& p : *fit.skullPos) {
+    for (const Vec3& p : fit.skullPos) {
         const Vec3 q = (p - c);
         const float e = std::sqrt((q.x / r.x) * (q.x / r.x) + (q.y / r.y) * (q.y / r.y) + (q.z / r.z) * (q.z / r.z));
         EXPECT_LT(e, 0.97f);  // inside the skin by about 11 mm

@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/system/ProcessState.h"
 #include "game/body/mannequin/MannequinShape.h"
+#include "game/body/mesh/MannequinMesh.h"
 #include "game/body/wounds/WoundDecal.h"
 #include "game/core/Layers.h"
 #include "support/MannequinFixture.h"
@@ -341,6 +342,67 @@ TEST_F(MannequinTest, TheProceduralBodyRefusesWhatOnlySkinCanDo) {
     EXPECT_FALSE(a.body->OpenSkin(Bone::Chest, a.BoneOf(Bone::Chest)->Position(), eng::k_Up, 0.1f, 0.02f));
     EXPECT_FALSE(a.body->Opened());
     EXPECT_EQ(a.body->SkinBone(Bone::ForearmL, eng::Vec3(0.0f)), a.BoneOf(Bone::ForearmL));
+}
+
+TEST_F(MannequinTest, WoundsLieOnTheSurfaceOfTheirPartAndNotOnCutAwayBones) {
+    StandingAvatar a = Built();
+    const auto material = eng::Material::Create(eng::Shader::FromSource("Plain", ""), "Wound");
+    const eng::Transform& fore = *a.BoneOf(Bone::ForearmR);
+    const SegmentProfile profile = MannequinShape::Forearm(AvatarConfig{});
+    // On the segment: every vertex of its patch lies a hair off the lathed surface.
+    WoundDecal* gash =
+        a.body->AddWound(Bone::ForearmR, fore.TransformPoint(profile.Point(0.12f, 1.2f)), fore.Up(), 0.08f, 0.02f,
+                         material, WoundKind::Gash, eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(gash, nullptr);
+    EXPECT_EQ(gash->bone, Bone::ForearmR);
+    EXPECT_EQ(gash->GetTransform().Parent(), &fore);
+    for (const eng::Vec3& p : gash->PatchMesh()->Vertices()) {
+        float rx = 0.0f, rz = 0.0f;
+        profile.Sample(p.y, rx, rz);
+        const float e = std::sqrt((p.x / rx) * (p.x / rx) + (p.z / rz) * (p.z / rz));
+        EXPECT_NEAR(e, 1.0f, 0.08f);
+    }
+    // On the head: on its ellipsoid.
+    const eng::Transform& head = *a.BoneOf(Bone::Head);
+    const eng::Vec3 brow = Mannequin::s_HeadCenter + eng::Vec3(0.0f, 0.04f, 0.092f);
+    WoundDecal* bruise = a.body->AddWound(Bone::Head, head.TransformPoint(brow), head.Right(), 0.05f, 0.04f, material,
+                                          WoundKind::Bruise, eng::Vec4(0.0f), 1.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(bruise, nullptr);
+    for (const eng::Vec3& p : bruise->PatchMesh()->Vertices()) {
+        const eng::Vec3 q = (p - Mannequin::s_HeadCenter) / Mannequin::s_HeadRadii;
+        EXPECT_NEAR(eng::Length(q), 1.0f, 0.05f);
+    }
+    // On the hand: flat, facing away from the wrist.
+    const eng::Transform& hand = *a.BoneOf(Bone::HandL);
+    WoundDecal* nick = a.body->AddWound(Bone::HandL, hand.TransformPoint({0.0f, 0.05f, 0.02f}), hand.Up(), 0.03f, 0.01f,
+                                        material, WoundKind::Gash, eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(nick, nullptr);
+    for (const eng::Vec3& n : nick->PatchMesh()->Normals()) {
+        EXPECT_NEAR(eng::Dot(n, eng::Normalized(eng::Vec3(0.0f, 0.05f, 0.02f))), 1.0f, 1e-4f);
+    }
+    EXPECT_EQ(a.body->Wounds().size(), 3u);
+
+    // Nothing without a material; nothing on a bone cut away; hidden at once beyond a cut.
+    EXPECT_EQ(a.body->AddWound(Bone::ForearmR, fore.Position(), fore.Up(), 0.05f, 0.02f, nullptr, WoundKind::Gash,
+                               eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f)),
+              nullptr);
+    DismemberState state;
+    ASSERT_TRUE(state.ApplyCut(Bone::ForearmR, 0.4f, eng::k_Up, false));
+    a.body->ApplyState(state);
+    EXPECT_FALSE(gash->Object().ActiveSelf());  // it lay at 0.12 m, beyond the cut at 0.1 m
+    EXPECT_EQ(a.body->AddWound(Bone::HandR, a.BoneOf(Bone::HandR)->Position(), eng::k_Up, 0.03f, 0.01f, material,
+                               WoundKind::Gash, eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f)),
+              nullptr);
+    WoundDecal* beyond =
+        a.body->AddWound(Bone::ForearmR, fore.TransformPoint(profile.Point(0.2f, 0.5f)), fore.Up(), 0.05f, 0.02f,
+                         material, WoundKind::Gash, eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(beyond, nullptr);
+    EXPECT_FALSE(beyond->Object().ActiveSelf());
+    WoundDecal* before =
+        a.body->AddWound(Bone::ForearmR, fore.TransformPoint(profile.Point(0.05f, 0.5f)), fore.Up(), 0.05f, 0.02f,
+                         material, WoundKind::Gash, eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(before, nullptr);
+    EXPECT_TRUE(before->Object().ActiveSelf());
 }
 
 }  // namespace
