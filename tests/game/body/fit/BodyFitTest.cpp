@@ -12,6 +12,7 @@
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/mannequin/MannequinShape.h"
 #include "game/body/mesh/MannequinMesh.h"
+#include "support/SkinTestBody.h"
 
 namespace qm {
 namespace {
@@ -144,6 +145,31 @@ TEST(BodyFitTest, TheSkullLiesJustInsideTheHeadAndNeedsEnoughOfIt) {
         EXPECT_GT(e, 0.8f);
         EXPECT_GT(p.y, BodyFit::k_SkullFloor - BodyFit::k_SkullInset);
     }
+}
+
+// The small skinned body's arms hang in an A-pose, so only a measurement in each bone's own rest
+// frame finds them round and on their axis.
+TEST(BodyFitTest, ASkinnedBodysLimbsMeasureOnTheirOwnAxes) {
+    const test::SkinTestBody body = test::SkinTestBody::Make();
+    const TrunkFit fit = BodyFit::MeasureFit(body.View());
+    for (Bone b : {Bone::UpperArmL, Bone::UpperArmR, Bone::ForearmL, Bone::ThighR, Bone::ShinL}) {
+        const std::vector<Vec3>& slices = fit.limbs[static_cast<size_t>(b)];
+        ASSERT_EQ(slices.size(), 7u) << int(b);
+        for (size_t i = 1; i + 1 < slices.size(); ++i) {
+            EXPECT_NEAR(slices[i].x, 0.0f, 0.004f) << int(b) << " slice " << i;
+            EXPECT_NEAR(slices[i].y, 0.0f, 0.004f) << int(b) << " slice " << i;
+            EXPECT_GT(slices[i].z, 0.018f) << int(b) << " slice " << i;
+            EXPECT_LT(slices[i].z, 0.08f) << int(b) << " slice " << i;
+        }
+    }
+    // The upper arm tapers from 46 mm to 36 mm: its middle slice lies in between.
+    const Vec3 mid = fit.limbs[static_cast<size_t>(Bone::UpperArmL)][3];
+    EXPECT_GT(mid.z, 0.036f);
+    EXPECT_LT(mid.z, 0.046f);
+    // The trunk tube is 0.16 m wide and 0.11 m deep at the chest.
+    EXPECT_NEAR(fit.chestHalfWidth, 0.16f, 0.01f);
+    EXPECT_NEAR(fit.chestFront, 0.11f, 0.01f);
+    EXPECT_NEAR(fit.chestBack, 0.11f, 0.01f);
 }
 
 }  // namespace
