@@ -138,6 +138,31 @@ TEST_F(MannequinTest, AHandPoseForNoHandCurlsTheRightHand) {
     EXPECT_NEAR(std::fabs(eng::Dot(first, expected)), 1.0f, 1e-5f);
 }
 
+// A fingertip: the far end of the last phalanx, in world space.
+eng::Vec3 Tip(const Finger& finger, float lastLength) {
+    return finger.joints.back()->GetTransform().TransformPoint({0.0f, lastLength, 0.0f});
+}
+
+TEST_F(MannequinTest, HoldingClosesBothHandsTowardTheirPalms) {
+    StandingAvatar a = Built();
+    for (int h = 0; h < 2; ++h) {
+        const Hand hand = h == 0 ? Hand::Left : Hand::Right;
+        const eng::Transform& handBone = *a.BoneOf(h == 0 ? Bone::HandL : Bone::HandR);
+        const HandRig& rig = *a.body->HandOf(h);
+        // The palm faces the thumb's side of the hand: toward -x of the right hand, +x of the left.
+        const auto inward = [&](eng::Vec3 world) { return -rig.side * handBone.InverseTransformPoint(world).x; };
+        const float root = inward(rig.fingers[1].joints[0]->GetTransform().Position());
+        a.body->SetHandPose(hand, 0.0f, 0.0f, false, 1.0f, nullptr);
+        const float open = inward(Tip(rig.fingers[1], 0.022f));
+        a.body->SetHandPose(hand, 1.0f, 1.0f, true, 1.0f, nullptr);
+        const float fist = inward(Tip(rig.fingers[1], 0.022f));
+        // Open, the fingers run down from the knuckles, leaning in a little; closed they fold over
+        // into the palm.
+        EXPECT_LT(open, root + 0.04f) << h;
+        EXPECT_GT(fist, open + 0.015f) << h;
+    }
+}
+
 TEST_F(MannequinTest, AForearmCutShowsACappedStumpHidesTheHandAndKeepsTheElbow) {
     StandingAvatar a = Built();
     DismemberState state;
