@@ -277,6 +277,21 @@ TEST_F(BodyPictureTest, TheBodysTexturesAndTheAtlasAreDistinctAndTile) {
         const int x = (n % 4) * cell, y = (n / 4) * cell;
         cells.push_back(AverageOf(atlas, x + cell / 8, y + cell / 8, x + cell * 7 / 8, y + cell * 7 / 8));
     }
+    // Where the tissue coordinates of a kind point, the atlas shows that kind.
+    const auto at = [&](TissueCell c) {
+        const eng::Vec2 uv = Tissue::UV(c, 0.5f, 0.5f);
+        return atlas.At(static_cast<int>(uv.x * static_cast<float>(atlas.width)),
+                        static_cast<int>((1.0f - uv.y) * static_cast<float>(atlas.height)));
+    };
+    const eng::Color32 artery = at(TissueCell::Artery), nerve = at(TissueCell::Nerve);
+    const eng::Color32 cartilage = at(TissueCell::Cartilage), spinal = at(TissueCell::SpinalCord);
+    const eng::Color32 mesentery = at(TissueCell::Mesentery);
+    EXPECT_GT(artery.r, 2 * artery.g);  // red
+    EXPECT_GT(nerve.g, 150);            // pale yellow
+    EXPECT_GT(nerve.r, nerve.b + 40);
+    EXPECT_GT(cartilage.b, 180);                               // bluish white
+    EXPECT_GT(std::min({spinal.r, spinal.g, spinal.b}), 120);  // off-white
+    EXPECT_GT(mesentery.g, mesentery.b + 50);                  // fat yellow
     for (int n = 0; n < 16; ++n) {
         for (int m = n + 1; m < 16; ++m) {
             const float d = std::fabs(cells[n].r - cells[m].r) + std::fabs(cells[n].g - cells[m].g) +
