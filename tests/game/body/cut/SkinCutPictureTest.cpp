@@ -21,6 +21,7 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
+#include "game/body/anatomy/AnatomyMeshes.h"
 #include "game/body/cut/SeveredMesh.h"
 #include "game/body/cut/SkinSlice.h"
 #include "support/SkinTestBody.h"
@@ -64,6 +65,29 @@ std::shared_ptr<eng::Mesh> Posed(const eng::Mesh& skinned, std::span<const eng::
     out->SetNormals(nrm);
     out->RecalculateBounds();
     return out;
+}
+
+// A static mesh moved by one matrix.
+std::shared_ptr<eng::Mesh> Moved(const eng::Mesh& mesh, const eng::Mat4& m) {
+    auto out = std::make_shared<eng::Mesh>(mesh);
+    std::vector<eng::Vec3> pos = mesh.Vertices();
+    std::vector<eng::Vec3> nrm = mesh.Normals();
+    for (size_t v = 0; v < pos.size(); ++v) {
+        pos[v] = eng::Vec3(m * eng::Vec4(pos[v], 1.0f));
+        nrm[v] = eng::Normalized(eng::Vec3(m * eng::Vec4(nrm[v], 0.0f)));
+    }
+    out->SetVertices(pos);
+    out->SetNormals(nrm);
+    out->RecalculateBounds();
+    return out;
+}
+
+void PlaceInterior(std::shared_ptr<eng::Mesh> mesh, eng::Vec3 at) {
+    eng::GameObject& object = eng::GameObject::Create(mesh->Name());
+    object.GetTransform().SetPosition(at);
+    object.AddComponent<eng::MeshFilter>(std::move(mesh));
+    eng::MeshRenderer& r = object.AddComponent<eng::MeshRenderer>();
+    r.SetMaterials({Lit({0.9f, 0.86f, 0.76f, 1.0f}), Lit({0.5f, 0.08f, 0.1f, 1.0f}), Lit({0.75f, 0.45f, 0.42f, 1.0f})});
 }
 
 void Place(std::shared_ptr<eng::Mesh> mesh, int subs, eng::Vec3 at) {
@@ -143,6 +167,14 @@ TEST(SkinCutPictureTest, CutsShowFleshBoneAndOpenings) {
     opened.holes.push_back(*MakeSkinHole(opened.View(), onChest, eng::Vec3(1.0f, 0.4f, 0.0f), 0.16f, 0.05f));
     const auto openMeshes = RebuildMeshes(opened.View(), DismemberState{});
     for (size_t i = 0; i < openMeshes.size(); ++i) Place(openMeshes[i], opened.parts[i].SubCount(), {6.0f, 0.0f, 0.0f});
+    // And the interior it opens onto, each trunk bone's piece where that bone was bound (the test
+    // body's small head would not hold the default skull).
+    AnatomyConfig anatomy;
+    anatomy.ResetToDefaults(opened.cfg);
+    const auto inside = AnatomyMeshes::BuildMeshes(opened.cfg, anatomy, TrunkFit::Default());
+    for (size_t b = 0; b < inside.size(); ++b)
+        if (inside[b] && b != static_cast<size_t>(Bone::Head) && b != static_cast<size_t>(Bone::Neck))
+            PlaceInterior(Moved(*inside[b], opened.bindWorld[b]), {6.0f, 0.0f, 0.0f});
 
     // A sun from behind the cameras, high on the left.
     eng::GameObject& sun = eng::GameObject::Create("Sun");
@@ -157,7 +189,7 @@ TEST(SkinCutPictureTest, CutsShowFleshBoneAndOpenings) {
         {"skin_cut_thigh.png", {0.2f, 0.55f, 0.3f}, {-35.0f, 205.0f, 0.0f}},
         {"skin_cut_piece.png", {2.0f + 0.05f, 0.94f, 0.2f}, {10.0f, 195.0f, 0.0f}},
         {"skin_cut_bisected.png", {4.0f + 0.45f, 1.35f, 0.75f}, {12.0f, 210.0f, 0.0f}},
-        {"skin_cut_opening.png", {6.0f + 0.15f, 1.35f, 0.75f}, {8.0f, 190.0f, 0.0f}},
+        {"skin_cut_opening.png", {6.0f + 0.08f, 1.36f, 0.42f}, {10.0f, 190.0f, 0.0f}},
     };
     for (View& v : views) {
         eng::GameObject& eye = eng::GameObject::Create(v.name);

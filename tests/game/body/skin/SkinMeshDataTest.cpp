@@ -63,6 +63,15 @@ TEST(SkinBones, WeightAtSpreadsAlongTheTwistBones) {
         EXPECT_EQ(w.index[1], body.layout.TwistSkinIndex(Bone::ForearmL, c.second)) << c.along;
         EXPECT_NEAR(w.weight[1], c.w1, 1e-5f) << c.along;
     }
+    // A bone with a single twist bone hangs on it whole, wherever along the bone.
+    SkinTestBody one = body;
+    one.layout.twistCount[static_cast<size_t>(Bone::ForearmL)] = 1;
+    for (const float along : {0.0f, 0.5f, 1.0f}) {
+        const eng::BoneWeight w = WeightAt(one.View(), Bone::ForearmL, one.OnBone(Bone::ForearmL, along * len));
+        EXPECT_EQ(w.index[0], one.layout.TwistSkinIndex(Bone::ForearmL, 0));
+        EXPECT_EQ(w.weight[0], 1.0f);
+        EXPECT_EQ(w.weight[1], 0.0f);
+    }
     const eng::BoneWeight hand = WeightAt(body.View(), Bone::HandL, body.OnBone(Bone::HandL, 0.05f));
     EXPECT_EQ(hand.index[0], static_cast<int>(Bone::HandL));
     EXPECT_EQ(hand.weight[0], 1.0f);
