@@ -47,6 +47,13 @@ eng::Transform* Mannequin::B(Bone b) const {
     return avatar ? avatar->BoneTransform(b) : nullptr;
 }
 
+const CharacterModel* Mannequin::ModelFor(BodyType type) const {
+    if (characters.empty()) return nullptr;
+    const size_t index = std::min(static_cast<size_t>(type), characters.size() - 1);
+    if (characters[index]) return characters[index].get();
+    return characters.front().get();
+}
+
 void Mannequin::Build(const AvatarConfig& cfg) {
     if (m_Built) return;
     m_Cfg = cfg;

@@ -86,6 +86,8 @@ public:
     std::shared_ptr<eng::Material> gut;
     std::shared_ptr<eng::Material> leather;
     std::shared_ptr<eng::Material> linen;
+    // One character asset per body type, indexed by the type's value; an entry may be missing.
+    std::vector<std::shared_ptr<CharacterModel>> characters;
     BodyType bodyType = BodyType::Male;
     // True on the local human's own body.
     bool ownHead = false;
@@ -95,7 +97,7 @@ public:
     // Rebuilds a built body of another type with the same cuts.
     void SetBodyType(BodyType type);
     bool Built() const { return m_Built; }
-    // The skinned form joins with the character assets; until then every body is procedural.
+    // Whether the body is a skinned one; this component builds the procedural form.
     bool IsSkinned() const { return false; }
     const std::vector<eng::Ref<eng::Renderer>>& SkinRenderers() const { return m_Skin; }
     const std::vector<eng::Ref<eng::Renderer>>& OwnerHiddenRenderers() const { return m_OwnerHidden; }
@@ -141,6 +143,9 @@ public:
     const std::optional<HandRig>& HandOf(int index) const { return m_Hands[static_cast<size_t>(index & 1)]; }
     // The cut plane in the space of the bone.
     CutPlane PlaneFor(Bone b, const LimbCut& cut) const;
+    // The character asset of a body type: the last one for a type past the list, the first one
+    // when that entry is missing; none without any.
+    const CharacterModel* ModelFor(BodyType type) const;
 
     // The process-wide cache of procedural meshes, by key; for tests of sharing.
     static std::shared_ptr<eng::Mesh> CachedMesh(const std::string& key);

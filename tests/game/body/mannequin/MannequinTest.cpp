@@ -359,6 +359,30 @@ TEST_F(MannequinTest, ANewBodyTypeRebuildsWithTheSameCutsAndTheSameTypeDoesNothi
     EXPECT_FALSE(Only(*a.body, "Elbow", Bone::ForearmR).renderer->Enabled());
 }
 
+TEST_F(MannequinTest, EachBodyTypeFindsItsCharacterOrTheFirst) {
+    StandingAvatar a;
+    const auto man = std::make_shared<CharacterModel>();
+    const auto woman = std::make_shared<CharacterModel>();
+    woman->type = BodyType::Female;
+    EXPECT_EQ(a.body->ModelFor(BodyType::Male), nullptr);
+    const struct {
+        std::vector<std::shared_ptr<CharacterModel>> list;
+        BodyType type;
+        const CharacterModel* expected;
+    } cases[] = {
+        {{man, woman}, BodyType::Male, man.get()},
+        {{man, woman}, BodyType::Female, woman.get()},
+        {{man}, BodyType::Female, man.get()},                 // past the list: the last
+        {{man, nullptr}, BodyType::Female, man.get()},        // missing: the first
+        {{nullptr, woman}, BodyType::Male, nullptr},          // the first itself missing
+        {{woman, man}, static_cast<BodyType>(7), man.get()},  // any other value: the last
+    };
+    for (const auto& c : cases) {
+        a.body->characters = c.list;
+        EXPECT_EQ(a.body->ModelFor(c.type), c.expected) << int(c.type) << " of " << c.list.size();
+    }
+}
+
 TEST_F(MannequinTest, TheProceduralBodyRefusesWhatOnlySkinCanDo) {
     StandingAvatar a = Built();
     eng::Vec3 tip{1.0f}, knuckle{1.0f}, along{1.0f};
