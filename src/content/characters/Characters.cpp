@@ -125,7 +125,7 @@ std::shared_ptr<CharacterModel> Make(BodyType type, bool withMaterials) {
         const Look trousers = female ? k_WoolBlue : k_Wool;
         for (const Look& look : {skin, shirt, trousers, k_Leather}) model->bodyMaterials.push_back(MaterialFor(look));
         const Look lips{
-            "Lips", {model->skinTone.r * 0.86f, model->skinTone.g * 0.56f, model->skinTone.b * 0.55f, 1.0f}, 0.4f};
+            "Lips", {model->skinTone.r * 0.88f, model->skinTone.g * 0.66f, model->skinTone.b * 0.64f, 1.0f}, 0.4f};
         for (const Look& look : {skin, female ? k_BrownHair : k_DarkHair, k_EyeWhite, k_Iris, lips, k_MouthInside}) {
             model->headMaterials.push_back(MaterialFor(look));
         }

@@ -54,8 +54,10 @@ TEST(CharacterPictureTest, BothCharactersStandInTheFrame) {
     stage.Shoot("man_face");
     stage.Look({0.55f, 1.69f, 0.55f}, {0.55f, 1.68f, 0.0f}, 30.0f);
     stage.Shoot("woman_face");
-    stage.Look({-1.3f, 0.95f, 0.45f}, {-1.0f, 0.92f, 0.05f}, 30.0f);
-    stage.Shoot("man_hand");
+    stage.Look({-1.12f, 1.0f, 0.42f}, {-1.12f, 1.0f, 0.036f}, 32.0f);
+    stage.Shoot("man_hand_side");
+    stage.Look({-0.81f, 0.74f, 0.036f}, {-1.12f, 1.0f, 0.036f}, 34.0f);
+    stage.Shoot("man_palm");
 }
 
 }  // namespace

@@ -42,8 +42,10 @@ BakedCharacterData BakeCharacter(Figure figure, BakeStats* stats) {
     Remesher remesher(
         shape.field, [&shape](eng::Vec3 p) { return shape.EdgeSize(p); }, std::move(fine));
     remesher.Run(k_Rounds);
+    remesher.SplitAtBoundaries([&shape](eng::Vec3 p) { return static_cast<int>(shape.StuffAt(p)); });
     remesher.SplitAtPlaneY(shape.seamY, [&shape](eng::Vec3 p) { return shape.NearNeck(p); });
-    const TriSurface surface = remesher.Result();
+    std::vector<int> kinds;
+    const TriSurface surface = remesher.Result(&kinds);
 
     // Every point once: the seam's points go to both parts with the same values.
     const size_t n = surface.points.size();
@@ -73,7 +75,12 @@ BakedCharacterData BakeCharacter(Figure figure, BakeStats* stats) {
         }
         BakedPartData& part = isHead ? out.head : out.body;
         std::vector<int>& index = isHead ? headIndex : bodyIndex;
-        const Stuff stuff = shape.StuffAt(centre);
+        // A triangle is of the kind of its points off the material boundaries.
+        int kind = -1;
+        for (int v : t) {
+            if (kinds[static_cast<size_t>(v)] >= 0) kind = kinds[static_cast<size_t>(v)];
+        }
+        const Stuff stuff = kind >= 0 ? static_cast<Stuff>(kind) : shape.StuffAt(centre);
         const int sub = isHead ? SubOf(k_HeadStuffs, stuff) : SubOf(k_BodyStuffs, stuff);
         for (int v : t) {
             const size_t vi = static_cast<size_t>(v);

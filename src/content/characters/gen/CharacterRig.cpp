@@ -125,7 +125,7 @@ CharacterRig MakeRig(float handScale) {
             eng::Vec3 towardPalm;
             if (f == 0) {
                 base = h.wrist + (h.along * 0.022f + h.thumbSide * 0.026f + h.palm * 0.012f) * handScale;
-                dir = eng::Normalized(h.along * 0.62f + h.thumbSide * 0.62f + h.palm * 0.42f);
+                dir = eng::Normalized(h.along * 0.78f + h.thumbSide * 0.5f + h.palm * 0.3f);
                 const eng::Vec3 across = h.palm * 0.35f - h.thumbSide * 0.65f;
                 towardPalm = eng::Normalized(across - dir * eng::Dot(across, dir));
             } else {

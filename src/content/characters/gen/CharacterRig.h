@@ -53,7 +53,7 @@ struct RigFace {
 // Where the eyes sit in head space: the head bone is the centre of the head.
 inline constexpr float k_EyeSide = 0.031f;     // m
 inline constexpr float k_EyeHeight = 0.012f;   // m
-inline constexpr float k_EyeDepth = 0.061f;    // m, the eyeball's centre
+inline constexpr float k_EyeDepth = 0.066f;    // m, the eyeball's centre
 inline constexpr float k_EyeRadius = 0.0125f;  // m
 
 // The directions of one hand in bind space: along the hand from the wrist, toward the thumb (the

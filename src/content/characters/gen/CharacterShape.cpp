@@ -8,7 +8,7 @@
 namespace qm::chargen {
 namespace {
 
-constexpr float k_BodyEdge = 0.0168f;   // m, trunk and limbs
+constexpr float k_BodyEdge = 0.0176f;   // m, trunk and limbs
 constexpr float k_HeadEdge = 0.011f;    // m, scalp and neck top
 constexpr float k_FaceEdge = 0.0058f;   // m, eyes, nose and mouth
 constexpr float k_HandEdge = 0.006f;    // m, fingers and palm
@@ -21,6 +21,7 @@ constexpr float k_BeltDepth = 0.008f;
 constexpr float k_BeltHalf = 0.022f;    // m, half the belt's width
 constexpr float k_Hem = 0.004f;         // m over which a hem rises
 constexpr float k_BrowDepth = 0.0015f;  // m
+constexpr float k_FingerFlesh = 1.08f;  // the fingers' flesh over the probes' radius
 
 float Smooth(float e0, float e1, float x) {
     const float t = eng::Clamp01((x - e0) / (e1 - e0));
@@ -107,10 +108,10 @@ void AddHead(CharacterShape& c, bool man) {
     prims.push_back(Cone(at(0.0f, 0.018f, 0.087f), at(0.0f, -0.018f, mix(0.113f, 0.109f)), 0.0075f,
                          mix(0.0105f, 0.0095f), h, eng::k_Right, 1.0f, 0.012f));
     prims.push_back(Ellipsoid(at(0.0f, -0.022f, 0.1f), {mix(0.017f, 0.015f), 0.009f, 0.011f}, head.rotation, h, 0.01f));
-    Prim upper = Ellipsoid(at(0.0f, -0.0415f, 0.094f), {0.024f, 0.0085f, 0.011f}, head.rotation, h, 0.01f);
+    Prim upper = Ellipsoid(at(0.0f, -0.042f, 0.094f), {0.021f, 0.0062f, 0.0085f}, head.rotation, h, 0.01f);
     upper.stuff = Stuff::Lips;
     prims.push_back(upper);
-    Prim lower = Ellipsoid(at(0.0f, -0.0575f, 0.091f), {0.021f, 0.009f, 0.011f}, head.rotation, h, 0.01f);
+    Prim lower = Ellipsoid(at(0.0f, -0.057f, 0.091f), {0.019f, 0.0068f, 0.0085f}, head.rotation, h, 0.01f);
     lower.stuff = Stuff::Lips;
     prims.push_back(lower);
     // The lips are parted over a mouth that runs back into the head.
@@ -121,8 +122,8 @@ void AddHead(CharacterShape& c, bool man) {
     cavity.carve = true;
     prims.push_back(cavity);
     for (float x : {-1.0f, 1.0f}) {
-        Prim socket = Ellipsoid(at(x * k_EyeSide, k_EyeHeight + 0.001f, 0.088f), {0.019f, 0.0165f, 0.019f},
-                                head.rotation, h, 0.008f);
+        Prim socket = Ellipsoid(at(x * k_EyeSide, k_EyeHeight + 0.001f, 0.09f), {0.0175f, 0.0125f, 0.017f},
+                                head.rotation, h, 0.007f);
         socket.carve = true;
         prims.push_back(socket);
     }
@@ -172,7 +173,7 @@ void AddArm(CharacterShape& c, bool left, bool man, float handScale) {
     // The palm: a rounded slab from the wrist to the knuckles, its thickness out of the palm.
     const eng::Quat palmTurn = eng::LookRotation(hand.palm, along);
     prims.push_back(RoundBox(W + (along * 0.048f + hand.palm * 0.002f) * handScale,
-                             eng::Vec3(0.031f, 0.036f, 0.0065f) * handScale, 0.011f * handScale, palmTurn, handIndex,
+                             eng::Vec3(0.028f, 0.033f, 0.0035f) * handScale, 0.0145f * handScale, palmTurn, handIndex,
                              0.012f));
     for (int finger = 0; finger < 5; ++finger) {
         for (int seg = 1; seg <= 3; ++seg) {
@@ -182,8 +183,8 @@ void AddArm(CharacterShape& c, bool left, bool man, float handScale) {
             eng::Vec3 from = bone.rest.position;
             if (seg == 1) from -= dir * (finger == 0 ? 0.0f : 0.012f * handScale);
             const eng::Vec3 to = bone.rest.position + dir * bone.length;
-            const float r1 = seg == 3 ? bone.radius * 0.82f : bone.radius * 0.91f;
-            float r0 = bone.radius;
+            const float r1 = (seg == 3 ? bone.radius * 0.88f : bone.radius * 0.93f) * k_FingerFlesh;
+            float r0 = bone.radius * k_FingerFlesh;
             float blend = seg == 1 ? 0.008f : 0.005f;
             if (finger == 0 && seg == 1) {
                 r0 = 0.016f * handScale;
@@ -248,6 +249,9 @@ float CharacterShape::ArmMask(eng::Vec3 p) const {
         const float along = eng::Dot(p - S, h.along);
         const float d = SegmentDistance(p, S, h.wrist + h.along * 0.2f);
         best = std::max(best, Smooth(0.1f, 0.085f, d) * Smooth(0.02f, 0.05f, along));
+        // The hand reaches further from the arm's line: the thumb and the spread fingers.
+        const float dh = SegmentDistance(p, h.wrist, h.wrist + h.along * 0.2f);
+        best = std::max(best, Smooth(0.14f, 0.12f, dh));
     }
     return best;
 }
@@ -291,9 +295,11 @@ float CharacterShape::ClothMask(eng::Vec3 p, Stuff stuff) const {
         case Stuff::Shirt: {
             // A round neck, lower in front.
             const float front = std::max(p.z, 0.0f);
-            const float neckline = neckBaseY - 0.018f - 0.5f * front - 0.15f * std::abs(p.x);
-            const float body =
-                Smooth(waistY - k_Hem, waistY + k_Hem, p.y) * Smooth(neckline + k_Hem, neckline - k_Hem, p.y);
+            const float neckline = neckBaseY - 0.022f - 0.45f * front;
+            const eng::Vec3 n = BonePos(rig, Bone::Neck);
+            const float fromNeck = std::sqrt((p.x - n.x) * (p.x - n.x) + (p.z - n.z) * (p.z - n.z));
+            const float collar = Smooth(neckline + k_Hem, neckline - k_Hem, p.y) + Smooth(0.068f, 0.078f, fromNeck);
+            const float body = Smooth(waistY - k_Hem, waistY + k_Hem, p.y) * std::min(collar, 1.0f);
             float sleeve = 0.0f;
             for (int side = 0; side < 2; ++side) {
                 const eng::Vec3 S = BonePos(rig, side == 0 ? Bone::UpperArmL : Bone::UpperArmR);

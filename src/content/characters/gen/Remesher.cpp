@@ -187,8 +187,9 @@ void Remesher::CollapsePass(float minRatio, float maxRatio, float minQuality) {
     }
 }
 
-void Remesher::Split(int a, int b, eng::Vec3 at, bool pin) {
+void Remesher::Split(int a, int b, eng::Vec3 at, bool pin, int kind) {
     const int m = static_cast<int>(m_Points.size());
+    if (!m_Kind.empty()) m_Kind.push_back(kind);
     m_Points.push_back(at);
     m_AlivePoint.push_back(1);
     m_Pinned.push_back(pin ? 1 : 0);
@@ -356,18 +357,67 @@ void Remesher::SplitAtPlaneY(float y, const std::function<bool(eng::Vec3)>& near
         const float t = (y - pa.y) / (pb.y - pa.y);
         eng::Vec3 p = pa + (pb - pa) * t;
         p.y = y;
-        Split(a, b, m_Field.ProjectInPlaneY(p), true);
+        const eng::Vec3 q = m_Field.ProjectInPlaneY(p);
+        const int kind = m_Kind.empty() ? -1
+                                        : (m_Kind[static_cast<size_t>(a)] >= 0 ? m_Kind[static_cast<size_t>(a)]
+                                                                               : m_Kind[static_cast<size_t>(b)]);
+        Split(a, b, q, true, kind);
     }
 }
 
-TriSurface Remesher::Result(std::vector<uint8_t>* onSeam) const {
+void Remesher::SplitAtBoundaries(const std::function<int(eng::Vec3)>& kind) {
+    m_Kind.assign(m_Points.size(), -1);
+    for (size_t v = 0; v < m_Points.size(); ++v) {
+        if (m_AlivePoint[v]) m_Kind[v] = kind(m_Points[v]);
+    }
+    constexpr int k_Bisections = 7;  // the crossing is found to 1/128 of the edge
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<std::pair<int, int>> mixed;
+        for (size_t f = 0; f < m_Tris.size(); ++f) {
+            if (!m_AliveTri[f]) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int a = m_Tris[f][k];
+                const int b = m_Tris[f][(k + 1) % 3];
+                const int ka = m_Kind[static_cast<size_t>(a)];
+                const int kb = m_Kind[static_cast<size_t>(b)];
+                if (a < b && ka >= 0 && kb >= 0 && ka != kb) mixed.emplace_back(a, b);
+            }
+        }
+        if (mixed.empty()) break;
+        for (const auto& [a, b] : mixed) {
+            if (!HasEdge(a, b)) continue;
+            const eng::Vec3 pa = m_Points[static_cast<size_t>(a)];
+            const eng::Vec3 pb = m_Points[static_cast<size_t>(b)];
+            const int ka = m_Kind[static_cast<size_t>(a)];
+            float lo = 0.0f, hi = 1.0f;
+            for (int i = 0; i < k_Bisections; ++i) {
+                const float mid = 0.5f * (lo + hi);
+                (kind(m_Field.Project(pa + (pb - pa) * mid, 2)) == ka ? lo : hi) = mid;
+            }
+            const float t = 0.5f * (lo + hi);
+            // A crossing at an end moves that end onto the boundary instead of making a sliver.
+            if (t < 0.12f || t > 0.88f) {
+                const int end = t < 0.12f ? a : b;
+                if (!m_Pinned[static_cast<size_t>(end)]) {
+                    m_Points[static_cast<size_t>(end)] = m_Field.Project(pa + (pb - pa) * t, 2);
+                    m_Kind[static_cast<size_t>(end)] = -1;
+                    m_Pinned[static_cast<size_t>(end)] = 1;
+                    continue;
+                }
+            }
+            Split(a, b, m_Field.Project(pa + (pb - pa) * t, 2), true, -1);
+        }
+    }
+}
+
+TriSurface Remesher::Result(std::vector<int>* kinds) const {
     TriSurface out;
     std::vector<int> remap(m_Points.size(), -1);
     for (size_t v = 0; v < m_Points.size(); ++v) {
         if (!m_AlivePoint[v] || m_PointTris[v].empty()) continue;
         remap[v] = static_cast<int>(out.points.size());
         out.points.push_back(m_Points[v]);
-        if (onSeam) onSeam->push_back(m_Pinned[v]);
+        if (kinds) kinds->push_back(m_Kind.empty() ? -1 : m_Kind[v]);
     }
     for (size_t f = 0; f < m_Tris.size(); ++f) {
         if (!m_AliveTri[f]) continue;

@@ -24,8 +24,13 @@ public:
     // Splits the surface along the plane y = `y` where `near` holds, so that every triangle lies on
     // one side; the points made on the plane are kept in `SeamPoints`.
     void SplitAtPlaneY(float y, const std::function<bool(eng::Vec3)>& near);
-    // Moves the pinned seam points no more; used after SplitAtPlaneY.
-    TriSurface Result(std::vector<uint8_t>* onSeam = nullptr) const;
+    // Splits every edge whose ends are of different kinds where the kind changes, so that the
+    // boundaries between materials run along edges; `Kind` gives each point's kind afterwards
+    // (-1 for the points made on a boundary).
+    void SplitAtBoundaries(const std::function<int(eng::Vec3)>& kind);
+    const std::vector<int>& Kinds() const { return m_Kind; }
+    // The surface without removed points; `kinds`, when given, receives the kept points' kinds.
+    TriSurface Result(std::vector<int>* kinds = nullptr) const;
 
     int VertexCount() const;
     int TriangleCount() const;
@@ -35,7 +40,7 @@ private:
     bool HasEdge(int a, int b) const;
     float Ratio(int a, int b) const;
     bool TryCollapse(int a, int b, float maxRatio, float minQuality);
-    void Split(int a, int b, eng::Vec3 at, bool pin);
+    void Split(int a, int b, eng::Vec3 at, bool pin, int kind = -1);
     void CollapsePass(float minRatio, float maxRatio, float minQuality);
     void SplitPass(float maxRatio);
     void FlipPass();
@@ -50,6 +55,7 @@ private:
     std::vector<std::array<int, 3>> m_Tris;
     std::vector<uint8_t> m_AliveTri;
     std::vector<std::vector<int>> m_PointTris;
+    std::vector<int> m_Kind;  // filled by SplitAtBoundaries
 };
 
 }  // namespace qm::chargen

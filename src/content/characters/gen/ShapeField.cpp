@@ -220,11 +220,13 @@ eng::Vec3 ShapeField::ProjectInPlaneY(eng::Vec3 p, int steps) const {
 }
 
 int ShapeField::Nearest(eng::Vec3 p) const {
+    // A carved surface lies inside the shapes around it: the shape whose own surface passes
+    // nearest is the one the point is on.
     int best = -1;
     float bestValue = std::numeric_limits<float>::max();
     for (size_t i = 0; i < prims.size(); ++i) {
         if (prims[i].carve) continue;
-        const float v = prims[i].Eval(p);
+        const float v = std::abs(prims[i].Eval(p));
         if (v < bestValue) {
             bestValue = v;
             best = static_cast<int>(i);
