@@ -6,10 +6,15 @@
 #include "engine/math/Scalar.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/body/anatomy/Anatomy.h"
 #include "game/body/mesh/MannequinMesh.h"
+#include "game/body/skin/GripShapes.h"
+#include "game/body/skin/SkinnedBody.h"
 #include "game/body/wounds/WoundDecal.h"
+#include "game/config/GameConfig.h"
 #include "game/player/AvatarView.h"
 
 namespace qm {
@@ -21,6 +26,8 @@ constexpr eng::Vec3 k_CurlAxis{0.0f, 0.0f, 1.0f};
 constexpr float k_ProcIndexHold = 0.68f, k_ProcRestHold = 0.72f, k_ProcThumbHold = 0.75f;
 constexpr float k_ProcCurlScale = 0.85f, k_ProcCurlBase = 0.08f;
 constexpr float k_ThumbScale = 0.6f, k_ProcThumbBase = 0.1f;
+constexpr float k_SkinIndexHold = 0.7f, k_SkinRestHold = 0.74f, k_SkinThumbHold = 0.8f;
+constexpr float k_SkinCurlScale = 0.86f, k_SkinCurlBase = 0.06f, k_SkinThumbBase = 0.08f;
 
 bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
 
@@ -42,6 +49,9 @@ DismemberState Sane(const DismemberState& s) {
 
 std::map<std::string, std::shared_ptr<eng::Mesh>> Mannequin::s_MeshCache;
 
+Mannequin::Mannequin() = default;
+Mannequin::~Mannequin() = default;
+
 eng::Transform* Mannequin::B(Bone b) const {
     const AvatarView* avatar = view.Get();
     return avatar ? avatar->BoneTransform(b) : nullptr;
@@ -57,7 +67,21 @@ const CharacterModel* Mannequin::ModelFor(BodyType type) const {
 void Mannequin::Build(const AvatarConfig& cfg) {
     if (m_Built) return;
     m_Cfg = cfg;
-    BuildProcedural(cfg);
+    const CharacterModel* model = ModelFor(bodyType);
+    if (model && model->body) {
+        std::shared_ptr<const CharacterModel> shared;
+        for (const auto& c : characters) {
+            if (c.get() == model) shared = c;
+        }
+        SkinnedBody::GameBones gameBones{};
+        if (const AvatarView* avatar = view.Get()) gameBones = avatar->bones;
+        m_Skinned = std::make_unique<SkinnedBody>(std::move(shared), cfg, &GetTransform(), gameBones, flesh, bone,
+                                                  Object().Layer(), tissue);
+        for (eng::SkinnedMeshRenderer* renderer : m_Skinned->Renderers()) m_Skin.emplace_back(renderer);
+        if (eng::SkinnedMeshRenderer* head = m_Skinned->HeadRenderer()) m_OwnerHidden.emplace_back(head);
+    } else {
+        BuildProcedural(cfg);
+    }
     m_Built = true;
 }
 
@@ -75,6 +99,10 @@ void Mannequin::SetBodyType(BodyType type) {
 }
 
 void Mannequin::Teardown() {
+    if (m_Skinned) m_Skinned->Destroy();
+    m_Skinned.reset();
+    if (m_Inside) m_Inside->Destroy();
+    m_Inside.reset();
     for (Part& part : m_Parts) {
         part.generated.reset();
         if (eng::MeshRenderer* renderer = part.renderer.Get()) eng::Scene::Destroy(renderer->Object());
@@ -131,6 +159,11 @@ void Mannequin::ApplyState(const DismemberState& state) {
     for (const eng::Ref<WoundDecal>& decal : m_Wounds) {
         decal->Object().SetActive(!IsHiddenByCut(decal->bone, decal->localCenter));
     }
+    if (m_Skinned) {
+        m_Skinned->ApplyState(m_State);
+        if (m_Inside) m_Inside->Show(m_Inside->Visible, m_State);
+        return;
+    }
 
     for (Part& part : m_Parts) {
         eng::MeshRenderer* renderer = part.renderer.Get();
@@ -172,18 +205,30 @@ void Mannequin::Restore() {
     if (m_Built) ApplyState(DismemberState{});
 }
 
-bool Mannequin::OpenSkin(Bone, eng::Vec3, eng::Vec3, float, float) { return false; }
+eng::Color Mannequin::SkinTone() const { return m_Skinned ? m_Skinned->Model().skinTone : k_ProceduralSkinTone; }
 
-void Mannequin::SetFace(float, float, float, float) {}
+bool Mannequin::HasFace() const { return m_Skinned && m_Skinned->HasFace(); }
 
-void Mannequin::PoseChanged() {}
+void Mannequin::SetFace(float jaw, float lids, float brows, float mouth) {
+    if (m_Skinned) m_Skinned->SetFace(jaw, lids, brows, mouth);
+}
 
-bool Mannequin::IndexFinger(Hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along) const {
+void Mannequin::PoseChanged() {
+    if (m_Built && m_Skinned) m_Skinned->UpdateTwist();
+}
+
+bool Mannequin::IndexFinger(Hand hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along) const {
+    if (m_Skinned) return m_Skinned->IndexFinger(hand, tip, knuckle, along);
     tip = knuckle = along = eng::Vec3(0.0f);
     return false;
 }
 
-eng::Transform* Mannequin::SkinBone(Bone b, eng::Vec3) const { return B(b); }
+eng::Transform* Mannequin::SkinBone(Bone b, eng::Vec3 worldPoint) const {
+    eng::Transform* t = B(b);
+    if (!m_Built || !m_Skinned || !t) return t;
+    eng::Transform* twist = m_Skinned->TwistBoneAt(b, t->InverseTransformPoint(worldPoint));
+    return twist ? twist : t;
+}
 
 eng::Quat Mannequin::BaseRotation(const Finger& finger) {
     eng::GameObject* first = finger.joints.empty() ? nullptr : finger.joints.front().Get();
@@ -192,8 +237,17 @@ eng::Quat Mannequin::BaseRotation(const Finger& finger) {
     return at->second;
 }
 
-void Mannequin::SetHandPose(Hand hand, float grip, float trigger, bool holding, float dt, eng::Transform*) {
+void Mannequin::SetHandPose(Hand hand, float grip, float trigger, bool holding, float dt, eng::Transform* held) {
     if (!m_Built) return;
+    if (m_Skinned) {
+        const float index = holding ? k_SkinIndexHold : eng::Clamp01(trigger) * k_SkinCurlScale + k_SkinCurlBase;
+        const float rest = holding ? k_SkinRestHold : eng::Clamp01(grip) * k_SkinCurlScale + k_SkinCurlBase;
+        const float thumb = holding ? k_SkinThumbHold : std::max(grip, trigger) * k_ThumbScale + k_SkinThumbBase;
+        const std::shared_ptr<const GripShapes> shapes = holding ? GripShapes::For(held) : nullptr;
+        const bool physics = GameConfig::Instance().handling.fingerPhysics;
+        m_Skinned->PoseHand(hand, thumb, index, rest, holding, shapes.get(), dt, physics);
+        return;
+    }
     std::optional<HandRig>& slot = m_Hands[hand == Hand::Left ? 0 : 1];
     if (!slot) return;
     HandRig& rig = *slot;

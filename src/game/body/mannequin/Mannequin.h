@@ -40,7 +40,9 @@ class Transform;
 
 namespace qm {
 
+class Anatomy;
 class AvatarView;
+class SkinnedBody;
 class WoundDecal;
 
 // One procedural finger: its joints nearest the palm first, each with its curl at a full fist.
@@ -97,24 +99,29 @@ public:
     // Rebuilds a built body of another type with the same cuts.
     void SetBodyType(BodyType type);
     bool Built() const { return m_Built; }
-    // Whether the body is a skinned one; this component builds the procedural form.
-    bool IsSkinned() const { return false; }
+    bool IsSkinned() const { return m_Skinned != nullptr; }
     const std::vector<eng::Ref<eng::Renderer>>& SkinRenderers() const { return m_Skin; }
     const std::vector<eng::Ref<eng::Renderer>>& OwnerHiddenRenderers() const { return m_OwnerHidden; }
-    eng::Color SkinTone() const { return k_ProceduralSkinTone; }
-    bool HasFace() const { return false; }
+    eng::Color SkinTone() const;
+    bool HasFace() const;
     // Faces and twist bones are the skinned body's; the procedural one has none to move.
     void SetFace(float jaw, float lids, float brows, float mouth);
     void PoseChanged();
     void SetHandPose(Hand hand, float grip, float trigger, bool holding, float dt, eng::Transform* held);
-    // Only a skinned hand has a fingertip to point with: false and zeros here.
+    // Only a skinned hand has a fingertip to point with: false and zeros otherwise.
     bool IndexFinger(Hand hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along) const;
     eng::Transform* SkinBone(Bone bone, eng::Vec3 worldPoint) const;
-    // Skin openings need the skinned body's mesh; the procedural body refuses them.
+    // Skin openings need the skinned body's mesh; the procedural body refuses them. The first one
+    // measures the skin and builds the interior it shows.
     bool OpenSkin(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width);
-    bool Opened() const { return false; }
-    void CloseSkin() {}
-    void HideInside() {}
+    bool Opened() const;
+    void CloseSkin();
+    void HideInside();
+    const SkinnedBody* Skinned() const { return m_Skinned.get(); }
+    const Anatomy* Inside() const { return m_Inside.get(); }
+
+    Mannequin();
+    ~Mannequin() override;
 
     void ApplyState(const DismemberState& state);
     void Restore();
@@ -165,6 +172,11 @@ private:
 
     // The procedural body.
     void BuildProcedural(const AvatarConfig& cfg);
+    // The skinned body: the point and direction in its bind space, and its wound patch.
+    eng::Vec3 ToBind(Bone b, eng::Vec3 world, bool direction) const;
+    std::shared_ptr<eng::Mesh> SkinnedPatch(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length,
+                                            float width) const;
+    eng::GameObject* SkinnedSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld, eng::Vec3& cutNormalWorld);
     static std::shared_ptr<eng::Mesh> Cached(const std::string& key,
                                              const std::function<std::shared_ptr<eng::Mesh>()>& make);
     static std::shared_ptr<eng::Mesh> Sphere(const std::string& name, float r);
@@ -186,6 +198,8 @@ private:
     bool m_Built = false;
     std::map<uint64_t, eng::Quat> m_BaseRot;     // by the first joint's object id
     std::vector<eng::Ref<WoundDecal>> m_Wounds;  // in creation order; dead entries dropped lazily
+    std::unique_ptr<SkinnedBody> m_Skinned;
+    std::unique_ptr<Anatomy> m_Inside;  // made on the first skin opening
 
     static std::map<std::string, std::shared_ptr<eng::Mesh>> s_MeshCache;
 };

@@ -44,6 +44,7 @@ eng::GameObject* Mannequin::CreateSeveredPiece(const LimbCut& cut, eng::Vec3& cu
     const Bone cb = cut.Bone();
     eng::Transform* bt = B(cb);
     if (!bt) return nullptr;
+    if (Skinned()) return SkinnedSeveredPiece(cut, cutPointWorld, cutNormalWorld);
     const CutPlane plane = PlaneFor(cb, cut);
     cutPointWorld = bt->TransformPoint(plane.point);
     cutNormalWorld = bt->TransformDirection(plane.normal);

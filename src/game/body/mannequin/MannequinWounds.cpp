@@ -29,7 +29,11 @@ WoundDecal* Mannequin::AddWound(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAl
 
     std::shared_ptr<eng::Mesh> patch;
     const auto segment = m_Segments.find(b);
-    if (segment != m_Segments.end() && m_Parts[segment->second].profile) {
+    if (Skinned()) {
+        // On the skin itself, or flat where no skin qualifies.
+        patch = SkinnedPatch(b, worldCenter, worldAlong, length, width);
+        if (!patch) patch = GoreMesh::FlatPatch(centreL, centreL, alongL, length, width);
+    } else if (segment != m_Segments.end() && m_Parts[segment->second].profile) {
         patch = GoreMesh::SegmentPatch(*m_Parts[segment->second].profile, centreL, alongL, length, width,
                                        k_SegmentCellsAlong, k_SegmentCellsAcross);
     } else if (b == Bone::Head) {
