@@ -5,6 +5,7 @@
 
 #include "content/characters/Characters.h"
 #include "engine/render/Material.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
@@ -60,6 +61,10 @@ TEST_F(SkinnedMannequinTest, OpeningTheSkinBuildsTheInteriorOnceAndNeverOnHandsO
     ASSERT_NE(a.body->Inside(), nullptr);
     const Anatomy* inside = a.body->Inside();
     EXPECT_TRUE(a.body->Opened());
+    // A corpse made now carries the shown interior.
+    std::array<eng::Transform*, k_BoneCount> corpseBones{};
+    eng::GameObject& corpse = a.body->CreateCorpse(corpseBones, nullptr);
+    EXPECT_GT(corpse.GetComponentsInChildren<eng::MeshRenderer>(true).size(), 0u);
     a.body->HideInside();
     EXPECT_FALSE(a.body->Opened());
     ASSERT_TRUE(a.body->OpenSkin(Bone::Chest, chest.TransformPoint({-0.04f, 0.0f, 0.12f}), chest.Up(), 0.1f, 0.03f));

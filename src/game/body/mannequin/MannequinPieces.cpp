@@ -5,6 +5,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "game/body/anatomy/Anatomy.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/mesh/MannequinMesh.h"
 #include "game/body/wounds/WoundDecal.h"
@@ -102,6 +103,8 @@ eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount
         corpseBones[static_cast<size_t>(i)] = &child.GetTransform();
     }
     if (!m_Built) return corpse;
+    // The interior goes along as it is shown.
+    if (m_Inside) m_Inside->CopyTo(corpseBones, m_State, Layers::Gib);
 
     for (const Part& part : m_Parts) {
         const eng::MeshRenderer* renderer = part.renderer.Get();
