@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "../../support/TreatmentScene.h"
 #include "content/items/ContentTemplates.h"
 #include "engine/physics/Colliders.h"
@@ -79,6 +82,19 @@ protected:
         PumpFor(0.1);
     }
 
+    // The string taken at the front and pulled back to the latch, then let go.
+    void Span() {
+        const SwordDefinition& d = m_Weapon->Def();
+        MoveHand(Hand::Right, WeaponPoint(d.nockLocal));
+        Grip(Hand::Right, 1.0f);
+        PumpFor(0.1);
+        MoveHand(Hand::Right, WeaponPoint(d.latchLocal), 0.6);
+        ASSERT_EQ(m_Weapon->OwnerState(), RangedWeapon::k_CrossbowCocked);
+        ASSERT_TRUE(PumpUntil([&] { return m_ServerWeapon->ServerCocked(); }));
+        Grip(Hand::Right, 0.0f);
+        PumpFor(0.1);
+    }
+
     NetworkSword* m_Served = nullptr;  // the server's copy
     NetworkSword* m_Item = nullptr;    // the owner's copy
     RangedWeapon* m_Weapon = nullptr;
@@ -147,15 +163,7 @@ TEST_F(RangedRoomTest, ACrossbowIsCockedLoadedAndShot) {
     HoldWeapon(templates::k_Crossbow, {-0.6f, 1.3f, 0.75f});
     const SwordDefinition& d = m_Weapon->Def();
 
-    // The string is taken at the front and pulled back to the latch.
-    MoveHand(Hand::Right, WeaponPoint(d.nockLocal));
-    Grip(Hand::Right, 1.0f);
-    PumpFor(0.1);
-    MoveHand(Hand::Right, WeaponPoint(d.latchLocal), 0.6);
-    ASSERT_EQ(m_Weapon->OwnerState(), RangedWeapon::k_CrossbowCocked);
-    ASSERT_TRUE(PumpUntil([&] { return m_ServerWeapon->ServerCocked(); }));
-    Grip(Hand::Right, 0.0f);
-    PumpFor(0.1);
+    Span();
 
     TakeFromQuiver();
     ASSERT_EQ(m_Weapon->OwnerState(), RangedWeapon::k_CrossbowInHand);
@@ -182,6 +190,65 @@ TEST_F(RangedRoomTest, ACrossbowIsCockedLoadedAndShot) {
     EXPECT_EQ(served->State->target, m_Bot->NetId());
     EXPECT_TRUE(log.Contains("[Quillmarch] BOLT " + m_Human->Object().Name() + " -> " + m_Bot->Object().Name()));
     EXPECT_LT(ServerState(*m_Bot).health.Health(), health);
+
+    // When the bot begins a new life the bolt in its old body goes at the next frame step.
+    PlayerLifeState next = m_Bot->Life.Value();
+    next.lifeId = 2;
+    m_Bot->Life.Set(next);
+    m_Combat->BeginLife(*m_Bot, next);
+    ASSERT_TRUE(PumpUntil([&] { return m_Combat->Projectiles().empty(); }));
+    EXPECT_TRUE(PumpUntil([&] {
+        for (const Projectile* p : Projectile::All()) {
+            if (p->Session() == m_Own->Session()) return false;
+        }
+        return true;
+    })) << "it is gone from every peer";
+}
+
+// Requests stamped with a time that is not a number pass no window and reach no history.
+TEST_F(RangedRoomTest, StampsThatAreNotNumbersAreRefusedAsOutOfRange) {
+    HoldWeapon(templates::k_Bow, {0.45f, 1.45f, 0.0f});
+    eng::LogCapture log;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string who = m_Human->Object().Name() + " Bow ";
+    m_Weapon->NockRpc(nan);
+    m_Weapon->CockRpc(nan, NetClock::Now());
+    m_Weapon->ReleaseRpc(PackedU16{1}, nan);
+    for (const char* kind : {"Nock", "Cock", "Release"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(PumpUntil([&] { return log.Contains(who + kind + " rejected: timestamp out of range"); }, 2.0));
+    }
+    EXPECT_FALSE(m_ServerWeapon->ServerNocked());
+    EXPECT_EQ(m_Combat->ProjectilesLaunched(), 0);
+}
+
+TEST_F(RangedRoomTest, AtDeathTheOwnersCrossbowIsUnspannedAsTheServersIs) {
+    HoldWeapon(templates::k_Crossbow, {-0.6f, 1.3f, 0.75f});
+    Span();
+    PlayerLifeState dead = m_Human->Life.Value();
+    dead.dead = true;
+    m_Human->Life.Set(dead);
+    m_Combat->MarkDead(*m_Human, DeathCause::HealthDepleted);
+    ASSERT_TRUE(PumpUntil([&] { return m_Own->IsDead(); }));
+    PumpFor(0.1);
+    EXPECT_EQ(m_Weapon->OwnerState(), RangedWeapon::k_CrossbowUncocked);
+    EXPECT_EQ(m_Weapon->View->state, RangedWeapon::k_CrossbowUncocked) << "every peer sees it unspanned";
+    EXPECT_FALSE(m_ServerWeapon->ServerCocked());
+}
+
+// The shooter leaves while its bolt flies: the hit is still logged, with an empty name.
+TEST_F(RangedRoomTest, AHitByAShooterWhoHasLeftIsLoggedWithAnEmptyName) {
+    HoldWeapon(templates::k_Crossbow, {-0.6f, 1.3f, 0.75f});
+    eng::LogCapture log;
+    m_Combat->LaunchProjectile(*m_Served, {-1.5f, 1.35f, 0.75f}, {8.0f, 0.8f, 0.0f}, ServerCombat::ServerNow(), 1,
+                               true);
+    ASSERT_EQ(m_Combat->Projectiles().size(), 1u);
+    const std::string victim = m_Bot->Object().Name();
+    m_ServerSession->Despawn(*m_Human->GetComponent<eng::NetEntity>());
+    m_Human = nullptr;
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("[Quillmarch] BOLT  -> " + victim + ": "); }, 3.0));
+    ASSERT_FALSE(m_Combat->Projectiles().empty());
+    EXPECT_EQ(m_Combat->Projectiles().front().projectile->State->phase, ProjectilePhase::InBody);
 }
 
 }  // namespace

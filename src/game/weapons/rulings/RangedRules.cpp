@@ -11,7 +11,7 @@ namespace {
 
 constexpr float k_MinDrawLimit = 0.01f;     // m the draw's full scale never falls below
 constexpr float k_VerticalForward = 1e-6f;  // squared length of a flattened forward taken as none
-constexpr float k_DrawByteScale = 255.0f;
+constexpr double k_DrawByteScale = 255.0;
 
 }  // namespace
 
@@ -32,9 +32,11 @@ bool RangedRules::InQuiver(eng::Vec3 head, eng::Vec3 forward, eng::Vec3 hand) {
 }
 
 uint8_t RangedRules::DrawByte(float draw, float maxDraw) {
-    const double share = static_cast<double>(draw) / static_cast<double>(std::max(maxDraw, k_MinDrawLimit));
-    if (!std::isfinite(share)) return 0;
-    const double scaled = std::clamp(share * k_DrawByteScale, 0.0, static_cast<double>(k_DrawByteScale));
+    // Scaled before dividing, so that a draw of exactly half a step stays exactly half a step.
+    const double steps = static_cast<double>(draw) * k_DrawByteScale /
+                         static_cast<double>(std::max(maxDraw, k_MinDrawLimit));
+    if (!std::isfinite(steps)) return 0;
+    const double scaled = std::clamp(steps, 0.0, k_DrawByteScale);
     return static_cast<uint8_t>(eng::RoundHalfEven(scaled));
 }
 
