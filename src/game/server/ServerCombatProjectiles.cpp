@@ -12,6 +12,7 @@
 #include "engine/replication/NetSession.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 #include "game/combat/Ballistics.h"
@@ -39,7 +40,8 @@ void ServerCombat::LaunchProjectile(NetworkSword& launcher, eng::Vec3 origin, en
     if (!session || !m_Cfg.catalog) return;
     const std::string& name = bolt ? m_Cfg.catalog->boltTemplate : m_Cfg.catalog->arrowTemplate;
     NetworkPlayer* owner = launcher.Player();
-    if (name.empty() || !owner) return;
+    // Without its template the shot is dropped quietly, as it is without an owner.
+    if (!eng::Templates::Has(name) || !owner) return;
 
     eng::NetEntity* entity = session->Instantiate(name, origin, LookAlong(velocity));
     if (!entity) return;
