@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "content/items/ContentTemplates.h"
+#include "content/items/RangedParts.h"
 #include "engine/interaction/GrabInteractable.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
@@ -220,6 +221,7 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     item.body = &body;
     item.follower = &follower;
     item.interactable = &grab;
+    AddRangedParts(root, item);
 }
 
 }  // namespace qm
