@@ -18,11 +18,11 @@
 namespace qm {
 namespace {
 
-constexpr float k_Baseline = -0.3f;           // logo units
-constexpr float k_StatusY = -0.72f;           // logo units, the connecting line under the word
-constexpr float k_StatusLine = 0.2f;          // logo units, its line height
-constexpr float k_FishFill = 0.95f;           // of the fish letters' width the fish's length takes
-constexpr float k_FadeDistance = 0.12f;       // m in front of the eyes, inside any wall
+constexpr float k_Baseline = -0.3f;      // logo units
+constexpr float k_StatusY = -0.72f;      // logo units, the connecting line under the word
+constexpr float k_StatusLine = 0.2f;     // logo units, its line height
+constexpr float k_FishFill = 0.95f;      // of the fish letters' width the fish's length takes
+constexpr float k_FadeDistance = 0.12f;  // m in front of the eyes, inside any wall
 constexpr int k_Motes = 150;
 constexpr eng::Vec3 k_MoteSpread{2.6f, 0.9f, 0.5f};  // logo units
 constexpr eng::Color k_LetterColor{0.96f, 0.90f, 0.76f, 1.0f};

@@ -12,7 +12,7 @@ namespace qm {
 
 class BootSplash;
 
-inline constexpr float k_SplashLogoScale = 0.3f;  // m per logo unit: the word is about 1.2 m wide
+inline constexpr float k_SplashLogoScale = 0.5f;  // m per logo unit: the word is about 2 m wide, 40 degrees of view
 
 BootSplash& BuildSplash(eng::Camera* head);
 

@@ -17,8 +17,8 @@ constexpr float k_Pi = std::numbers::pi_v<float>;
 constexpr float k_TailRoot = -0.24f;  // fish units, where the body narrows into the tail
 constexpr float k_Nose = 0.5f;
 constexpr float k_TailTip = -0.53f;
-constexpr float k_Depth = 0.19f;      // fish units, half the body's height at its deepest
-constexpr float k_Width = 0.085f;     // half its thickness
+constexpr float k_Depth = 0.16f;   // fish units, half the body's height at its deepest
+constexpr float k_Width = 0.085f;  // half its thickness
 constexpr float k_FinThickness = 0.008f;
 constexpr int k_Rings = 40;
 constexpr int k_Around = 24;
@@ -79,8 +79,10 @@ void Body(FishBuilder& fish) {
             // The eye: a dark pupil in a pale ring, on both sides.
             const float e = std::hypot(p.x - eye.x, p.y - eye.y);
             if (std::abs(cz) > 0.45f) {
-                if (e < 0.028f) c = k_Eye;
-                else if (e < 0.042f) c = k_EyeRing;
+                if (e < 0.028f)
+                    c = k_Eye;
+                else if (e < 0.042f)
+                    c = k_EyeRing;
             }
             // Faint scale bands along the flank.
             c = Mix(c, k_Back, 0.08f * (0.5f + 0.5f * std::sin(x * 70.0f + y * 40.0f)) * (1.0f - s));
@@ -120,8 +122,10 @@ void Fin(FishBuilder& fish, const std::vector<eng::Vec2>& outline, eng::Vec2 roo
         }
         for (size_t i = 0; i + 1 < outline.size(); ++i) {
             const uint32_t a = start + static_cast<uint32_t>(i), b = a + 1;
-            if (side > 0.0f) fish.Tri(centre, a, b);
-            else fish.Tri(centre, b, a);
+            if (side > 0.0f)
+                fish.Tri(centre, a, b);
+            else
+                fish.Tri(centre, b, a);
         }
     }
 }
@@ -153,8 +157,7 @@ std::shared_ptr<eng::Mesh> BuildSplashFish() {
     Fin(fish, {{-0.02f, -0.14f}, {-0.07f, -0.21f}, {-0.14f, -0.2f}, {-0.15f, -0.1f}}, {-0.08f, -0.1f});
     // A pectoral fin on each side, just behind the gill.
     for (const float side : {-1.0f, 1.0f}) {
-        Fin(fish, {{0.2f, -0.04f}, {0.13f, -0.1f}, {0.07f, -0.12f}, {0.1f, -0.06f}}, {0.19f, -0.03f},
-            side * 0.082f);
+        Fin(fish, {{0.2f, -0.04f}, {0.13f, -0.1f}, {0.07f, -0.12f}, {0.1f, -0.06f}}, {0.19f, -0.03f}, side * 0.082f);
     }
     auto mesh = eng::Mesh::Create("SplashFish");
     mesh->SetVertices(fish.positions);

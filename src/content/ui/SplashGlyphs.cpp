@@ -15,12 +15,12 @@ using eng::Vec3;
 constexpr float k_Pi = std::numbers::pi_v<float>;
 constexpr float k_XHeight = 0.48f;  // letter units
 constexpr float k_CapHeight = 0.76f;
-constexpr float k_Stroke = 0.05f;      // letter units, the nib's half width at its broadest
-constexpr float k_Hairline = 0.42f;    // of the broadest, a stroke along the nib's edge
-constexpr float k_NibAngle = 38.0f;    // degrees from level: the pen held as a scribe holds it
-constexpr float k_Gap = 0.085f;        // letter units between two letters' ink
+constexpr float k_Stroke = 0.062f;   // letter units, the nib's half width at its broadest
+constexpr float k_Hairline = 0.42f;  // of the broadest, a stroke along the nib's edge
+constexpr float k_NibAngle = 38.0f;  // degrees from level: the pen held as a scribe holds it
+constexpr float k_Gap = 0.085f;      // letter units between two letters' ink
 constexpr int k_TubeSides = 12;
-constexpr int k_CurveSteps = 6;        // points between two control points of a stroke
+constexpr int k_CurveSteps = 6;  // points between two control points of a stroke
 
 using Stroke = std::vector<Vec3>;
 
@@ -100,8 +100,15 @@ void DrawLetter(ShapeBuilder& s, int index) {
             }
             break;
         case 4:  // w
-            Ink(s, Smooth({{-0.27f, x}, {-0.2f, x * 0.5f}, {-0.14f, 0.0f}, {-0.06f, x * 0.4f}, {0.0f, x * 0.72f},
-                           {0.06f, x * 0.4f}, {0.14f, 0.0f}, {0.2f, x * 0.5f}, {0.27f, x}}));
+            Ink(s, Smooth({{-0.27f, x},
+                           {-0.2f, x * 0.5f},
+                           {-0.14f, 0.0f},
+                           {-0.06f, x * 0.4f},
+                           {0.0f, x * 0.72f},
+                           {0.06f, x * 0.4f},
+                           {0.14f, 0.0f},
+                           {0.2f, x * 0.5f},
+                           {0.27f, x}}));
             break;
         case 5:  // i
             Ink(s, Smooth({{0.0f, x}, {0.0f, x * 0.5f}, {0.0f, 0.04f}, {0.05f, 0.0f}}));

@@ -45,22 +45,24 @@ std::shared_ptr<eng::Material> UiPanelMaterial() {
     return material;
 }
 
-UiPanel& MakePanel(eng::GameObject& parent, std::string_view name, eng::Vec2 size, eng::Vec3 at) {
+UiPanel& MakePanel(eng::GameObject& parent, std::string_view name, eng::Vec2 size, eng::Vec3 at, int order) {
     eng::GameObject& object = Child(name, parent);
     object.GetTransform().SetLocalPosition(at);
     object.AddComponent<eng::MeshFilter>(FlatQuad("UiPanelQuad", 1.0f, 1.0f));
     eng::MeshRenderer& renderer = object.AddComponent<eng::MeshRenderer>(UiPanelMaterial());
     renderer.SetCastShadows(false);
+    renderer.SetSortingOrder(order);
     UiPanel& panel = object.AddComponent<UiPanel>();
     panel.size = size;
     return panel;
 }
 
-WorldText& MakeLabel(eng::GameObject& parent, std::string_view text, eng::Vec3 at, float lineHeight,
-                     eng::Color color) {
+WorldText& MakeLabel(eng::GameObject& parent, std::string_view text, eng::Vec3 at, float lineHeight, eng::Color color) {
     eng::GameObject& object = Child("Label", parent);
     object.GetTransform().SetLocalPosition(at);
-    object.AddComponent<eng::TextRenderer>().SetCastShadows(false);
+    eng::TextRenderer& drawn = object.AddComponent<eng::TextRenderer>();
+    drawn.SetCastShadows(false);
+    drawn.SetSortingOrder(k_TextOrder);
     WorldText& label = object.AddComponent<WorldText>();
     label.billboard = false;
     label.lineHeight = lineHeight;
@@ -79,7 +81,7 @@ TouchButton& MakeButton(eng::GameObject& parent, std::string_view caption, eng::
     eng::GameObject& visual = Child("Face", object);
     visual.GetTransform().SetLocalPosition({0.0f, 0.0f, -k_UiLayerStep});
     UiPanel& panel = MakePanel(visual, "Plate", {size.x - 2.0f * k_ButtonPad, size.y - 2.0f * k_ButtonPad},
-                               eng::Vec3(0.0f));
+                               eng::Vec3(0.0f), k_PlateOrder);
     panel.pad = k_ButtonPad;
     panel.radius = k_ButtonRadius;
     panel.border = k_ButtonBorder;
@@ -100,7 +102,7 @@ UiSlider& MakeSlider(eng::GameObject& parent, eng::Vec3 at, float width, float v
     slider.width = width;
     slider.value = value;
 
-    UiPanel& track = MakePanel(object, "Track", {width, k_TrackHeight}, {0.0f, 0.0f, -k_UiLayerStep});
+    UiPanel& track = MakePanel(object, "Track", {width, k_TrackHeight}, {0.0f, 0.0f, -k_UiLayerStep}, k_PlateOrder);
     track.pad = 0.003f;
     track.radius = 0.009f;
     track.border = 0.0015f;
@@ -108,22 +110,24 @@ UiSlider& MakeSlider(eng::GameObject& parent, eng::Vec3 at, float width, float v
     track.fillBottom = UiColors::Paper;
     track.trim = UiColors::InkSoft;
     track.glowColor = UiColors::Rubric;
-    UiPanel& fill = MakePanel(object, "Fill", {width * 0.5f, k_TrackHeight - 0.004f}, {0.0f, 0.0f, -2.0f * k_UiLayerStep});
+    UiPanel& fill = MakePanel(object, "Fill", {width * 0.5f, k_TrackHeight - 0.004f},
+                              {0.0f, 0.0f, -2.0f * k_UiLayerStep}, k_FillOrder);
     fill.pad = 0.0015f;
     fill.radius = 0.006f;
     fill.fill = UiColors::Rubric;
     fill.fillBottom = eng::Color{0.46f, 0.09f, 0.06f, 1.0f};
     eng::GameObject& knob = Child("Knob", object);
     knob.GetTransform().SetLocalPosition({0.0f, 0.0f, -3.0f * k_UiLayerStep});
-    UiPanel& knobFace = MakePanel(knob, "KnobFace", {k_KnobSize - 0.006f, k_KnobSize - 0.006f}, eng::Vec3(0.0f));
+    UiPanel& knobFace =
+        MakePanel(knob, "KnobFace", {k_KnobSize - 0.006f, k_KnobSize - 0.006f}, eng::Vec3(0.0f), k_KnobOrder);
     knobFace.pad = 0.003f;
     knobFace.radius = k_KnobSize * 0.5f;
     knobFace.border = 0.0025f;
     knobFace.fill = UiColors::Tag;
     knobFace.fillBottom = UiColors::Paper;
     knobFace.trim = UiColors::Ink;
-    WorldText& text = MakeLabel(object, "", {width * 0.5f + k_ValueGap, 0.0f, -k_UiLayerStep}, 0.026f,
-                                UiColors::InkSoft);
+    WorldText& text =
+        MakeLabel(object, "", {width * 0.5f + k_ValueGap, 0.0f, -k_UiLayerStep}, 0.026f, UiColors::InkSoft);
     slider.track = &track;
     slider.fillBar = &fill;
     slider.knob = &knob;

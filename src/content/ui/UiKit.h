@@ -24,12 +24,20 @@ class WorldText;
 
 inline constexpr float k_UiLayerStep = 0.002f;  // m each layer of a widget stands in front of the last
 
+// Drawing orders of a widget's layers: glass-like blending cannot sort flat layers this close
+// together by distance, so each layer draws over the one behind it by order.
+inline constexpr int k_BoardOrder = 0;
+inline constexpr int k_PlateOrder = 1;
+inline constexpr int k_FillOrder = 2;
+inline constexpr int k_TextOrder = 3;
+inline constexpr int k_KnobOrder = 4;
+
 // The panel material: one for all panels, each panel's look going through its property block.
 std::shared_ptr<eng::Material> UiPanelMaterial();
 
-UiPanel& MakePanel(eng::GameObject& parent, std::string_view name, eng::Vec2 size, eng::Vec3 at);
-WorldText& MakeLabel(eng::GameObject& parent, std::string_view text, eng::Vec3 at, float lineHeight,
-                     eng::Color color);
+UiPanel& MakePanel(eng::GameObject& parent, std::string_view name, eng::Vec2 size, eng::Vec3 at,
+                   int order = k_BoardOrder);
+WorldText& MakeLabel(eng::GameObject& parent, std::string_view text, eng::Vec3 at, float lineHeight, eng::Color color);
 TouchButton& MakeButton(eng::GameObject& parent, std::string_view caption, eng::Vec3 at, ButtonLook look,
                         eng::Vec2 size = {0.2f, 0.06f});
 UiSlider& MakeSlider(eng::GameObject& parent, eng::Vec3 at, float width, float value);

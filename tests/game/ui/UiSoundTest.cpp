@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "support/AudioFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/Transform.h"
 #include "game/ui/UiSound.h"
+#include "support/AudioFixture.h"
 
 namespace qm {
 namespace {
