@@ -79,6 +79,8 @@ public:
     // (negative: never); for looking at single moments.
     void PreviewAt(float t, float connectAt);
 
+    // Seconds of unscaled time since the splash started.
+    float SplashTime() const;
     // Splash times of the events (s), -1 while they have not happened.
     float MorphTime() const { return m_Morph; }
     float ExitTime() const { return m_Exit; }
@@ -105,7 +107,6 @@ protected:
     void OnDisable() override;
 
 private:
-    float SplashTime() const;
     void TakeRestPoses();
     void ApplyMask();
     void RestoreCamera();
