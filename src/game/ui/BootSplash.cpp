@@ -28,7 +28,10 @@ namespace {
 constexpr float k_WorldBackAt = BootSplash::ExitFade + BootSplash::WorldFade;  // s after the exit: done
 
 const bool k_ResetRegistered = [] {
-    eng::RegisterProcessReset([] { eng::Shader::SetGlobalFloat("_SplashT", -1.0f); });
+    eng::RegisterProcessReset([] {
+        eng::Shader::SetGlobalFloat("_SplashT", -1.0f);
+        BootSplash::ForgetShowing();
+    });
     return true;
 }();
 
@@ -177,6 +180,8 @@ void BootSplash::OnDisable() {
     ReleaseControls();
     s_Showing = false;
 }
+
+void BootSplash::OnDestroy() { OnDisable(); }
 
 void BootSplash::TakeRestPoses() {
     if (m_HasRest) return;

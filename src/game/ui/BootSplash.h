@@ -74,6 +74,8 @@ public:
     static bool Disabled();
     // True from creation until the splash ends or is switched off.
     static bool Showing() { return s_Showing; }
+    // A new start of the program: no splash is showing.
+    static void ForgetShowing() { s_Showing = false; }
 
     // The animation frozen at splash time t, as if the sign-in had answered at `connectAt`
     // (negative: never); for looking at single moments.
@@ -105,6 +107,7 @@ protected:
     void OnFrame() override;
     void OnLateFrame() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     void TakeRestPoses();

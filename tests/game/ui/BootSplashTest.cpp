@@ -270,14 +270,25 @@ TEST_F(BootSplashTest, TheLogoTurnsAfterTheHeadOnlyPastThirtyDegrees) {
     EXPECT_NEAR(eng::Distance(logo, eyes), Splash().distance, 0.1f);
 }
 
-TEST_F(BootSplashTest, SwitchedOffMidwayItGivesBackTheViewAndTheControls) {
-    Splash();
-    StepTo(1.0f);
-    ASSERT_FALSE(Rig().ControlsEnabled());
-    Splash().SetEnabled(false);
-    EXPECT_FALSE(BootSplash::Showing());
-    EXPECT_TRUE(Rig().ControlsEnabled());
-    EXPECT_EQ(m_Camera->CullingMask(), m_SavedMask);
+TEST_F(BootSplashTest, SwitchedOffOrDestroyedMidwayItGivesBackTheViewAndTheControls) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy);
+        m_Splash = nullptr;
+        Splash();
+        Step(90);
+        ASSERT_TRUE(BootSplash::Showing());
+        ASSERT_FALSE(Rig().ControlsEnabled());
+        ASSERT_TRUE(Masked());
+        if (destroy) {
+            eng::Scene::Destroy(Splash().Object());
+            Step();
+        } else {
+            Splash().SetEnabled(false);
+        }
+        EXPECT_FALSE(BootSplash::Showing());
+        EXPECT_TRUE(Rig().ControlsEnabled());
+        EXPECT_EQ(m_Camera->CullingMask(), m_SavedMask);
+    }
 }
 
 class BootSplashOffTest : public BootSplashTest, public ::testing::WithParamInterface<const char*> {
