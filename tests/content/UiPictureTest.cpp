@@ -54,6 +54,17 @@ protected:
         }
         return lit;
     }
+    // The summed brightness of a band of the picture's middle, from x0 to x1 (fractions).
+    static double Brightness(const eng::Image& image, float x0, float x1) {
+        double sum = 0.0;
+        for (int y = static_cast<int>(0.3f * image.height); y < static_cast<int>(0.7f * image.height); ++y) {
+            for (int x = static_cast<int>(x0 * image.width); x < static_cast<int>(x1 * image.width); ++x) {
+                const eng::Color32 c = image.At(x, y);
+                sum += c.r + c.g + c.b;
+            }
+        }
+        return sum;
+    }
 };
 
 TEST_F(UiPictureTest, TheSplashSpellsTheWordAndTurnsItsTailIntoAFish) {
@@ -73,7 +84,7 @@ TEST_F(UiPictureTest, TheSplashSpellsTheWordAndTurnsItsTailIntoAFish) {
     };
     const Moment moments[] = {{"splash_0_80", 0.8f, -1.0f}, {"splash_1_70", 1.7f, -1.0f}, {"splash_2_20", 2.2f, 1.0f},
                               {"splash_2_45", 2.45f, 1.0f}, {"splash_3_00", 3.0f, 1.0f},  {"splash_4_60", 4.6f, 1.0f},
-                              {"splash_5_10", 5.1f, 1.0f},  {"splash_5_50", 5.5f, 1.0f}};
+                              {"splash_5_25", 5.25f, 1.0f}, {"splash_5_50", 5.5f, 1.0f}};
     std::vector<eng::Image> pictures;
     for (const Moment& moment : moments) {
         splash->PreviewAt(moment.t, moment.connectAt);
@@ -92,6 +103,9 @@ TEST_F(UiPictureTest, TheSplashSpellsTheWordAndTurnsItsTailIntoAFish) {
     EXPECT_LT(right(pictures[3]), right(pictures[1]) / 4);
     EXPECT_GT(right(pictures[5]), 1000);
     EXPECT_GT(left(pictures[5]), left(pictures[1]) / 2);
+    // The exit fades to black: a third of a second in, the word is markedly darker.
+    EXPECT_LT(Brightness(pictures[6], 0.29f, 0.49f), Brightness(pictures[5], 0.29f, 0.49f) * 0.75);
+    EXPECT_GT(Brightness(pictures[6], 0.29f, 0.49f), Brightness(pictures[5], 0.29f, 0.49f) * 0.3);
     // Half a second after the exit the view is black.
     EXPECT_EQ(LitIn(pictures[7], 0.0f, 1.0f, 0.0f, 1.0f, 12), 0);
 }
