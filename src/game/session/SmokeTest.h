@@ -62,6 +62,8 @@ public:
     static void ConfigureLocalSource(ScriptedPoseSource& source);
     // The pose source of the player holding the item, or none.
     static IPoseSource* SourceOf(const NetworkSword* item);
+    // The scripted body driving the player, or none when it has another source.
+    static ScriptedPoseSource* ScriptedOf(const NetworkPlayer* player);
 
 protected:
     void OnStart() override;
@@ -81,6 +83,8 @@ private:
     void ReadyStage(std::string_view name);
     bool DeathScreenOk();
     NetworkPlayer* OtherPlayer() const;
+    // Owned item ids as the stage lines list them: "a,b,c".
+    static std::string Joined(const std::vector<std::string>& ids);
 
     // Stage routines, once per frame.
     void ServerStages();
