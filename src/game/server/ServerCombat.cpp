@@ -168,9 +168,9 @@ void ServerCombat::BeginLife(NetworkPlayer& player, const PlayerLifeState& life)
         item.inFlight = false;
         item.hasCom = false;
     }
-    // Arrows in the body of the last life go at the next frame step.
+    // Arrows stuck in the body of the last life go at the next frame step.
     for (FlyingProjectile& fp : m_Projectiles) {
-        if (fp.victim.Get() == &player) fp.stuckAt = k_RemoveMark;
+        if (fp.victim.Get() == &player && fp.stuckAt >= 0.0f) fp.stuckAt = k_RemoveMark;
     }
     Sync(*state);
 }
