@@ -37,3 +37,7 @@ qm_library(qm_tracking DIRS engine/tracking DEPS qm_scene qm_render)
 
 # Grabbing, locomotion, the play space and the walking capsule.
 qm_library(qm_interaction DIRS engine/interaction DEPS qm_tracking qm_physics)
+
+# The flat interface drawn over the window (the only home of Dear ImGui and its SDL and OpenGL 3 back ends).
+pkg_check_modules(QM_GUI REQUIRED IMPORTED_TARGET imgui sdl2 epoxy)
+qm_library(qm_gui DIRS engine/gui DEPS qm_render PRIVATE_DEPS PkgConfig::QM_GUI)

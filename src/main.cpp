@@ -4,6 +4,7 @@
 
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/gui/ImmediateGui.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
@@ -31,7 +32,11 @@ int main(int argc, char** argv) {
     // A client draws and sounds; a dedicated server and batch mode open no window, context or sound device.
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
         if (qm::DedicatedServer::Active()) return;
-        if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
+        if (eng::RenderSystem::Install()) {
+            qm::FirstFrameLog::Install();
+            // The flat interface draws into a window only; without one there is nothing to show it in.
+            eng::ImmediateGui::Install();
+        }
         eng::AudioSystem::Install();
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,
