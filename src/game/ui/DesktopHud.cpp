@@ -17,6 +17,7 @@
 #include "game/session/DedicatedServer.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/ShardMatchmaker.h"
+#include "game/ui/BootSplash.h"
 #include "game/ui/DesktopHudText.h"
 
 namespace qm {
@@ -49,7 +50,7 @@ void DesktopHud::OnFrame() {
 }
 
 void DesktopHud::Draw(eng::Vec2 screen) {
-    if (!m_Visible) return;
+    if (!m_Visible || BootSplash::Showing()) return;
     GameNetwork* network = GameNetwork::Instance();
     const eng::NetSession* session = network ? network->Session() : nullptr;
     if (network == nullptr || session == nullptr) return;

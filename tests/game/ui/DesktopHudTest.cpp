@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/session/SessionFixture.h"
+#include "game/ui/BootSplash.h"
 #include "game/ui/DesktopHud.h"
 #include "support/RoomPorts.h"
 
@@ -92,6 +93,19 @@ TEST_F(DesktopHudTest, TheLobbyTakesAnEditedAddressOnlyWhenRefreshIsPressedAndF2
     PressF2();
     EXPECT_TRUE(m_Gui.LastPass().empty());
     PressF2();
+    EXPECT_TRUE(Shows("Quick join"));
+}
+
+TEST_F(DesktopHudTest, NothingIsDrawnWhileTheStartSplashShows) {
+    StartLobby();
+    eng::GameObject& splashObject = eng::Scene::CreateObject("Splash");
+    BootSplash& splash = splashObject.AddComponent<BootSplash>();
+    Frame();
+    ASSERT_TRUE(BootSplash::Showing());
+    EXPECT_TRUE(m_Gui.LastPass().empty());
+    splash.SetEnabled(false);
+    Frame();
+    ASSERT_FALSE(BootSplash::Showing());
     EXPECT_TRUE(Shows("Quick join"));
 }
 
