@@ -143,8 +143,8 @@ void RichLabel(std::string_view markup) {
     Record(GuiItemKind::Label, plain);
 }
 
-bool Button(std::string_view caption, float width, int id) {
-    const std::string label = fmt::format("{}##{}", caption, id);
+bool Button(std::string_view caption, float width, int id, std::string_view key) {
+    const std::string label = key.empty() ? fmt::format("{}##{}", caption, id) : fmt::format("{}###{}", caption, key);
     const bool pressed = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
     Record(GuiItemKind::Button, caption);
     return pressed && s_DisabledDepth == 0;

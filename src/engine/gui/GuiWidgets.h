@@ -35,8 +35,10 @@ void EndArea(Vec2& scroll);
 void Label(std::string_view text, float width = 0.0f, bool bold = false);
 // Text with <b>, <color> and <size> tags (sizes are left to the skin).
 void RichLabel(std::string_view markup);
-// True on the pass it is clicked. `id` tells apart buttons with the same caption.
-bool Button(std::string_view caption, float width = 0.0f, int id = 0);
+// True on the pass it is clicked. `id` tells apart buttons with the same caption. A press and its
+// release must meet the same button, so a button whose caption changes between passes needs a
+// `key` of its own, which then alone names it.
+bool Button(std::string_view caption, float width = 0.0f, int id = 0, std::string_view key = {});
 // An edited line of text; true on a pass that changed it. A password field shows asterisks.
 bool TextField(std::string_view id, std::string& text, float width, bool password = false);
 

@@ -80,7 +80,8 @@ void DesktopHud::DrawAccount(AccountService& acc, bool listening) {
     if (state == State::NeedsOnboarding) {
         const std::string name = fmt::format("{}{}", Text::k_FallbackNamePrefix,
                                              m_Random.RangeInt(Text::k_FallbackNumberMin, Text::k_FallbackNumberEnd));
-        if (eng::gui::Button(Text::CreateCaption(name))) {
+        // The name is drawn anew on every pass, so the button is known by a key of its own.
+        if (eng::gui::Button(Text::CreateCaption(name), 0.0f, 0, "create-account")) {
             acc.CompleteOnboarding(name, std::string(Text::k_FallbackTurnStyle), std::string(Text::k_OnboardingBody));
         }
     }

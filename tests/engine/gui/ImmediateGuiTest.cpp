@@ -55,6 +55,38 @@ TEST_F(GuiTest, AClickReachesAnEnabledButtonOnceAndADisabledOneNever) {
     EXPECT_EQ(disabledPresses, 0);
 }
 
+TEST_F(GuiTest, AButtonWhoseCaptionChangesEveryPassTakesAClickWhenItHasAKey) {
+    int pass = 0;
+    int keyedPresses = 0;
+    int plainPresses = 0;
+    Subscription build = m_Gui.Build.Subscribe([&] {
+        ++pass;
+        Vec2 scroll{0.0f};
+        gui::BeginArea("test", Vec2(10.0f, 10.0f), Vec2(400.0f, 300.0f), scroll);
+        if (gui::Button("Keyed " + std::to_string(pass % 10), 120.0f, 0, "keyed")) ++keyedPresses;
+        if (gui::Button("Plain " + std::to_string(pass % 10), 120.0f)) ++plainPresses;
+        gui::EndArea(scroll);
+    });
+    Pass();
+    const auto clickStarting = [&](const std::string& start) {
+        const GuiItem* item = nullptr;
+        for (const GuiItem& candidate : m_Gui.LastPass()) {
+            if (candidate.text.rfind(start, 0) == 0) item = &candidate;
+        }
+        ASSERT_NE(item, nullptr);
+        m_Gui.MoveMouse(item->Centre());
+        Pass();
+        m_Gui.SetMouseDown(true);
+        Pass();
+        m_Gui.SetMouseDown(false);
+        Pass();
+    };
+    clickStarting("Keyed ");
+    clickStarting("Plain ");
+    EXPECT_EQ(keyedPresses, 1);
+    EXPECT_EQ(plainPresses, 0) << "a caption that changes is another button on every pass";
+}
+
 TEST_F(GuiTest, TypedTextLandsInTheClickedFieldAndAPasswordIsRecordedMasked) {
     std::string address = "10.0.0.1";
     std::string password;

@@ -19,13 +19,16 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/Resources.h"
 #include "engine/tracking/DesktopDevice.h"
 #include "engine/tracking/TrackingSystem.h"
 #include "game/accounts/AccountRecords.h"
 #include "game/accounts/AccountService.h"
 #include "game/accounts/BackendClient.h"
+#include "game/config/ConfigLoader.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/session/SessionFixture.h"
+#include "game/ui/DesktopHud.h"
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
@@ -65,6 +68,13 @@ protected:
         return nullptr;
     }
 
+    // The last pass, for a failure's message.
+    static std::string Dump() {
+        std::string text;
+        for (const eng::GuiItem& item : Gui().LastPass()) text += "\n  " + item.text;
+        return text;
+    }
+
     std::string Window() {
         if (m_Window.empty()) {
             const auto found = VirtualDisplay::Input({"search", "--sync", "--name", "Quillmarch"});
@@ -83,8 +93,11 @@ protected:
         ASSERT_TRUE(VirtualDisplay::Input({"click", "1"}));
         Frames(3);
     }
-    void Key(const std::string& key) {
-        ASSERT_TRUE(VirtualDisplay::Input({"key", key}));
+    // Holds the keys down for a few frames, as a finger would, then lets go.
+    void Key(const std::string& keys) {
+        ASSERT_TRUE(VirtualDisplay::Input({"keydown", keys}));
+        Frames(2);
+        ASSERT_TRUE(VirtualDisplay::Input({"keyup", keys}));
         Frames(3);
     }
     void Type(const std::string& text) {
@@ -133,19 +146,23 @@ protected:
         return picture.value_or(eng::Image{});
     }
 
+    // Declared first, so that it outlives the window: the frame loop ends in TearDown, before the
+    // display goes.
+    VirtualDisplay m_Display;
     eng::test::TemporaryFolder m_Data;
     std::unique_ptr<eng::test::AccountServiceProcess> m_Service;
     std::string m_Window;
 };
 
-// The mean brightness of a box of the picture, 0..255.
-double Brightness(const eng::Image& image, int x0, int y0, int x1, int y1) {
+// The mean difference of two pictures over a box, 0..255 per channel.
+double Difference(const eng::Image& a, const eng::Image& b, int x0, int y0, int x1, int y1) {
     double sum = 0;
     int count = 0;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
-            const eng::Color32 c = image.At(x, y);
-            sum += (c.r + c.g + c.b) / 3.0;
+            const eng::Color32 p = a.At(x, y);
+            const eng::Color32 q = b.At(x, y);
+            sum += (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b)) / 3.0;
             ++count;
         }
     }
@@ -153,9 +170,8 @@ double Brightness(const eng::Image& image, int x0, int y0, int x1, int y1) {
 }
 
 TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHidesTheOverlay) {
-    VirtualDisplay display;
-    ASSERT_TRUE(display.Name().has_value()) << "the virtual X server did not start";
-    eng::test::ScopedEnv x("DISPLAY", display.Name());
+    ASSERT_TRUE(m_Display.Name().has_value()) << "the virtual X server did not start";
+    eng::test::ScopedEnv x("DISPLAY", m_Display.Name());
     eng::test::ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
 
     m_Service = std::make_unique<eng::test::AccountServiceProcess>(QM_ACCOUNTS_PROGRAM, m_Data.Path(), k_ServerKey);
@@ -164,7 +180,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
 
     const std::optional<uint16_t> port = eng::test::FreeRoomPorts(1, GameConfig::CreateDefault().net.statusPortOffset);
     ASSERT_TRUE(port.has_value());
-    std::vector<std::string> serverArguments = {"-server", "-headless", "-port", std::to_string(*port)};
+    std::vector<std::string> serverArguments = {"-server", "-headless", "-port", std::to_string(*port), "-shard", "1"};
     serverArguments.insert(serverArguments.end(), backend.begin(), backend.end());
     std::optional<eng::test::ScopedEnv> key;
     key.emplace("QUILLMARCH_SERVER_KEY", k_ServerKey);
@@ -173,6 +189,12 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_TRUE(room.WaitForLine("listening on UDP", k_StartTimeout));
 
     Start(backend, GameConfig::CreateDefault().net, [] {
+        // The shipped configuration, as the program reads it: its catalog stocks the shop.
+        const std::optional<std::string> asset = eng::ReadResourceText(GameConfig::ResourceFile);
+        ASSERT_TRUE(asset.has_value());
+        ConfigLoadResult loaded = LoadGameConfig(*asset);
+        ASSERT_TRUE(loaded.Ok()) << loaded.error;
+        GameConfig::SetInstance(std::move(loaded.config));
         eng::RenderSystem::Install();
         eng::ImmediateGui::Install();
         eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
@@ -198,7 +220,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     EXPECT_EQ(accounts.Profile()->turnStyle, "snap45");
 
     // Without coins the axe cannot be bought; two kills in a room pay for it.
-    ASSERT_TRUE(PumpUntil([] { return ButtonOnRow("Bearded Axe", "Buy") != nullptr; }, k_WaitTimeout));
+    ASSERT_TRUE(PumpUntil([] { return ButtonOnRow("Bearded Axe", "Buy") != nullptr; }, k_WaitTimeout)) << Dump();
     EXPECT_FALSE(ButtonOnRow("Bearded Axe", "Buy")->enabled);
     const std::string account = accounts.Profile()->accountId;
     ASSERT_TRUE(CreditKill(accounts, account, "kill-1"));
@@ -218,13 +240,17 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     for (const eng::GuiItem& item : Gui().LastPass()) {
         if (item.kind == eng::GuiItemKind::Field && field == nullptr) field = &item;
     }
+    ASSERT_NE(field, nullptr);
+    const size_t stored = field->text.size();
     Click(field);
-    Key("ctrl+a");
+    // The cursor lands past the end of the stored address, which is rubbed out a sign at a time.
+    Key("End");
+    for (size_t i = 0; i < stored; ++i) Key("BackSpace");
     Type(address);
-    ASSERT_TRUE(PumpUntil([&] { return Starting(address) != nullptr; }, k_WaitTimeout));
+    ASSERT_TRUE(PumpUntil([&] { return Starting(address) != nullptr; }, k_WaitTimeout)) << Dump();
     Click(Starting("Refresh rooms"));
     EXPECT_EQ(Network().ServerAddress(), address);
-    ASSERT_TRUE(PumpUntil([] { return ButtonOnRow("Room 1: 0/", "Join") != nullptr; }, k_WaitTimeout));
+    ASSERT_TRUE(PumpUntil([] { return ButtonOnRow("Room 1: 0/", "Join") != nullptr; }, k_WaitTimeout)) << Dump();
     ASSERT_TRUE(ButtonOnRow("Room 1: 0/", "Join")->enabled);
     Click(ButtonOnRow("Room 1: 0/", "Join"));
     ASSERT_TRUE(PumpUntil([] { return Session().IsConnectedClient(); }, k_WaitTimeout)) << Network().JoinError();
@@ -255,9 +281,18 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_NE(eyes, nullptr);
     ASSERT_TRUE(eyes->Render());
     const eng::Image seen = eyes->ReadPixels(3);
-    const double boxInWindow = Brightness(window, 30, 300, 460, 340);
-    const double boxInCamera = Brightness(seen, 30, 300, 460, 340);
-    EXPECT_LT(boxInWindow, boxInCamera * 0.5) << "the overlay's box darkens the scene behind it";
+    if (const char* folder = std::getenv("QM_OVERLAY_PICTURE_DIR")) {
+        seen.WritePng(std::filesystem::path(folder) / "overlay-camera.png");
+    }
+    ASSERT_EQ(seen.width, window.width);
+    ASSERT_EQ(seen.height, window.height);
+    // Under the overlay's box the two differ; beside it they are the same scene.
+    const int boxRight = static_cast<int>(DesktopHud::k_AreaPosition.x + DesktopHud::k_AreaWidth);
+    const double underTheBox = Difference(window, seen, 20, window.height / 2, boxRight - 10, window.height - 20);
+    const double besideIt =
+        Difference(window, seen, boxRight + 40, window.height / 2, window.width - 20, window.height - 20);
+    EXPECT_GT(underTheBox, 15.0);
+    EXPECT_LT(besideIt, 3.0);
 
     // F2 hides the overlay and brings it back.
     Key("F2");
