@@ -15,19 +15,26 @@ std::vector<GuiItem>* s_Record = nullptr;
 std::vector<bool> s_DisabledStack;
 int s_DisabledDepth = 0;
 
-constexpr int k_BoldFont = 1;  // index of the bold face among the loaded fonts
+constexpr int k_BoldFont = 1;   // index of the bold face among the loaded fonts
+constexpr int k_SmallFont = 2;  // index of the small face
+const ImVec4 k_HintColor{0.68f, 0.7f, 0.74f, 1.0f};
 
-void Record(GuiItemKind kind, std::string_view text) {
+void Record(GuiItemKind kind, std::string_view text, ImVec2 min, ImVec2 max) {
     if (s_Record == nullptr) return;
-    const ImVec2 min = ImGui::GetItemRectMin();
-    const ImVec2 max = ImGui::GetItemRectMax();
     s_Record->push_back(GuiItem{kind, std::string(text), s_DisabledDepth == 0, Vec2(min.x, min.y), Vec2(max.x, max.y)});
 }
 
-ImFont* BoldFont() {
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    return atlas->Fonts.Size > k_BoldFont ? atlas->Fonts[k_BoldFont] : nullptr;
+// The last item drawn, from its top left to its bottom right.
+void Record(GuiItemKind kind, std::string_view text) {
+    Record(kind, text, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
+
+ImFont* FontAt(int index) {
+    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    return atlas->Fonts.Size > index ? atlas->Fonts[index] : nullptr;
+}
+
+ImFont* BoldFont() { return FontAt(k_BoldFont); }
 
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -85,25 +92,38 @@ void EndArea(Vec2& scroll) {
     ImGui::End();
 }
 
-void Label(std::string_view text, float width, bool bold) {
-    ImFont* font = bold ? BoldFont() : nullptr;
+void Label(std::string_view text, float width, TextStyle style) {
+    ImFont* font = style == TextStyle::Bold ? BoldFont() : style == TextStyle::Small ? FontAt(k_SmallFont) : nullptr;
     if (font != nullptr) ImGui::PushFont(font);
     if (width > 0.0f) {
-        // A label of a fixed width keeps the controls after it in one column, however long it is.
-        const ImVec2 start = ImGui::GetCursorScreenPos();
-        const float height = ImGui::GetFrameHeight();
-        ImGui::PushClipRect(start, ImVec2(start.x + width, start.y + height), true);
+        // A label of a fixed width keeps the controls after it in one column; a longer text pushes
+        // them on rather than being cut.
         ImGui::AlignTextToFramePadding();
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
-        ImGui::PopClipRect();
-        ImGui::SameLine(0.0f, 0.0f);
-        ImGui::SetCursorScreenPos(start);
-        ImGui::Dummy(ImVec2(width, height));
+        const ImVec2 min = ImGui::GetItemRectMin();
+        const float used = ImGui::GetItemRectSize().x;
+        if (used < width) {
+            ImGui::SameLine(0.0f, 0.0f);
+            ImGui::Dummy(ImVec2(width - used, ImGui::GetFrameHeight()));
+        }
+        Record(GuiItemKind::Label, text, min, ImGui::GetItemRectMax());
     } else {
         ImGui::PushTextWrapPos(0.0f);
         ImGui::TextUnformatted(text.data(), text.data() + text.size());
         ImGui::PopTextWrapPos();
+        Record(GuiItemKind::Label, text);
     }
+    if (font != nullptr) ImGui::PopFont();
+}
+
+void Hint(std::string_view text) {
+    ImFont* font = FontAt(k_SmallFont);
+    if (font != nullptr) ImGui::PushFont(font);
+    ImGui::PushStyleColor(ImGuiCol_Text, k_HintColor);
+    ImGui::PushTextWrapPos(0.0f);
+    ImGui::TextUnformatted(text.data(), text.data() + text.size());
+    ImGui::PopTextWrapPos();
+    ImGui::PopStyleColor();
     if (font != nullptr) ImGui::PopFont();
     Record(GuiItemKind::Label, text);
 }
@@ -175,6 +195,10 @@ void EndDisabled() {
 void SameRow() { ImGui::SameLine(); }
 
 void Space(float pixels) { ImGui::Dummy(ImVec2(0.0f, pixels)); }
+
+void Separator() { ImGui::Separator(); }
+
+void Gap(float width) { ImGui::Dummy(ImVec2(width, ImGui::GetFrameHeight())); }
 
 }  // namespace gui
 }  // namespace eng

@@ -31,8 +31,11 @@ void BeginArea(std::string_view id, Vec2 position, Vec2 size, Vec2& scroll);
 void EndArea(Vec2& scroll);
 
 // Text as it stands: tags, braces and percent signs are shown, never read. A width of 0 wraps the
-// text at the area's edge; a given width clips it there.
-void Label(std::string_view text, float width = 0.0f, bool bold = false);
+// text at the area's edge; with a width the label takes at least that much of its row.
+enum class TextStyle : uint8_t { Regular, Bold, Small };
+void Label(std::string_view text, float width = 0.0f, TextStyle style = TextStyle::Regular);
+// Secondary text, smaller and dimmer, wrapped at the area's edge; shown as it stands.
+void Hint(std::string_view text);
 // Text with <b>, <color> and <size> tags (sizes are left to the skin).
 void RichLabel(std::string_view markup);
 // True on the pass it is clicked. `id` tells apart buttons with the same caption. A press and its
@@ -48,6 +51,10 @@ void EndDisabled();
 // The next widget goes on the same row.
 void SameRow();
 void Space(float pixels);
+// A thin line across the area between two sections.
+void Separator();
+// An empty place as wide as a control, keeping a column where a row has no control.
+void Gap(float width);
 
 }  // namespace gui
 

@@ -28,6 +28,7 @@ void LoadFonts(ImGuiIO& io) {
     if (std::filesystem::exists(regular, error) && std::filesystem::exists(bold, error)) {
         io.Fonts->AddFontFromFileTTF(regular.c_str(), ImmediateGui::k_FontSize);
         io.Fonts->AddFontFromFileTTF(bold.c_str(), ImmediateGui::k_FontSize);
+        io.Fonts->AddFontFromFileTTF(regular.c_str(), ImmediateGui::k_SmallFontSize);
     } else {
         LogWarning("The interface uses its built-in font: DejaVu Sans is not installed");
         io.Fonts->AddFontDefault();
@@ -59,6 +60,7 @@ void ApplySkin() {
     colors[ImGuiCol_FrameBgHovered] = ImVec4(0.22f, 0.23f, 0.27f, 1.0f);
     colors[ImGuiCol_FrameBgActive] = ImVec4(0.26f, 0.27f, 0.32f, 1.0f);
     colors[ImGuiCol_ScrollbarGrab] = ImVec4(0.4f, 0.4f, 0.44f, 1.0f);
+    colors[ImGuiCol_Separator] = ImVec4(0.35f, 0.33f, 0.3f, 0.8f);
     colors[ImGuiCol_TextSelectedBg] = ImVec4(0.72f, 0.44f, 0.16f, 0.5f);
 }
 

@@ -22,7 +22,8 @@ class RenderSystem;
 
 class ImmediateGui final : public EngineSystem {
 public:
-    static constexpr float k_FontSize = 16.0f;  // px of the interface's text
+    static constexpr float k_FontSize = 16.0f;       // px of the interface's text
+    static constexpr float k_SmallFontSize = 13.5f;  // px of secondary text
 
     // Adds the interface to the application when the render system has a window; nothing otherwise.
     static ImmediateGui* Install();

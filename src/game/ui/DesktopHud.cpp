@@ -59,15 +59,18 @@ void DesktopHud::Draw(eng::Vec2 screen) {
 
     eng::gui::BeginArea("DesktopHud", k_AreaPosition, eng::Vec2(k_AreaWidth, screen.y - k_AreaMargin), m_Scroll);
     eng::gui::RichLabel(Text::k_Title);
+    eng::gui::Separator();
     if (AccountService* acc = AccountService::Instance()) DrawAccount(*acc, listening);
     eng::gui::Space(k_SectionSpace);
+    eng::gui::Separator();
     DrawStatus(*network, *session);
     if (listening) {
         DrawRoom(*network, *session);
     } else {
         DrawLobby(*network);
     }
-    eng::gui::Label(Text::k_Help);
+    eng::gui::Separator();
+    eng::gui::Hint(Text::k_Help);
     eng::gui::EndArea(m_Scroll);
 }
 
@@ -103,10 +106,11 @@ void DesktopHud::DrawStatus(GameNetwork& network, const eng::NetSession& session
 }
 
 void DesktopHud::DrawLobby(GameNetwork& network) {
-    eng::gui::Label("Server", k_CaptionWidth);
+    // The captions are set small so that both fit their column.
+    eng::gui::Label("Server", k_CaptionWidth, eng::gui::TextStyle::Small);
     eng::gui::SameRow();
     eng::gui::TextField("address", m_Address, k_FieldWidth);
-    eng::gui::Label("Password", k_CaptionWidth);
+    eng::gui::Label("Password", k_CaptionWidth, eng::gui::TextStyle::Small);
     eng::gui::SameRow();
     eng::gui::TextField("password", m_Password, k_FieldWidth, true);
     if (eng::gui::Button("Quick join")) {
@@ -158,8 +162,8 @@ void DesktopHud::DrawPlayers() {
         const bool dead = player->IsDead();
         const std::string fatal = dead ? WoundText::Describe(life.wound) : std::string();
         // A player's name is theirs to choose, so it is shown as written, never read for tags.
-        eng::gui::Label(Text::PlayerLine(player->Name(), player->IsOwner() && !player->IsBot.Value(), dead, health.health,
-                                         health.maxHealth, fatal, health.bleedRate, life.lifeId));
+        eng::gui::Label(Text::PlayerLine(player->Name(), player->IsOwner() && !player->IsBot.Value(), dead,
+                                         health.health, health.maxHealth, fatal, health.bleedRate, life.lifeId));
     }
 }
 
@@ -168,7 +172,7 @@ void DesktopHud::DrawBlackout() {
     const DeathBlackout* blackout = rig ? rig->blackout.Get() : nullptr;
     if (blackout == nullptr || !blackout->IsBlack()) return;
     // The death line may name the killer, so it is set in bold as it stands rather than as markup.
-    eng::gui::Label(blackout->Line(), 0.0f, true);
+    eng::gui::Label(blackout->Line(), 0.0f, eng::gui::TextStyle::Bold);
     eng::gui::SameRow();
     eng::gui::Label(Text::RespawnText(blackout->SecondsLeft()));
 }

@@ -20,12 +20,13 @@ void DesktopHud::ShopGui(AccountService& acc, const ProfileDto& p) {
         eng::gui::Label(DesktopHudText::ShopLabel(entry.displayName, owned, price), DesktopHud::k_ShopLabelWidth);
         eng::gui::BeginDisabled(acc.Busy());
         if (owned) {
-            if (entry.kind != ItemKind::Shield) {
-                eng::gui::SameRow();
-                if (eng::gui::Button("Primary", DesktopHud::k_PrimaryWidth, row)) {
-                    const std::string other = p.secondary == entry.id ? p.primary : p.secondary;
-                    acc.Equip(entry.id, other);
-                }
+            eng::gui::SameRow();
+            if (entry.kind == ItemKind::Shield) {
+                // A shield is never a primary; its row keeps the column free so the buttons line up.
+                eng::gui::Gap(DesktopHud::k_PrimaryWidth);
+            } else if (eng::gui::Button("Primary", DesktopHud::k_PrimaryWidth, row)) {
+                const std::string other = p.secondary == entry.id ? p.primary : p.secondary;
+                acc.Equip(entry.id, other);
             }
             eng::gui::SameRow();
             if (eng::gui::Button("Secondary", DesktopHud::k_SecondaryWidth, row) && entry.id != p.primary) {

@@ -149,6 +149,13 @@ protected:
     // Declared first, so that it outlives the window: the frame loop ends in TearDown, before the
     // display goes.
     VirtualDisplay m_Display;
+    // Keeps a picture for a person to look at, when a folder for them is named.
+    static void Keep(const eng::Image& picture, const std::string& name) {
+        if (const char* folder = std::getenv("QM_OVERLAY_PICTURE_DIR")) {
+            picture.WritePng(std::filesystem::path(folder) / name);
+        }
+    }
+
     eng::test::TemporaryFolder m_Data;
     std::unique_ptr<eng::test::AccountServiceProcess> m_Service;
     std::string m_Window;
@@ -233,6 +240,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_TRUE(PumpUntil([&] { return accounts.Owns("axe"); }, k_WaitTimeout)) << accounts.Message();
     ASSERT_TRUE(PumpUntil([] { return Starting("Bearded Axe (owned)") != nullptr; }, k_WaitTimeout));
     EXPECT_EQ(accounts.Profile()->coins, 0);
+    Keep(WindowPicture(), "overlay-lobby.png");
 
     // The room's address is typed into the server field, the rooms are listed and one is joined.
     const std::string address = "127.0.0.1:" + std::to_string(*port);
@@ -271,9 +279,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     // The window shows the overlay's dark box; the camera's own picture of the scene never does.
     const eng::Image window = WindowPicture();
     ASSERT_FALSE(window.Empty());
-    if (const char* folder = std::getenv("QM_OVERLAY_PICTURE_DIR")) {
-        window.WritePng(std::filesystem::path(folder) / "overlay-window.png");
-    }
+    Keep(window, "overlay-room.png");
     eng::Camera* eyes = nullptr;
     for (eng::Camera* camera : eng::Camera::AllEnabled()) {
         if (camera->Target() == nullptr) eyes = camera;
@@ -281,9 +287,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_NE(eyes, nullptr);
     ASSERT_TRUE(eyes->Render());
     const eng::Image seen = eyes->ReadPixels(3);
-    if (const char* folder = std::getenv("QM_OVERLAY_PICTURE_DIR")) {
-        seen.WritePng(std::filesystem::path(folder) / "overlay-camera.png");
-    }
+    Keep(seen, "overlay-camera.png");
     ASSERT_EQ(seen.width, window.width);
     ASSERT_EQ(seen.height, window.height);
     // Under the overlay's box the two differ; beside it they are the same scene.
