@@ -35,8 +35,39 @@
 #include "support/ScopedEnv.h"
 #include "support/VirtualDisplay.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QM_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QM_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(QM_LEAK_CHECKED)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace qm::test {
 namespace {
+
+// The window's libraries keep a little memory to the end of the process: the desktop bus that SDL
+// opens for its video, and the X driver of OpenGL, which is unloaded before the leak check runs and
+// so cannot be told apart from the game. This one windowed test is checked for memory errors only;
+// the overlay's other tests, headless, are also checked for leaks.
+class WindowLibrariesUnchecked {
+public:
+    WindowLibrariesUnchecked() {
+#if defined(QM_LEAK_CHECKED)
+        __lsan_disable();
+#endif
+    }
+    ~WindowLibrariesUnchecked() {
+#if defined(QM_LEAK_CHECKED)
+        __lsan_enable();
+#endif
+    }
+    WindowLibrariesUnchecked(const WindowLibrariesUnchecked&) = delete;
+    WindowLibrariesUnchecked& operator=(const WindowLibrariesUnchecked&) = delete;
+};
 
 using eng::test::VirtualDisplay;
 
@@ -146,8 +177,9 @@ protected:
         return picture.value_or(eng::Image{});
     }
 
-    // Declared first, so that it outlives the window: the frame loop ends in TearDown, before the
+    // Declared first, so that they outlive the window: the frame loop ends in TearDown, before the
     // display goes.
+    WindowLibrariesUnchecked m_Unchecked;
     VirtualDisplay m_Display;
     // Keeps a picture for a person to look at, when a folder for them is named.
     static void Keep(const eng::Image& picture, const std::string& name) {
