@@ -175,7 +175,7 @@ TEST_F(SkinnedMannequinTest, ABisectedCorpseHasTwoCappedHalvesOnItsOwnSkeleton) 
     };
     const int subs = live.Parts()[0].SubCount();
     ASSERT_EQ(mesh.SubMeshCount(), subs + SkinBuild::k_CapLists);
-    EXPECT_EQ(body->Materials().size(), static_cast<size_t>(subs + SkinBuild::k_CapLists));
+    EXPECT_EQ(body->Materials().size(), live.Parts()[0].mats.size() + SkinBuild::k_CapLists);
     std::array<int, 2> capTris{};  // upper, lower
     for (int s = 0; s < mesh.SubMeshCount(); ++s) {
         const std::vector<uint32_t>& idx = mesh.GetSubMesh(s).indices;
