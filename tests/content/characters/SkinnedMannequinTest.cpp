@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,46 @@ TEST_F(SkinnedMannequinTest, ACorpseCopiesTheStumpAndAFailedBisectionShowsTheWho
     // The living body made whole drops its stump; the corpse keeps its own.
     a.body->Restore();
     EXPECT_EQ(body->SharedMesh()->VertexCount(), stump->VertexCount());
+}
+
+// On a rolled forearm the skin turns with the twist bones, not with the forearm: a wound laid at a
+// point of the posed skin must be found there in bind space through the twist bone, and ride it.
+TEST_F(SkinnedMannequinTest, AWoundOnARolledForearmLiesWhereTheSkinIsAndRidesItsTwistBone) {
+    test::StandingAvatar a = Built();
+    eng::Transform& fore = *a.BoneOf(Bone::ForearmR);
+    eng::Transform& hand = *a.BoneOf(Bone::HandR);
+    hand.SetRotation(eng::AngleAxis(100.0f, fore.Up()) * hand.Rotation());
+    a.body->PoseChanged();
+    const SkinnedBody& live = *a.body->Skinned();
+
+    // A skin vertex two thirds down the forearm, where the posed skin has it now.
+    const SkinPart& part = live.Parts()[0];
+    const eng::Mat4& toBone = live.Bind()[static_cast<size_t>(Bone::ForearmR)];
+    const float length = AvatarConfig{}.BoneLength(Bone::ForearmR);
+    size_t pick = part.pos.size();
+    for (size_t v = 0; v < part.pos.size() && pick == part.pos.size(); ++v) {
+        const eng::Vec3 local(toBone * eng::Vec4(part.pos[v], 1.0f));
+        if (part.dom[v] == Bone::ForearmR && std::fabs(local.y - 0.67f * length) < 0.01f) pick = v;
+    }
+    ASSERT_LT(pick, part.pos.size());
+    eng::SkinnedMeshRenderer& renderer = *live.Renderers()[0];
+    eng::Mesh posed;
+    renderer.BakeMesh(posed);
+    const eng::Vec3 at = renderer.GetTransform().TransformPoint(posed.Vertices()[pick]);
+
+    const auto material = eng::Material::Create(eng::Shader::FromSource("Plain", ""), "Wound");
+    WoundDecal* wound = a.body->AddWound(Bone::ForearmR, at, fore.Up(), 0.03f, 0.015f, material, WoundKind::Gash,
+                                         eng::Vec4(0.2f), 0.2f, 0.0f, eng::Vec4(0.0f));
+    ASSERT_NE(wound, nullptr);
+    const std::vector<eng::Transform*> twists = live.TwistTransforms();
+    EXPECT_NE(std::find(twists.begin(), twists.end(), wound->GetTransform().Parent()), twists.end());
+    const std::vector<eng::Vec3>& patch = wound->PatchMesh()->Vertices();
+    ASSERT_FALSE(patch.empty());
+    // The patch is laid around the skin vertex nearest the wound: its middle is the wound.
+    eng::Vec3 middle(0.0f);
+    for (const eng::Vec3& p : patch) middle += wound->GetTransform().TransformPoint(p);
+    middle /= static_cast<float>(patch.size());
+    EXPECT_LT(eng::Length(middle - at), 0.0065f) << "the patch lies on the skin at the wound";
 }
 
 TEST_F(SkinnedMannequinTest, ANewBodyTypeIsANewSkinnedBodyWithTheSameCuts) {

@@ -6,7 +6,7 @@
 // bones, poses the face and the fingers, and destroys all it made with itself.
 //
 // Sources: SkinnedBody.cpp (construction, decoding, cuts, destruction), SkinnedBodyTwist.cpp (arm
-// twist), SkinnedBodyFingers.cpp (finger rigs and posing).
+// twist), SkinnedBodyFingers.cpp (finger rigs and posing), SkinnedBodyCorpse.cpp (the corpse).
 
 #include <array>
 #include <memory>
