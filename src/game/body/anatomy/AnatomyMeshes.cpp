@@ -21,11 +21,6 @@ constexpr float k_OrganShrink = 0.88f;         // organs sit a little inside the
 constexpr float k_VesselInset = 0.007f;        // m of flesh kept between a limb's vessels and its skin
 constexpr float k_TracheaMaxFront = 0.014f;    // m: the windpipe stays behind the neck's front skin
 
-float Smooth(float x) {
-    x = eng::Clamp01(x);
-    return x * x * (3.0f - 2.0f * x);
-}
-
 AnatomyBuf::Texture Cell(TissueCell cell) {
     return [cell](float u, float v) { return Tissue::UVMirrored(cell, 2.0f * u, v); };
 }
@@ -80,8 +75,8 @@ void AnatomyMeshes::LongBone(AnatomyBuf& b, const TrunkFit& fit, Bone bone, floa
     std::vector<float> radii;
     for (int i = 0; i < k_LongBonePoints; ++i) {
         const float f = static_cast<float>(i) / static_cast<float>(k_LongBonePoints - 1);
-        const float sh = eng::Lerp(headScale, 1.0f, Smooth(f / 0.16f));
-        const float sf = eng::Lerp(footScale, 1.0f, Smooth((1.0f - f) / 0.14f));
+        const float sh = eng::Lerp(headScale, 1.0f, eng::SmoothStep01(f / 0.16f));
+        const float sf = eng::Lerp(footScale, 1.0f, eng::SmoothStep01((1.0f - f) / 0.14f));
         const eng::Vec3 c = fit.Limb(bone, f, k_LimbFallbackRadius);
         const float room = std::max(c.z - Cover, 0.004f);
         const float r = std::min(std::max(sh, sf) * radius, room);
@@ -157,8 +152,8 @@ void AnatomyMeshes::Skeleton(Bufs& bufs, const AvatarConfig& av, const TrunkFit&
         const float u = static_cast<float>(i) / 9.0f;
         const float y = -0.1f + 0.265f * u;
         const float span = i < 2 ? 1.7477875f : 2.7216811f;
-        const float k =
-            (1.0f - 0.42f * std::pow(eng::Clamp01((u - 0.55f) / 0.45f), 1.6f)) * (0.9f + 0.1f * Smooth(3.0f * u));
+        const float k = (1.0f - 0.42f * std::pow(eng::Clamp01((u - 0.55f) / 0.45f), 1.6f)) *
+                        (0.9f + 0.1f * eng::SmoothStep01(3.0f * u));
         for (const float s : {-1.0f, 1.0f}) {
             std::vector<eng::Vec3> rib;
             for (int j = 0; j < 11; ++j) {

@@ -169,10 +169,7 @@ void SkinOpening::AddLining(SkinBuild& b, int subs) {
         }
         return static_cast<uint32_t>(t);
     };
-    auto bare = [&](uint32_t i) {
-        const Bone d = b.dom[i];
-        return d == Bone::HandL || d == Bone::HandR || d == Bone::FootL || d == Bone::FootR;
-    };
+    auto bare = [&](uint32_t i) { return IsHandOrFoot(b.dom[i]); };
     std::vector<uint32_t> lining;
     for (int s = 0; s < subs; ++s) {
         const std::vector<uint32_t>& t = b.tris[static_cast<size_t>(s)];

@@ -29,8 +29,6 @@ constexpr float k_ThumbScale = 0.6f, k_ProcThumbBase = 0.1f;
 constexpr float k_SkinIndexHold = 0.7f, k_SkinRestHold = 0.74f, k_SkinThumbHold = 0.8f;
 constexpr float k_SkinCurlScale = 0.86f, k_SkinCurlBase = 0.06f, k_SkinThumbBase = 0.08f;
 
-bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
-
 }  // namespace
 
 std::map<std::string, std::shared_ptr<eng::Mesh>> Mannequin::s_MeshCache;
@@ -241,7 +239,7 @@ void Mannequin::SetHandPose(Hand hand, float grip, float trigger, bool holding, 
     const float index = holding ? k_ProcIndexHold : eng::Clamp01(trigger) * k_ProcCurlScale + k_ProcCurlBase;
     const float rest = holding ? k_ProcRestHold : eng::Clamp01(grip) * k_ProcCurlScale + k_ProcCurlBase;
     const float thumb = holding ? k_ProcThumbHold : thumbDrive * k_ThumbScale + k_ProcThumbBase;
-    const float k = eng::Clamp01(1.0f - std::exp(-k_CurlRate * std::max(dt, 0.0f)));
+    const float k = eng::Clamp01(eng::ExpBlend(k_CurlRate, std::max(dt, 0.0f)));
     rig.curlIndex += (index - rig.curlIndex) * k;
     rig.curlRest += (rest - rig.curlRest) * k;
     rig.curlThumb += (thumb - rig.curlThumb) * k;

@@ -19,8 +19,6 @@ namespace qm {
 
 namespace {
 
-bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
-
 // A copy of a part's object: same name, same world pose, its world scale as local scale, kept in
 // place under `parent`.
 eng::GameObject& CopyPart(const eng::MeshRenderer& renderer, std::shared_ptr<eng::Mesh> mesh,

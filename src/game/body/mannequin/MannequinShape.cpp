@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "game/body/mannequin/Mannequin.h"
+
 namespace qm {
 
 using eng::Vec3;
@@ -86,7 +88,7 @@ std::optional<SegmentProfile> MannequinShape::ForBone(Bone bone, const AvatarCon
 
 const std::array<MannequinShape::Blob, 5>& MannequinShape::HeadBlobs() {
     static const std::array<Blob, 5> s_Blobs{{
-        {"Head", "Head", {0.0f, 0.015f, -0.005f}, {0.085f, 0.112f, 0.1f}, 12, 20},
+        {"Head", "Head", Mannequin::s_HeadCenter, Mannequin::s_HeadRadii, 12, 20},
         {"Jaw", "Jaw", {0.0f, -0.055f, 0.03f}, {0.058f, 0.045f, 0.065f}, 12, 20},
         {"Nose", "Nose", {0.0f, -0.004f, 0.098f}, {0.014f, 0.022f, 0.02f}, 8, 10},
         {"EarL", "Ear", {-0.084f, 0.005f, -0.012f}, {0.012f, 0.026f, 0.018f}, 8, 10},

@@ -21,12 +21,6 @@
 
 namespace qm {
 
-namespace {
-
-bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
-
-}  // namespace
-
 bool Mannequin::OpenSkin(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width) {
     if (!m_Built || !m_Skinned || m_State.IsBoneRemoved(b) || IsHandOrFoot(b)) return false;
     if (!m_Skinned->AddHole(b, worldCenter, worldAlong, length, width)) return false;
@@ -35,11 +29,7 @@ bool Mannequin::OpenSkin(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, fl
         for (int i = 0; i < k_BoneCount; ++i) bones[static_cast<size_t>(i)] = B(static_cast<Bone>(i));
         const TrunkFit fit = BodyFit::MeasureFit(m_Skinned->View());
         const SkinnedBody* skinned = m_Skinned.get();
-        const AvatarConfig cfg = m_Cfg;
-        // Interior pieces of a twisting bone ride its middle twist bone.
-        Anatomy::ParentOf parentOf = [skinned, cfg](Bone piece) {
-            return skinned->TwistBoneAt(piece, eng::Vec3(0.0f, 0.5f * cfg.BoneLength(piece), 0.0f));
-        };
+        Anatomy::ParentOf parentOf = [skinned](Bone piece) { return skinned->InsideParent(piece); };
         const int layer = Object().Layer();
         m_Inside = std::make_unique<Anatomy>(bones, m_Cfg, GameConfig::Instance().anatomy, fit,
                                              fmt::format("character{}", static_cast<int>(bodyType)), bone, tissue, gut,

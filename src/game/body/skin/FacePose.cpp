@@ -29,8 +29,7 @@ void FacePose::Apply(std::span<eng::Transform* const> bones, std::span<const Fac
 
 void CorpseFace::Advance(float dt) {
     m_Age += dt;
-    float s = eng::Clamp01(relax > 0.0f ? (m_Age - hold) / relax : (m_Age >= hold ? 1.0f : 0.0f));
-    s = s * s * (3.0f - 2.0f * s);
+    const float s = eng::SmoothStep01(relax > 0.0f ? (m_Age - hold) / relax : (m_Age >= hold ? 1.0f : 0.0f));
     std::vector<eng::Transform*> transforms;
     transforms.reserve(bones.size());
     for (const auto& b : bones) transforms.push_back(b ? &b.Get()->GetTransform() : nullptr);

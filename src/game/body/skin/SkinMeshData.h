@@ -30,6 +30,11 @@ class Material;
 
 namespace qm {
 
+// Hands and feet: bare skin with nothing worth opening under it, and cut off whole.
+inline bool IsHandOrFoot(Bone b) {
+    return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR;
+}
+
 // One elliptical opening in the skin, all in bind space.
 struct SkinHole {
     eng::Vec3 center{0.0f};   // a skin vertex nearest to the wound

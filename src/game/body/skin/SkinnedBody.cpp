@@ -9,6 +9,7 @@
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/body/cut/SkinOpening.h"
 #include "game/body/skin/FacePose.h"
 
 namespace qm {
@@ -249,7 +250,7 @@ std::optional<SkinnedBody::BindFrame> SkinnedBody::BindFrameAt(Bone bone, eng::V
 }
 
 bool SkinnedBody::AddHole(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width) {
-    if (HoleCount() >= MaxHoles) return false;
+    if (HoleCount() >= SkinOpening::k_MaxHoles) return false;
     const std::optional<BindFrame> frame = BindFrameAt(bone, worldCenter);
     if (!frame) return false;
     const eng::Vec3 bindCenter = eng::Vec3(frame->worldToBind * eng::Vec4(worldCenter, 1.0f));

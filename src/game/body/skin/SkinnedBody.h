@@ -36,9 +36,7 @@ namespace qm {
 
 class SkinnedBody {
 public:
-    static constexpr float UpperTwistShare = 0.4f;  // share of the forearm's twist the upper arm takes
-    static constexpr float Wall = 0.011f;           // m, skin thickness of an opening's rim
-    static constexpr int MaxHoles = 6;
+    static constexpr float UpperTwistShare = 0.4f;     // share of the forearm's twist the upper arm takes
     static const std::array<float, 5> s_FingerRadius;  // m, thumb to little finger
     static const std::array<float, 5> s_FingerRate;    // per s, curl smoothing
     static const int s_TouchMask;                      // layers fingers can touch
@@ -93,6 +91,9 @@ public:
     void UpdateTwist();
     // The twist bone of a game bone nearest a point in that bone's space, or none.
     eng::Transform* TwistBoneAt(Bone bone, eng::Vec3 boneLocal) const;
+    // What the interior of a game bone hangs on: its twist bone at mid-length, so that flesh and
+    // bones inside turn with the skin around them; none when the bone does not twist.
+    eng::Transform* InsideParent(Bone bone) const;
     void Destroy();
 
     // The game bone a skin bone moves with.

@@ -188,7 +188,7 @@ void SkinnedBody::PoseHand(Hand hand, float thumb, float index, float rest, bool
                 d = std::min(std::max(d, r.reach), r.limit);
             }
         }
-        const float k = eng::Clamp01(1.0f - std::exp(-s_FingerRate[static_cast<size_t>(i)] * std::max(dt, 0.0f)));
+        const float k = eng::Clamp01(eng::ExpBlend(s_FingerRate[static_cast<size_t>(i)], std::max(dt, 0.0f)));
         r.curl += (d - r.curl) * k;
         Curl(r, r.curl);
     }

@@ -121,4 +121,8 @@ eng::Transform* SkinnedBody::TwistBoneAt(Bone bone, eng::Vec3 boneLocal) const {
     return t ? &t->GetTransform() : nullptr;
 }
 
+eng::Transform* SkinnedBody::InsideParent(Bone bone) const {
+    return TwistBoneAt(bone, eng::Vec3(0.0f, 0.5f * m_Cfg.BoneLength(bone), 0.0f));
+}
+
 }  // namespace qm

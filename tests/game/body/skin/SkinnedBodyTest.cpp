@@ -166,6 +166,29 @@ TEST_F(SkinnedBodyTest, TwistBoneAtHalfTheBoneRoundsToTheEvenNeighbour) {
     EXPECT_EQ(body.TwistBoneAt(Bone::UpperArmL, {0.0f, half, 0.0f}), nullptr);
 }
 
+// The interior of a twisting bone rides the twist bone at the bone's middle; the trunk has none.
+TEST_F(SkinnedBodyTest, InsideParentIsTheMiddleTwistBone) {
+    SkinnedBody& body = Make(MakeCharacterMeshes(BodyType::Male));
+    const struct {
+        qm::Bone bone;
+        const char* name;  // nullptr: no twist bone
+    } k_Cases[] = {
+        {Bone::ForearmL, "ForearmLTwist2"},
+        {Bone::UpperArmR, "UpperArmRTwist2"},
+        {Bone::Chest, nullptr},
+        {Bone::ThighL, nullptr},
+    };
+    for (const auto& c : k_Cases) {
+        eng::Transform* parent = body.InsideParent(c.bone);
+        if (!c.name) {
+            EXPECT_EQ(parent, nullptr) << static_cast<int>(c.bone);
+            continue;
+        }
+        ASSERT_NE(parent, nullptr) << c.name;
+        EXPECT_EQ(parent->Object().Name(), c.name);
+    }
+}
+
 // The right hand rolls about its forearm, step by step, with the elbow straight.
 TEST_F(SkinnedBodyTest, AWristRolledTwoHundredDegreesTurnsTheTwistBonesSmoothlyWithoutFlipping) {
     SkinnedBody& body = Make(MakeCharacterMeshes(BodyType::Male));
