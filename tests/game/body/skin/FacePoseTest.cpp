@@ -139,11 +139,11 @@ TEST_F(GripShapesTest, CollidersBecomeCapsulesSpheresAndBoxesInTheRootsSpace) {
     EXPECT_GT(eng::Length(upright.b - upright.a), 0.1f);
     EXPECT_TRUE(grip->Shapes()[3].box);
     EXPECT_NEAR(grip->Shapes()[3].half.x, 0.2f, 1e-4f);
-    // The same object gives the same shapes; a point deep in the box is inside by its nearest face.
+    // The same object gives the same shapes; the box's centre lies at least its thinnest half-extent
+    // inside (another shape overlapping there may reach deeper).
     EXPECT_EQ(GripShapes::For(&root.GetTransform()), grip);
     const eng::Vec3 boxCentre = grip->ToLocal(flat.GetTransform().Position());
-    EXPECT_NEAR(grip->Shapes()[3].box ? grip->Distance(boxCentre) : 0.0f, std::min(grip->Distance(boxCentre), -0.05f),
-                1e-4f);
+    EXPECT_LE(grip->Distance(boxCentre), -0.05f + 1e-4f);
 }
 
 TEST_F(GripShapesTest, DistanceInsideABoxIsItsDeepestAxis) {
