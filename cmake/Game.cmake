@@ -41,10 +41,34 @@ if(TARGET qm_character_gen)
   target_compile_options(qm_character_gen PRIVATE $<$<CONFIG:Debug>:-O2>)
 endif()
 set(QM_BAKED_CHARACTERS ${PROJECT_BINARY_DIR}/generated/BakedCharacters.cpp)
+if(QM_SANITIZE OR QM_TSAN)
+  # A sanitized baker takes minutes over the meshing, and nothing it makes is shipped as code that
+  # the sanitizers would watch. The baker is built apart, optimised and plain, from the same sources;
+  # that build is asked every time and does nothing when they are unchanged.
+  include(ExternalProject)
+  set(QM_PLAIN_TOOLS ${PROJECT_BINARY_DIR}/plain-tools)
+  set(QM_BAKER ${QM_PLAIN_TOOLS}/qm_bake_characters)
+  # The tool build runs beside the main one, which does not share its jobs with it.
+  set(QM_TOOL_JOBS 3 CACHE STRING "Parallel jobs of the separate tool build")
+  ExternalProject_Add(qm_plain_baker
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${QM_PLAIN_TOOLS}
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQM_SANITIZE=OFF -DQM_TSAN=OFF -DQM_TESTS=OFF -DQM_BENCH=OFF
+               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${QM_PLAIN_TOOLS} --target qm_bake_characters --parallel ${QM_TOOL_JOBS}
+    BUILD_BYPRODUCTS ${QM_BAKER}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON)
+  set(QM_BAKER_DEPENDS qm_plain_baker ${QM_BAKER})
+  set_target_properties(qm_bake_characters qm_character_gen PROPERTIES EXCLUDE_FROM_ALL ON)
+else()
+  set(QM_BAKER $<TARGET_FILE:qm_bake_characters>)
+  set(QM_BAKER_DEPENDS qm_bake_characters)
+endif()
 add_custom_command(OUTPUT ${QM_BAKED_CHARACTERS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
-  COMMAND qm_bake_characters ${QM_BAKED_CHARACTERS}
-  DEPENDS qm_bake_characters
+  COMMAND ${QM_BAKER} ${QM_BAKED_CHARACTERS}
+  DEPENDS ${QM_BAKER_DEPENDS}
   COMMENT "Baking the generated characters")
 qm_library(qm_content DIRS ${QM_CONTENT_DIRS} DEPS qm_game)
 target_sources(qm_content PRIVATE ${QM_BAKED_CHARACTERS})

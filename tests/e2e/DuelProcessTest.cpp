@@ -17,9 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/net/Crypto.h"
+#include "engine/system/SettingsStore.h"
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
+#include "support/RunRequest.h"
 #include "support/ScopedEnv.h"
 #include "support/UdpRelay.h"
 
@@ -38,6 +43,8 @@ constexpr double k_StartTimeout = 60;  // s; a sanitizer build starts slowly on 
 constexpr double k_RunTimeout = 400;   // s; above the self-test's own time-out
 constexpr const char* k_ServerKey = "duel-test-server-key-0123456789abcdef";
 constexpr uint16_t k_StatusOffset = 100;
+constexpr size_t k_DeviceIdBytes = 16;
+constexpr size_t k_SecretBytes = 32;
 
 size_t CountLines(const ChildProcess& process, std::string_view text) {
     const std::vector<std::string>& lines = process.Lines();
@@ -73,6 +80,32 @@ public:
 
     bool StartAccounts() { return m_Accounts.Start(k_StartTimeout); }
 
+    // Makes the profile's account ahead of the run, set up under the given name, and stores its
+    // device credential where the program looks for it, so the program only has to sign in.
+    // The reason is given when the account service refused a step.
+    std::optional<std::string> SignUpAhead(const std::string& profile, const std::string& displayName) {
+        const std::optional<std::vector<uint8_t>> id = eng::RandomBytes(k_DeviceIdBytes);
+        const std::optional<std::vector<uint8_t>> secret = eng::RandomBytes(k_SecretBytes);
+        if (!id || !secret) return "no random source";
+        const std::string deviceId = eng::Hex(*id);
+        const std::string deviceSecret = eng::Hex(*secret);
+        const eng::HttpsResponse signUp =
+            Post("/v1/auth/device", nlohmann::json{{"deviceId", deviceId}, {"secret", deviceSecret}}.dump(), "");
+        if (signUp.status != 200) return "sign-up answered " + std::to_string(signUp.status) + ": " + signUp.error;
+        const nlohmann::json answer = nlohmann::json::parse(signUp.body, nullptr, false);
+        const std::string token = answer.is_object() ? answer.value("token", "") : "";
+        if (token.empty()) return "sign-up gave no token";
+        const eng::HttpsResponse setUp =
+            Post("/v1/profile/onboard",
+                 nlohmann::json{{"displayName", displayName}, {"turnStyle", "snap45"}, {"body", "male"}}.dump(), token);
+        if (setUp.status != 200) return "set-up answered " + std::to_string(setUp.status) + ": " + setUp.error;
+        // The settings folder is this duel's own (the variable is set above), as the program's is.
+        eng::SettingsStore settings(eng::SettingsStore::DefaultFile());
+        settings.SetString("quillmarch.device." + profile, deviceId + "|" + deviceSecret);
+        if (!settings.Save()) return "the credential could not be saved in " + settings.File().string();
+        return std::nullopt;
+    }
+
     // The program with the account service's address and pin after the given arguments.
     ChildProcess& Start(const std::string& name, std::vector<std::string> args) {
         args.insert(args.end(), {"-backend", m_Accounts.BaseUrl(), "-backendPin", m_Accounts.Pin()});
@@ -81,6 +114,17 @@ public:
     }
 
 private:
+    eng::HttpsResponse Post(const std::string& path, const std::string& body, const std::string& token) const {
+        eng::HttpsRequestOptions options;
+        options.method = "POST";
+        options.url = m_Accounts.BaseUrl() + path;
+        options.pinSha256 = m_Accounts.Pin();
+        options.body = body;
+        options.headers.emplace_back("Content-Type", "application/json");
+        if (!token.empty()) options.headers.emplace_back("Authorization", "Bearer " + token);
+        return eng::test::RunRequest(options);
+    }
+
     static constexpr size_t k_TailLines = 40;
     TemporaryFolder m_Data;
     ScopedEnv m_Settings;
@@ -198,15 +242,13 @@ TEST(DuelProcessTest, TheDuelEndsInAKillOverALineWithDelayJitterAndLossAndNobody
 
 // The host's own player comes in without a ticket, so it is a guest: its deaths pay its killer
 // nothing, and the connecting attacker, who waits for its coins, is left without them when the host
-// has finished and closed the room.
+// has finished and closed the room. The client's account is made and set up beforehand: a first
+// launch's sign-up and set-up would otherwise race its fixed-time connection in a slow build.
 TEST(DuelProcessTest, AHostFightsItsDuelButItsOwnPlayerIsAGuestWhoseDeathsPayNothing) {
-#if defined(__SANITIZE_ADDRESS__)
-    // The client role connects after a fixed 7 s; a sanitized program can still be signing in then,
-    // and is turned away for it, so the pair's outcome is a matter of speed in such a build.
-    GTEST_SKIP() << "the client role's fixed wait is shorter than a sanitized sign-in";
-#endif
     Duel duel;
     ASSERT_TRUE(duel.StartAccounts());
+    const std::optional<std::string> refused = duel.SignUpAhead("client", "Smoke Attacker");
+    ASSERT_FALSE(refused) << *refused;
     const std::optional<uint16_t> port = FreeRoomPorts(1, k_StatusOffset);
     ASSERT_TRUE(port);
     const std::string room = std::to_string(*port);

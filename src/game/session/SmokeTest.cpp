@@ -209,6 +209,11 @@ bool SmokeTest::InLobbyRoom() const {
 
 void SmokeTest::ReadyStage(std::string_view name) {
     if (!AccountReady(name)) return;
+    // A connection still being made (the client role's own, at its fixed time) has the player
+    // neither in the lobby nor in a room yet; the lobby is judged once it is answered either way.
+    const GameNetwork* network = GameNetwork::Instance();
+    const eng::NetSession* session = network ? network->Session() : nullptr;
+    if (session && session->IsRunning() && !session->IsConnectedClient()) return;
     if (!InLobbyRoom()) {
         Finish(false, "signed in but the player is not in the lobby room");
         return;
