@@ -140,6 +140,12 @@ protected:
         };
     }
 
+    // Everything the client has written so far, read from its pipe first.
+    std::string ClientSaid() {
+        m_Client->WaitForLine("\x01", 0.0);
+        return ::testing::PrintToString(m_Client->Lines());
+    }
+
     NetworkPlayer* Served() const {
         for (NetworkPlayer* player : NetworkPlayer::All()) {
             if (player->Session() == &Session() && !player->IsBot.Value() && player->HasDisplayPose()) return player;
@@ -215,11 +221,6 @@ protected:
 };
 
 TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEyes) {
-#if defined(__SANITIZE_ADDRESS__)
-    // A sanitized headset client in the full lobby draws both eyes at a few frames a second and does
-    // not reach the room within the wait; the optimised build runs this swing.
-    GTEST_SKIP() << "too slow in a sanitized build";
-#endif
     const std::optional<uint16_t> port = eng::test::FreeRoomPorts(1, 100);
     ASSERT_TRUE(port);
     Start({"-server", "-headless", "-port", std::to_string(*port)}, GameConfig::CreateDefault().net, [] {
@@ -245,7 +246,7 @@ TEST_F(HeadsetRoomTest, AHeadsetPlayerDrawsTheSwordSwingsItAndSeesItNearInBothEy
     // The player is placed in the room with its loadout holstered.
     ASSERT_TRUE(PumpUntil([this] { return Sword() != nullptr; }, k_StartTimeout))
         << "the player never arrived; the client said:\n"
-        << ::testing::PrintToString(m_Client->Lines());
+        << ClientSaid();
     ASSERT_TRUE(PumpUntil(
         [this] {
             return eng::Distance(Served()->DisplayPose().headPos, Served()->Life->spawnPos) < k_EyeHeight + 0.2f;

@@ -19,6 +19,8 @@ std::chrono::steady_clock::time_point DeadlineIn(double seconds) {
            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
 }
 
+constexpr int k_ChunksAtDeadline = 16;  // reads of up to 4 KiB each, a full pipe's worth
+
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
@@ -75,12 +77,21 @@ bool ChildProcess::ReadSome(double timeoutSeconds) {
 bool ChildProcess::WaitForLine(std::string_view text, double timeoutSeconds) {
     const auto deadline = DeadlineIn(timeoutSeconds);
     size_t checked = 0;
-    for (;;) {
+    for (bool last = false;;) {
         for (; checked < m_Lines.size(); ++checked) {
             if (m_Lines[checked].find(text) != std::string::npos) return true;
         }
+        if (last || m_Output < 0) return false;
         const double left = SecondsLeft(deadline);
-        if (left <= 0 || (!ReadSome(left) && m_Output < 0)) return false;
+        if (left > 0) {
+            ReadSome(left);
+            continue;
+        }
+        // At the deadline what has already come is still taken, so that a wait of no time reads the
+        // pipe instead of leaving it to fill until the child blocks on its own output.
+        last = true;
+        for (int chunk = 0; chunk < k_ChunksAtDeadline && ReadSome(0.0); ++chunk) {
+        }
     }
 }
 

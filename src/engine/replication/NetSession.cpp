@@ -157,6 +157,7 @@ bool NetSession::StartLink(std::string_view address, uint16_t port, bool serve) 
         m_Server->linkedAt = m_StartedAt;
         m_Attempt = 1;
         m_AttemptStarted = m_StartedAt;
+        m_AttemptSent = false;
         m_State = NetState::Connecting;
     }
     return true;
@@ -222,6 +223,7 @@ void NetSession::ResetSession() {
     m_ServerLinked = false;
     m_LinkEnded = false;
     m_Attempt = 0;
+    m_AttemptSent = false;
     m_ClockKnown = false;
     m_ClockOffset = 0;
     m_RoundTrip = -1;
@@ -234,11 +236,13 @@ void NetSession::Update() {
     if (!m_Link) return;
     ++m_DispatchDepth;
     RunQueuedCalls();
+    const double polledAt = Time::RealNow();
+    NoteAttemptLeaving(polledAt);
     for (const LinkEvent& event : m_Link->Poll()) HandleLinkEvent(event);
     --m_DispatchDepth;
     CompleteKicks();
     if (m_State == NetState::Listening) CheckPendingLinks();
-    if (m_State == NetState::Connecting) CheckConnectAttempt();
+    if (m_State == NetState::Connecting) CheckConnectAttempt(polledAt);
     if (m_State == NetState::ShuttingDown &&
         (m_Link->PeerCount() == 0 || m_LinkEnded || Time::RealNow() >= m_ShutdownDeadline)) {
         FinishShutdown();
@@ -262,6 +266,7 @@ void NetSession::Flush() {
         if (m_Link) m_Link->Flush();
         return;
     }
+    NoteAttemptLeaving(Time::RealNow());
     SendDirtyVariables();
     if (m_IsServer) {
         for (auto& [link, record] : m_Peers) SendOutboxes(*record);

@@ -175,7 +175,10 @@ private:
     void DropClient(ClientId client, bool notifyLink);
     void CompleteKicks();
     void CheckPendingLinks();
-    void CheckConnectAttempt();
+    // `polledAt`: when this update looked for the server's answer.
+    void CheckConnectAttempt(double polledAt);
+    // The pending attempt's request leaves with the next poll or flush; its wait starts then.
+    void NoteAttemptLeaving(double now);
     void ClientLinkEnded();
 
     // Objects (NetSessionObjects.cpp).
@@ -245,8 +248,12 @@ private:
     bool m_ServerLinked = false;
     bool m_LinkEnded = false;
     int m_Attempt = 0;
+    // An attempt's wait starts when its request goes out, not when it is made: the request leaves at
+    // the end of the frame, and a frame slower than the wait would otherwise end every attempt
+    // before the server could answer it.
     double m_AttemptStarted = 0;  // s on the real clock
-    double m_ClockOffset = 0;     // s; server time minus the real clock here
+    bool m_AttemptSent = false;
+    double m_ClockOffset = 0;  // s; server time minus the real clock here
     bool m_ClockKnown = false;
     double m_RoundTrip = -1;  // s, measured by clock pings; below 0 unknown
     double m_NextPing = 0;    // s on the real clock

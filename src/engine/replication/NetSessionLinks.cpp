@@ -56,7 +56,7 @@ void NetSession::OnPeerGone(uint32_t peer) {
         if (m_State == NetState::Connecting && !m_ServerLinked && m_Attempt < m_Settings.connectAttempts) {
             m_Server->link = m_Link->Reconnect();
             ++m_Attempt;
-            m_AttemptStarted = Time::RealNow();
+            m_AttemptSent = false;
             return;
         }
         ClientLinkEnded();
@@ -200,18 +200,25 @@ void NetSession::CheckPendingLinks() {
     }
 }
 
-void NetSession::CheckConnectAttempt() {
+void NetSession::CheckConnectAttempt(double polledAt) {
     if (m_ServerLinked || !m_Server) return;
-    const double now = Time::RealNow();
-    if (now - m_AttemptStarted < m_Settings.connectAttemptMs / 1000.0) return;
+    // Only a look for the answer made after the whole wait has passed ends the attempt: however long
+    // the frames are, the server has had the full wait to answer before it is given up on.
+    if (polledAt - m_AttemptStarted < m_Settings.connectAttemptMs / 1000.0) return;
     if (m_Attempt < m_Settings.connectAttempts) {
         m_Server->link = m_Link->Reconnect();
         ++m_Attempt;
-        m_AttemptStarted = now;
+        m_AttemptSent = false;
         return;
     }
     LogWarning("No answer from the server after {} attempts", m_Attempt);
     ClientLinkEnded();
+}
+
+void NetSession::NoteAttemptLeaving(double now) {
+    if (m_State != NetState::Connecting || m_AttemptSent) return;
+    m_AttemptStarted = now;
+    m_AttemptSent = true;
 }
 
 void NetSession::ClientLinkEnded() {

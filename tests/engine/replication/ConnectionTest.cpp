@@ -190,5 +190,38 @@ TEST_F(ConnectionTest, AClientGivesUpAfterItsAttempts) {
     EXPECT_TRUE(capture.Contains("after 3 attempts"));
 }
 
+// A client whose every frame lasts longer than one attempt's wait (a slow machine, a sanitized
+// build): its request leaves at the end of a frame and the answer can only be read at the start of a
+// later one, so an attempt must not be over before it has had a whole wait after leaving.
+TEST_F(ConnectionTest, AClientWhoseFramesOutlastTheWaitStillConnects) {
+    NetSession& server = Make("server");
+    NetSession& client = Make("slow");
+    client.Settings().connectAttemptMs = 50;
+    client.Settings().connectAttempts = 3;
+    constexpr double k_Frame = 0.15;  // s of the client's frame, three waits long
+    ASSERT_TRUE(server.StartServer("127.0.0.1", 0));
+    // The room stays lively while the client is busy drawing its frame.
+    const auto frameOfTheClient = [&server] {
+        const double end = Time::RealNow() + k_Frame;
+        while (Time::RealNow() < end) {
+            server.Update();
+            server.Flush();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    LogCapture capture;
+    ASSERT_TRUE(client.StartClient("127.0.0.1", server.Port()));
+    // The connection is asked for in the middle of a frame, as a scene's start does.
+    frameOfTheClient();
+    client.Flush();
+    for (int frame = 0; frame < 20 && client.IsRunning() && !client.IsConnectedClient(); ++frame) {
+        client.Update();
+        frameOfTheClient();
+        client.Flush();
+    }
+    EXPECT_TRUE(client.IsConnectedClient());
+    EXPECT_FALSE(capture.Contains("No answer from the server"));
+}
+
 }  // namespace
 }  // namespace eng::test
