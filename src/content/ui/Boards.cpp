@@ -26,6 +26,7 @@
 #include "game/ui/RoomPlayersPanel.h"
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/ShopBoard.h"
+#include "game/ui/TextAnchor.h"
 #include "game/ui/UiColors.h"
 #include "game/ui/UiPanel.h"
 #include "game/ui/UiSlider.h"
@@ -53,6 +54,8 @@ constexpr Vec2 k_Small_Button{0.15f, 0.052f};
 constexpr float k_KeyPitch = 0.074f;    // m between two keys' middles
 constexpr Vec2 k_Key{0.066f, 0.058f};   // m
 constexpr float k_PreviewScale = 0.2f;  // of a life-size figure
+constexpr float k_SliderX = 0.0f;       // m, the middle of the settings' sliders and meter
+constexpr float k_SliderWidth = 0.3f;   // m
 constexpr float k_RackSpacing = 0.32f;  // m between two display weapons
 
 eng::GameObject& Child(eng::GameObject& parent, std::string_view name, Vec3 at = Vec3(0.0f)) {
@@ -67,6 +70,10 @@ WorldText& Text(eng::GameObject& parent, std::string_view text, Vec3 at, float l
                 eng::TextAlign align = eng::TextAlign::Left) {
     WorldText& label = MakeLabel(parent, text, {at.x, at.y, k_TextZ}, lineHeight, color);
     if (auto* drawn = label.GetComponent<eng::TextRenderer>()) drawn->SetAlignment(align);
+    TextAnchor& anchor = label.Object().AddComponent<TextAnchor>();
+    anchor.edge = align;
+    anchor.anchor = {at.x, at.y, k_TextZ};
+    anchor.Place();
     return label;
 }
 
@@ -96,8 +103,9 @@ TouchButton& Button(eng::GameObject& parent, std::string_view caption, Vec2 at, 
 UiSlider& Slider(eng::GameObject& parent, Vec2 at, float width) {
     UiSlider& slider = MakeSlider(parent, {at.x, at.y, 0.0f}, width, 0.5f);
     if (WorldText* value = slider.valueText.Get()) {
-        value->GetTransform().SetLocalPosition({width * 0.5f + 0.03f, 0.0f, k_TextZ});
-        if (auto* drawn = value->GetComponent<eng::TextRenderer>()) drawn->SetAlignment(eng::TextAlign::Left);
+        TextAnchor& anchor = value->Object().AddComponent<TextAnchor>();
+        anchor.anchor = {width * 0.5f + 0.03f, 0.0f, k_TextZ};
+        anchor.Place();
     }
     return slider;
 }
@@ -224,8 +232,9 @@ void SettingsPage(eng::GameObject& page) {
     const float micY = 0.07f;
     Text(page, "Microphone", {k_Left, micY, 0.0f}, k_Body, UiColors::InkSoft);
     settings.micButton = &Button(page, "On", {-0.2f, micY}, {0.14f, 0.052f});
-    settings.meterWidth = 0.36f;
-    eng::GameObject& meter = Child(page, "Meter", {0.15f, micY, 0.0f});
+    // The meter lines up with the sliders below it.
+    settings.meterWidth = k_SliderWidth;
+    eng::GameObject& meter = Child(page, "Meter", {k_SliderX, micY, 0.0f});
     UiPanel& track =
         MakePanel(meter, "MeterTrack", {settings.meterWidth, 0.02f}, {0.0f, 0.0f, -k_UiLayerStep}, k_PlateOrder);
     track.radius = 0.006f;
@@ -244,12 +253,12 @@ void SettingsPage(eng::GameObject& page) {
     settings.micThreshold = &mark.Object();
 
     Text(page, "Voice gate", {k_Left, 0.0f, 0.0f}, k_Body, UiColors::InkSoft);
-    settings.sensitivity = &Slider(page, {-0.02f, 0.0f}, 0.3f);
+    settings.sensitivity = &Slider(page, {k_SliderX, 0.0f}, k_SliderWidth);
     Text(page, "Voices", {k_Left, -0.07f, 0.0f}, k_Body, UiColors::InkSoft);
-    settings.voiceVolume = &Slider(page, {-0.02f, -0.07f}, 0.3f);
+    settings.voiceVolume = &Slider(page, {k_SliderX, -0.07f}, k_SliderWidth);
     settings.hint = &Text(page, "", {k_Left, -0.135f, 0.0f}, 0.019f, UiColors::InkSoft);
 
-    const float cameraY = -0.255f;
+    const float cameraY = -0.22f;
     Text(page, "Camera", {k_Left, cameraY, 0.0f}, k_Body, UiColors::InkSoft);
     settings.cameraButton = &Button(page, "Take out", {-0.2f, cameraY}, {0.16f, 0.052f});
     settings.cameraText = &Text(page, "", {-0.1f, cameraY, 0.0f}, k_Small, UiColors::Ink);
@@ -340,9 +349,9 @@ eng::GameObject& BuildRoomBoard(eng::GameObject& at) {
         light.border = 0.002f;
         light.pad = 0.002f;
         row.talking = &light;
-        row.name = &Text(root, "", {-0.4f, 0.0f, 0.0f}, k_Body, UiColors::Ink);
-        row.mute = &Button(root, "Mute", {0.2f, 0.0f}, {0.15f, 0.052f});
-        row.report = &Button(root, "Report", {0.37f, 0.0f}, {0.16f, 0.052f}, ButtonLook::Caution);
+        row.name = &Text(root, "", {-0.405f, 0.0f, 0.0f}, 0.024f, UiColors::Ink);
+        row.mute = &Button(root, "Mute", {0.27f, 0.0f}, {0.12f, 0.052f});
+        row.report = &Button(root, "Report", {0.405f, 0.0f}, {0.13f, 0.052f}, ButtonLook::Caution);
         rows.push_back(std::move(row));
     }
     RoomPlayersPanel& list = players.AddComponent<RoomPlayersPanel>();
