@@ -269,6 +269,9 @@ std::vector<eng::GameObject*> Pages(eng::GameObject& board, const std::vector<st
     std::vector<eng::GameObject*> pages;
     for (std::string_view caption : captions) pages.push_back(&Child(board, std::string(caption) + "Page"));
     MakeTabs(board, captions, pages, {0.0f, k_TabsY, 0.0f}, k_Tab);
+    // Only the first page starts shown, so that no other page wakes (the settings would open the
+    // microphone) before the player turns to it.
+    for (size_t i = 1; i < pages.size(); ++i) pages[i]->SetActive(false);
     return pages;
 }
 
