@@ -24,7 +24,9 @@
 #include "game/config/GameConfig.h"
 #include "game/ui/NameKeyboard.h"
 #include "game/ui/OnboardingPanel.h"
+#include "game/ui/ProfileBoard.h"
 #include "game/ui/RoomPlayersPanel.h"
+#include "game/ui/ShopBoard.h"
 #include "game/ui/TextAnchor.h"
 #include "game/ui/TouchButton.h"
 #include "game/ui/UiColors.h"
@@ -229,6 +231,47 @@ TEST_F(BoardPictureTest, TheRoomBoardShowsItsMenuAndAFullListOfPlayers) {
         row.report.Get()->SetLabel("Reported");
     }
     Picture(camera, *board, "board_room_players_full");
+}
+
+TEST_F(BoardPictureTest, TheShopsRowsFollowTheProfile) {
+    eng::GameObject* board = nullptr;
+    eng::Scene::Load([&] { board = &BuildLobbyBoard(Hook()); });
+    SignedIn();
+    board->GetComponentInChildren<UiTabs>()->Select(1);
+    Frames(2);
+    ShopBoard* shop = board->GetComponentInChildren<ShopBoard>();
+    ASSERT_NE(shop, nullptr);
+    const auto row = [shop](const std::string& id) -> const ShopBoard::Row& {
+        for (const ShopBoard::Row& r : shop->rows) {
+            if (r.weaponId == id) return r;
+        }
+        return shop->rows.front();
+    };
+    const auto color = [](const eng::Ref<WorldText>& text) {
+        return text.Get()->GetComponent<eng::TextRenderer>()->GetColor();
+    };
+    const auto shown = [](const eng::Ref<TouchButton>& button) { return button.Get()->Object().ActiveSelf(); };
+    // Owned: no price and no buy; a shield never goes in the first hand.
+    EXPECT_EQ(row("shield").price.Get()->Text(), "owned");
+    EXPECT_FALSE(shown(row("shield").buy));
+    EXPECT_FALSE(shown(row("shield").equipPrimary));
+    EXPECT_TRUE(row("shield").equipSecondary.Get()->Selected());
+    EXPECT_TRUE(row("sword").equipPrimary.Get()->Selected());
+    EXPECT_TRUE(shown(row("axe").equipPrimary));
+    // Not owned: the price in red while the coins fall short, in ink once they suffice.
+    EXPECT_EQ(row("mace").price.Get()->Text(), "60 coins");
+    EXPECT_TRUE(UiColors::Same(color(row("mace").price), UiColors::Rubric));
+    EXPECT_TRUE(shown(row("mace").buy));
+    ProfileDto richer = *AccountService::Instance()->Profile();
+    richer.coins = 60;
+    AccountService::Instance()->SetProfile(richer);
+    shop->Refresh();
+    EXPECT_TRUE(UiColors::Same(color(row("mace").price), UiColors::Ink));
+    // The service never got through to its server, so the shop stays locked.
+    EXPECT_FALSE(row("mace").buy.Get()->Interactable());
+    EXPECT_EQ(shop->loadout.Get()->Text(), "Carrying   Longsword  ·  Round Shield");
+    EXPECT_EQ(ProfileBoard::Short(""), "-");
+    EXPECT_EQ(ProfileBoard::Short("4f1c2a9e77d04b1b"), "4f1c2a9e");
 }
 
 }  // namespace
