@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -306,6 +308,14 @@ TEST_F(FingertipLobbyTest, ANewPlayerSetsUpJoinsReportsLeavesAndKeepsTheSettings
     EXPECT_FALSE(ButtonOn(menu, "Reported")->Interactable());
     EXPECT_TRUE(room.WaitForLine("REPORT Anna Lee", k_WaitTimeout));
 
+    // The other fighter quits: their row empties and the board says nobody else is here.
+    other.Signal(SIGTERM);
+    ASSERT_TRUE(PumpUntil([&] { return players->Listed().empty(); }, k_WaitTimeout));
+    Frames(3);
+    EXPECT_FALSE(players->rows.front().root.Get()->ActiveSelf());
+    EXPECT_EQ(players->rows.front().name.Get()->Text(), "");
+    EXPECT_NE(TextOn(menu, "Nobody else is here yet."), nullptr);
+
     // Leaving: back in the lobby, whose room list is looked up again by itself.
     PokeCaption(menu, "Menu");
     PokeCaption(menu, "Leave room");
@@ -313,7 +323,7 @@ TEST_F(FingertipLobbyTest, ANewPlayerSetsUpJoinsReportsLeavesAndKeepsTheSettings
     const float leftAt = static_cast<float>(eng::Time::FrameRealNow());
     Summon(lobby);
     ASSERT_TRUE(PumpUntil([&] { return Matchmaker().LastBrowseTime() > leftAt; }, k_WaitTimeout));
-    ASSERT_TRUE(PumpUntil([&] { return TextOn(lobby, "1 of ") != nullptr; }, k_WaitTimeout));
+    ASSERT_TRUE(PumpUntil([&] { return TextOn(lobby, "0 of ") != nullptr; }, k_WaitTimeout));
 
     // The next start keeps the turn and the microphone switch.
     Stop();
