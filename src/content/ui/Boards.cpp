@@ -8,6 +8,7 @@
 #include "content/characters/Characters.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/UiKit.h"
+#include "engine/math/Rotation.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -149,6 +150,8 @@ NameKeyboard& Keyboard(eng::GameObject& parent, Vec3 at) {
 CharacterPreview& Preview(eng::GameObject& parent, Vec3 at) {
     eng::GameObject& object = Child(parent, "Preview", at);
     object.GetTransform().SetLocalScale(Vec3(k_PreviewScale));
+    // Turned to face the player when its spin starts.
+    object.GetTransform().SetLocalRotation(eng::Euler(0.0f, 180.0f, 0.0f));
     CharacterPreview& preview = object.AddComponent<CharacterPreview>();
     preview.characters = {MakeCharacter(BodyType::Male), MakeCharacter(BodyType::Female)};
     preview.flesh = BodyMaterials::Get().flesh;
@@ -172,7 +175,7 @@ void ProfilePage(eng::GameObject& page) {
     board.bodyButton = &Button(record, "Male", {-0.12f, -0.19f}, {0.17f, 0.055f});
     board.refreshButton = &Button(record, "Refresh", {0.07f, -0.19f}, {0.16f, 0.055f});
     board.message = &Text(record, "", {k_Left, -0.27f, 0.0f}, k_Small, UiColors::InkSoft);
-    board.preview = &Preview(record, {0.33f, -0.31f, -0.04f});
+    board.preview = &Preview(record, {0.33f, -0.3f, -0.04f});
     board.record = &record;
     board.keyboard = &Keyboard(page, {0.0f, -0.02f, 0.0f});
 }
@@ -291,14 +294,14 @@ eng::GameObject& BuildOnboardingBoard(eng::GameObject& at) {
     eng::GameObject& setup = Child(board, "SetupPage");
     Text(setup, "Your fighter's name", {k_Left, 0.2f, 0.0f}, k_Small, UiColors::InkSoft);
     panel.nameText = &Text(setup, "", {k_Left, 0.145f, 0.0f}, k_Title, UiColors::Ink);
-    Text(setup, "First word", {-0.415f, 0.09f, 0.0f}, 0.018f, UiColors::InkSoft, eng::TextAlign::Center);
-    Text(setup, "Second word", {-0.245f, 0.09f, 0.0f}, 0.018f, UiColors::InkSoft, eng::TextAlign::Center);
-    panel.prevAdjective = &Button(setup, "<", {-0.45f, 0.045f}, {0.065f, 0.058f});
-    panel.nextAdjective = &Button(setup, ">", {-0.38f, 0.045f}, {0.065f, 0.058f});
-    panel.prevNoun = &Button(setup, "<", {-0.28f, 0.045f}, {0.065f, 0.058f});
-    panel.nextNoun = &Button(setup, ">", {-0.21f, 0.045f}, {0.065f, 0.058f});
-    panel.randomName = &Button(setup, "Pick one for me", {-0.03f, 0.045f}, {0.22f, 0.058f});
-    panel.typeName = &Button(setup, "Type my own", {0.18f, 0.045f}, {0.18f, 0.058f});
+    Text(setup, "First word", {-0.3825f, 0.09f, 0.0f}, 0.018f, UiColors::InkSoft, eng::TextAlign::Center);
+    Text(setup, "Second word", {-0.2125f, 0.09f, 0.0f}, 0.018f, UiColors::InkSoft, eng::TextAlign::Center);
+    panel.prevAdjective = &Button(setup, "<", {-0.4175f, 0.045f}, {0.065f, 0.058f});
+    panel.nextAdjective = &Button(setup, ">", {-0.3475f, 0.045f}, {0.065f, 0.058f});
+    panel.prevNoun = &Button(setup, "<", {-0.2475f, 0.045f}, {0.065f, 0.058f});
+    panel.nextNoun = &Button(setup, ">", {-0.1775f, 0.045f}, {0.065f, 0.058f});
+    panel.randomName = &Button(setup, "Pick one for me", {0.0f, 0.045f}, {0.22f, 0.058f});
+    panel.typeName = &Button(setup, "Type my own", {0.21f, 0.045f}, {0.18f, 0.058f});
     Text(setup, "Turning", {k_Left, -0.04f, 0.0f}, k_Body, UiColors::InkSoft);
     panel.turnButton = &Button(setup, "Change", {-0.25f, -0.04f}, {0.13f, 0.052f});
     panel.turnText = &Text(setup, "", {k_Left, -0.09f, 0.0f}, k_Small, UiColors::Ink);
@@ -306,7 +309,7 @@ eng::GameObject& BuildOnboardingBoard(eng::GameObject& at) {
     panel.bodyText = &Text(setup, "", {-0.34f, -0.15f, 0.0f}, k_Body, UiColors::Ink);
     panel.bodyButton = &Button(setup, "Change", {-0.15f, -0.15f}, {0.13f, 0.052f});
     panel.createButton = &Button(setup, "Create account", {-0.25f, -0.26f}, {0.3f, 0.065f}, ButtonLook::Primary);
-    panel.preview = &Preview(setup, {0.33f, -0.32f, -0.04f});
+    panel.preview = &Preview(setup, {0.36f, -0.3f, -0.04f});
     setup.SetActive(false);
     panel.welcomePage = &welcome;
     panel.setupPage = &setup;
