@@ -4,10 +4,12 @@
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
+#include "content/ui/Boards.h"
 #include "content/ui/Splash.h"
 #include "content/world/Arena.h"
 #include "content/world/Lobby.h"
 #include "content/world/Sky.h"
+#include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
@@ -21,6 +23,8 @@ namespace qm {
 
 namespace {
 
+constexpr eng::Vec3 k_RoomBoardHome{0.0f, 1.45f, 15.1f};  // world: against the arena's north wall
+
 LobbyRoom& FurnishLobby(eng::GameObject& lobby) {
     auto& room = lobby.AddComponent<LobbyRoom>();
     const auto child = [&lobby](const char* name) -> eng::GameObject* {
@@ -31,6 +35,17 @@ LobbyRoom& FurnishLobby(eng::GameObject& lobby) {
     room.onboarding = child("Onboarding");
     room.lobbyBoards = child("LobbyBoards");
     return room;
+}
+
+// The boards on their hooks: the first-run board and the lobby's board in the lobby, the room's
+// board on the north wall of the arena, facing the yard, and the display weapons on their rack.
+void HangBoards(eng::GameObject& lobby, const LobbyRoom& room) {
+    if (eng::GameObject* at = room.onboarding.Get()) BuildOnboardingBoard(*at);
+    if (eng::GameObject* at = room.lobbyBoards.Get()) BuildLobbyBoard(*at);
+    if (eng::Transform* rack = lobby.GetTransform().FindChild("DisplayWeapons")) BuildDisplayWeapons(rack->Object());
+    eng::GameObject& hook = eng::GameObject::Create("RoomBoards");
+    hook.GetTransform().SetPositionAndRotation(k_RoomBoardHome, eng::Euler(0.0f, 180.0f, 0.0f));
+    BuildRoomBoard(hook);
 }
 
 }  // namespace
@@ -45,6 +60,7 @@ void BuildFirstScene() {
     BuildNetworkObjects();
     // A dedicated server builds no view of its own: no sky, sun or player.
     if (DedicatedServer::Active()) return;
+    HangBoards(lobby, room);
     BuildDaylight();
     BuildSky();
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.

@@ -13,16 +13,39 @@
 #include "content/items/PropBodies.h"
 #include "content/items/PropShapes.h"
 #include "content/items/RangedParts.h"
+#include "engine/interaction/GrabInteractable.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Renderer.h"
 #include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
 #include "game/config/ShieldDefinition.h"
+#include "game/core/Layers.h"
 #include "game/phys/NetworkProp.h"
+#include "game/ui/DisplayWeapon.h"
 
 namespace qm {
 
 namespace {
+
+// The lobby's twin of a held item: the same model and colliders and a body the hands can pick up,
+// but no network object; it lies on the rack until taken and goes back there by itself.
+void RegisterDisplay(std::string_view name, std::function<void(eng::GameObject&)> model) {
+    if (!HeldItemKind(name)) return;
+    const std::string display = DisplayTemplate(name);
+    if (eng::Templates::Has(display)) return;
+    eng::Templates::Register(display, [name, model](eng::GameObject& root) {
+        model(root);
+        root.SetLayer(Layers::Weapon);
+        AddHeldItemColliders(root, name);
+        eng::Rigidbody& body = root.AddComponent<eng::Rigidbody>();
+        body.SetKinematic(true);
+        body.SetInterpolate(true);
+        eng::GrabInteractable& grab = root.AddComponent<eng::GrabInteractable>();
+        grab.SetCarryMode(eng::CarryMode::FollowHand);
+        root.AddComponent<DisplayWeapon>().grab = &grab;
+    });
+}
 
 // The lower-case name a prop goes by in a sentence.
 std::string PropTitle(std::string_view name) {
@@ -38,6 +61,9 @@ void RegisterModel(std::string_view name, std::function<ShapeBuilder()> model) {
         MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
         AddHeldItemParts(root, name);
         AddProjectileParts(root, name);
+    });
+    RegisterDisplay(name, [name, model](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
     });
 }
 
@@ -61,6 +87,8 @@ ShapeBuilder PropModel(void (*shape)(ShapeBuilder&, const Placement&)) {
 
 }  // namespace
 
+std::string DisplayTemplate(std::string_view item) { return "Display" + std::string(item); }
+
 void RegisterContentTemplates() {
     using namespace templates;
     RegisterModel(k_Longsword, [] { return LongswordModel(); });
@@ -73,6 +101,12 @@ void RegisterContentTemplates() {
             AddHeldItemParts(root, k_Shield);
         });
     }
+    RegisterDisplay(k_Shield, [](eng::GameObject& root) {
+        const ContentMaterials& m = ContentMaterials::Get();
+        eng::GameObject& model = eng::GameObject::Create("ShieldModel", &root.GetTransform());
+        model.AddComponent<eng::MeshFilter>(ShieldModel(ShieldDefinition{}));
+        model.AddComponent<eng::MeshRenderer>().SetMaterials({m.timber, m.iron});
+    });
     RegisterModel(k_Axe, [] { return AxeModel(); });
     RegisterModel(k_Mace, [] { return MaceModel(); });
     RegisterModel(k_Spear, [] { return SpearModel(); });

@@ -5,6 +5,7 @@
 // the model one, and so are a flying arrow's or bolt's.
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace qm {
@@ -35,5 +36,7 @@ inline constexpr std::array<std::string_view, 15> k_All = {k_Longsword,  k_Shiel
 
 // Registers every model's template (a second call registers them again, quietly the same).
 void RegisterContentTemplates();
+// The name of a held item's display twin for the lobby's rack ("Display" and the item's name).
+std::string DisplayTemplate(std::string_view item);
 
 }  // namespace qm

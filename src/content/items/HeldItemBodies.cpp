@@ -203,13 +203,17 @@ std::vector<ItemCollider> HeldItemColliders(std::string_view name) {
     return {};
 }
 
+void AddHeldItemColliders(eng::GameObject& root, std::string_view name) {
+    int index = 0;
+    for (const ItemCollider& c : HeldItemColliders(name)) AddCollider(root, c, index++);
+}
+
 void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     const std::optional<ItemKind> kind = HeldItemKind(name);
     if (!kind) return;
     root.SetLayer(Layers::Weapon);
     root.AddComponent<eng::NetEntity>();
-    int index = 0;
-    for (const ItemCollider& c : HeldItemColliders(name)) AddCollider(root, c, index++);
+    AddHeldItemColliders(root, name);
     eng::Rigidbody& body = root.AddComponent<eng::Rigidbody>();
     body.SetInterpolate(true);
     SwordPhysicsFollower& follower = root.AddComponent<SwordPhysicsFollower>();

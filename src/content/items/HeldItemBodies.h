@@ -35,6 +35,8 @@ std::optional<ItemKind> HeldItemKind(std::string_view name);
 std::optional<SwordDefinition> HeldItemDefinition(std::string_view name);
 std::vector<ItemCollider> HeldItemColliders(std::string_view name);
 
+// Adds the item's colliders, each on its own child on the weapon layer.
+void AddHeldItemColliders(eng::GameObject& root, std::string_view name);
 // Adds the network object, the body, the colliders, the physics follower, the grab and the
 // replicated item to a held item's root.
 void AddHeldItemParts(eng::GameObject& root, std::string_view name);

@@ -222,7 +222,8 @@ void NetworkPlayer::ApplyDismemberConsequences(const DismemberState& d) {
 void NetworkPlayer::OnNameChanged(const PlayerName&, const PlayerName& current) {
     WorldText* label = nameLabel.Get();
     if (label == nullptr) return;
-    label->SetText(current.Text(), IsBot.Value() ? k_BotNameColor : k_HumanNameColor);
+    // A name is drawn as it stands, never read as rich text.
+    label->SetText(WorldText::Literal(current.Text()), IsBot.Value() ? k_BotNameColor : k_HumanNameColor);
 }
 
 void NetworkPlayer::OnBodyChanged(const uint8_t&, const uint8_t&) {

@@ -71,4 +71,15 @@ void WorldText::OnLateFrame() {
     self.SetRotation(eng::LookRotation(away, eng::k_Up));
 }
 
+std::string WorldText::Literal(std::string_view text) {
+    // A "<" with another "<" before its ">" is drawn as it stands, and "<b></b>" draws nothing.
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '<') out += "<b></b>";
+    }
+    return out;
+}
+
 }  // namespace qm

@@ -31,6 +31,10 @@ public:
     std::string Text() const;
     bool Ready() const { return m_Ready; }
 
+    // `text` made to draw exactly as it stands inside rich text: each "<" is followed by an empty
+    // bold span, so nothing after it can read as a tag. Names typed by other players go through it.
+    static std::string Literal(std::string_view text);
+
     // The camera labels turn to: the first enabled camera tagged "MainCamera", or nothing.
     static eng::Camera* MainCamera();
 
