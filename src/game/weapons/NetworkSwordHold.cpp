@@ -17,6 +17,7 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/player/ScriptedPoseSource.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/SwordCollisionGuard.h"
 
 namespace qm {
 
@@ -211,6 +212,7 @@ void NetworkSword::OwnerReset() {
     f->Holster(Holster());
     Trail.clear();
     m_HasPrevOwnSample = false;
+    if (SwordCollisionGuard* g = guard.Get()) g->ResetHistory();
     ScriptedPoseSource* source = ScriptedSource();
     if (source && !player->IsDead()) TryScriptedGrab(*source);
 }

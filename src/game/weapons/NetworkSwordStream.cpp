@@ -12,6 +12,8 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerCombat.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/SwordCollisionGuard.h"
+#include "game/weapons/SwordLocalFeedback.h"
 
 namespace qm {
 
@@ -36,6 +38,8 @@ void NetworkSword::OwnerFixedStep(float step) {
     const eng::Rigidbody* b = body.Get();
     NetworkPlayer* player = Player();
     if (!f || !b || !player) return;
+    // A blade that slipped through another's since the last step is put back before it is sampled.
+    if (SwordCollisionGuard* g = guard.Get()) g->Step(f->TeleportPending());
     BladeSample sample;
     sample.time = NetClock::FixedNow();
     sample.lifeId = player->Life->lifeId;
@@ -60,6 +64,8 @@ void NetworkSword::OwnerFixedStep(float step) {
         m_Batch.samples[static_cast<size_t>(m_Batch.count)] = sample;
         ++m_Batch.count;
     }
+    if (SwordLocalFeedback* fb = feedback.Get(); fb && m_HasPrevOwnSample && Strikes() && !Borrowed())
+        fb->OwnerStep(m_PrevOwnSample, sample);
     m_PrevOwnSample = sample;
     m_HasPrevOwnSample = true;
     f->Step(step);
