@@ -14,6 +14,7 @@
 #include "game/weapons/NetworkSword.h"
 #include "game/weapons/SwordCollisionGuard.h"
 #include "game/weapons/SwordLocalFeedback.h"
+#include "game/weapons/SwordLodge.h"
 
 namespace qm {
 
@@ -57,6 +58,7 @@ void NetworkSword::OwnerFixedStep(float step) {
     }
     if (f->ConsumeTeleport()) flags |= BladeFlags::Teleported;
     sample.flags = flags;
+    if (const SwordLodge* l = lodge.Get()) l->FillSample(sample);
     m_HolsterSkip = HeldItemRules::NextHolsterSkip(
         m_HolsterSkip, f->CurrentMode() == SwordPhysicsFollower::Mode::Holstered, sample.Teleported());
     if (!player->IsDead() && NetClock::Valid() && m_HolsterSkip == 0) {
