@@ -32,6 +32,7 @@
 #include "engine/system/Time.h"
 #include "engine/tracking/ScriptedDevice.h"
 #include "engine/tracking/TrackingSystem.h"
+#include "game/combat/BladeModel.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
 #include "game/net/clock/NetClockComponent.h"
@@ -204,6 +205,41 @@ protected:
         PumpFor(0.1);
         Grip(Hand::Right, 1.0f);
         return PumpUntil([&] { return m_Sword->OwnerHeldHand() == Hand::Right; });
+    }
+
+    // Every peer's copies of two items pass through each other.
+    static void KeepItemsApart(const NetworkSword& x, const NetworkSword& y) {
+        for (NetworkSword* a : NetworkSword::All()) {
+            for (NetworkSword* b : NetworkSword::All()) {
+                if (a->NetId() != x.NetId() || b->NetId() != y.NetId()) continue;
+                for (const eng::Ref<eng::Collider>& ca : a->Colliders()) {
+                    for (const eng::Ref<eng::Collider>& cb : b->Colliders()) {
+                        if (ca.Get() && cb.Get()) eng::Physics::IgnoreCollision(*ca.Get(), *cb.Get());
+                    }
+                }
+            }
+        }
+    }
+
+    // Holds the drawn sword with the hand square, its blade point at `fraction` at a world point.
+    // The rig places the hand's attach point a little apart from the tracked pose, so the hand is
+    // moved again by what is left; the tracked pose that does it is returned.
+    ItemPose HoldBladePointAt(eng::Vec3 point, float fraction) {
+        const SwordDefinition& def = m_Sword->Def();
+        const GripPose& grip = m_Sword->follower->BaseGrip();
+        const eng::Vec3 along =
+            grip.rotation *
+            eng::Vec3(def.bladeOffset.x, def.bladeStartY + fraction * def.bladeLength, def.bladeOffset.y);
+        ItemPose hand = SwordPhysicsFollower::HandPoseFor(ItemPose{point - along, grip.rotation}, grip);
+        const eng::Rigidbody* b = m_Sword->body.Get();
+        for (int i = 0; i < 5; ++i) {
+            SetHandWorld(Hand::Right, hand.position, hand.rotation);
+            PumpFor(0.4);
+            hand.position += point - BladeModel::PointAt(b->Position(), b->Rotation(), def, fraction);
+        }
+        SetHandWorld(Hand::Right, hand.position, hand.rotation);
+        PumpFor(0.4);
+        return hand;
     }
 
     // Puts the hand's attach point at a world pose at once. The attach point sits where the rig
