@@ -151,7 +151,11 @@ bool NetworkSword::OwnInteractableWanted() const {
     return player->IsLocalHuman() || lentToLocal;
 }
 
-bool NetworkSword::InteractableWanted() const { return OwnInteractableWanted() || CanPullLocally(); }
+// A pending pull keeps the grab offered: the loan and the ownership that comes with it may reach
+// this peer in different frames, and a grab switched off between them would drop the pull.
+bool NetworkSword::InteractableWanted() const {
+    return OwnInteractableWanted() || CanPullLocally() || m_PullRequested > 0.0f;
+}
 
 void NetworkSword::ConfigureAuthority() {
     if (!IsSpawned() || !IsOwner()) {
