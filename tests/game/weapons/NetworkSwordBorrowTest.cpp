@@ -113,5 +113,20 @@ TEST_F(NetworkSwordBorrowTest, ALoanWhoseLenderLeftEndsWithTheHoldTimeAndTheItem
     EXPECT_TRUE(log.Contains("back to its owner (hold time over)"));
 }
 
+// A pull needs a real hand: hand None and a byte that is no hand are dropped before any rule is
+// asked, while a proper hand is refused by the rules and logged.
+TEST_F(NetworkSwordBorrowTest, APullWithoutARealHandIsIgnored) {
+    eng::LogCapture log;
+    NetworkSword* here = BotSwordHere();
+    ASSERT_NE(here, nullptr);
+    here->RequestPullRpc(WireHand{Hand::None});
+    here->RequestPullRpc(WireHand{static_cast<Hand>(3)});
+    here->RequestPullRpc(WireHand{Hand::Right});
+    ASSERT_TRUE(PumpUntil([&] { return log.Contains("refused: it is not stuck in you"); }));
+    PumpFor(0.2);
+    EXPECT_EQ(log.Count("pull of"), 1);
+    EXPECT_EQ(m_BotSword->Borrower.Value(), 0u);
+}
+
 }  // namespace
 }  // namespace qm::test
