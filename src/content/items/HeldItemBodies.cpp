@@ -24,6 +24,7 @@
 #include "game/weapons/ShieldMesh.h"
 #include "game/weapons/SwordCollisionGuard.h"
 #include "game/weapons/SwordLocalFeedback.h"
+#include "game/weapons/SwordLodge.h"
 #include "game/weapons/SwordPhysicsFollower.h"
 
 namespace qm {
@@ -228,6 +229,9 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     feedback.sword = &item;
     item.guard = &guard;
     item.feedback = &feedback;
+    SwordLodge& lodge = root.AddComponent<SwordLodge>();
+    lodge.sword = &item;
+    item.lodge = &lodge;
 }
 
 }  // namespace qm

@@ -207,6 +207,8 @@ public:
     eng::Transform* GrabbedView(Hand hand) const;
     const std::vector<Hold>& Holds() const { return m_Holds; }
     const Grab& GrabOf(Hand hand) const { return m_Grab[static_cast<size_t>(Index(hand))]; }
+    // The toast after a bandage or tourniquet went on, `left` of that kind remaining.
+    static std::string BandagedText(uint8_t left, bool tourniquet, bool stump);
 
     // Remote calls. The handlers are public so that the call declarations can name them.
     void OnSubmitPose(const PoseSnapshot& s);
@@ -241,24 +243,21 @@ public:
     eng::NetCall<&NetworkPlayer::OnReportPlayer> ReportPlayerRpc{this, eng::CallTarget::Server};
     eng::NetCall<&NetworkPlayer::OnReportResult> ReportResultRpc{this, eng::CallTarget::Owner};
     eng::NetCall<&NetworkPlayer::OnDebugSuicide> DebugSuicideRpc{this, eng::CallTarget::Server};
-    // These calls arrive together with their handlers' sources (a call names its handler, so it
-    // cannot stand before the handler is defined):
-    //   eng::NetCall<&NetworkPlayer::OnTakeSupply> TakeSupplyRpc{this, eng::CallTarget::Server};
-    //   eng::NetCall<&NetworkPlayer::OnStowSupply> StowSupplyRpc{this, eng::CallTarget::Server};
-    //   eng::NetCall<&NetworkPlayer::OnPressWound> PressWoundRpc{this, eng::CallTarget::Server,
-    //                                                            eng::Delivery::Unreliable};
-    //   eng::NetCall<&NetworkPlayer::OnBandaged> BandagedRpc{this, eng::CallTarget::Everyone};
-    //   eng::NetCall<&NetworkPlayer::OnGrapple> GrappleRpc{this, eng::CallTarget::Server};
-    //   eng::NetCall<&NetworkPlayer::OnGrappleEnd> GrappleEndRpc{this, eng::CallTarget::Server};
-    //   eng::NetCall<&NetworkPlayer::OnGrappleResult> GrappleResultRpc{this, eng::CallTarget::Owner};
-    //   eng::NetCall<&NetworkPlayer::OnGrappled> GrappledRpc{this, eng::CallTarget::Owner};
+    eng::NetCall<&NetworkPlayer::OnTakeSupply> TakeSupplyRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnStowSupply> StowSupplyRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnPressWound> PressWoundRpc{this, eng::CallTarget::Server, eng::Delivery::Unreliable};
+    eng::NetCall<&NetworkPlayer::OnBandaged> BandagedRpc{this, eng::CallTarget::Everyone};
+    eng::NetCall<&NetworkPlayer::OnGrapple> GrappleRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnGrappleEnd> GrappleEndRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnGrappleResult> GrappleResultRpc{this, eng::CallTarget::Owner};
+    eng::NetCall<&NetworkPlayer::OnGrappled> GrappledRpc{this, eng::CallTarget::Owner};
 
 protected:
     void OnCreate() override;
     void OnSpawned() override;
     void OnDespawned() override;
-    // The local human's hands (pouches, supplies, grapple attempts) run in an OnFrame override
-    // that comes with NetworkPlayerTreatment.cpp.
+    // The local human's hands: pouches, supplies, grapple attempts (NetworkPlayerTreatment.cpp).
+    void OnFrame() override;
     void OnLateFrame() override;
     void OnPhysicsStep() override;
 

@@ -92,7 +92,7 @@ void NetworkPlayer::OwnerUpdate(float dt) {
     if (s_Local == this && IsLocalHuman() && rig != nullptr) {
         for (Hand hand : {Hand::Left, Hand::Right}) {
             bool support = false;
-            AddFlag(s, HoldingFlag(hand), PhysProp::HeldBy(hand, support) != nullptr);
+            AddFlag(s, HoldingFlag(hand), GrabbingWith(hand) || PhysProp::HeldBy(hand, support) != nullptr);
         }
     }
     m_Estimator->WriteTo(s);
@@ -104,10 +104,14 @@ void NetworkPlayer::OwnerUpdate(float dt) {
     s.rightTrigger = PoseSnapshot::Quantize01(rightFingers.trigger);
     s.viewDelayMs = PlayerVitals::ViewDelayMs(NetClock::InterpolationDelay());
 
-    if (!IsDead()) Display(s);
+    if (!IsDead()) {
+        Display(s);
+        ApplyHolds();
+    }
 
     if (s_Local == this && IsLocalHuman()) {
         UpdateImpaled();
+        UpdateSelfTreatment(s);
         UpdateBreath(s, dt);
         UpdateVitals();
         if (rig != nullptr) {

@@ -144,6 +144,7 @@ void ServerCombat::BeginLife(NetworkPlayer& player, const PlayerLifeState& life)
     state->hasLastWound = false;
     state->supplyLeft = Supply::None;
     state->supplyRight = Supply::None;
+    EndGrapplesOf(player, "respawn");
     PoseValidator::BeginLife(state->body, life.lifeId, life.spawnPos, ServerNow());
     state->cheat.BeginLife();
     m_Sim->BeginLife(id, life.lifeId);
@@ -177,6 +178,7 @@ void ServerCombat::MarkDead(NetworkPlayer& player, DeathCause cause) {
     state->health.Kill(cause);
     state->supplyLeft = Supply::None;
     state->supplyRight = Supply::None;
+    EndGrapplesOf(player, "dead");
     m_Sim->SetAlive(player.CombatId(), false);
     Sync(*state);
 }

@@ -138,11 +138,10 @@ public:
     static constexpr double k_SupplySpacing = 0.15;     // s between two supplies taken
     static constexpr float k_SupplyReachSlack = 0.12f;  // m the server allows past supplyReach
     // Grapples (ServerCombatGrapples.cpp).
-    static constexpr double k_GrappleSpacing = 0.25;      // s between two grab attempts
-    static constexpr float k_GrappleReachSlack = 0.15f;   // m the server allows past grappleReach
-    static constexpr float k_DefaultShieldRadius = 0.3f;  // m when the configuration has no shield
-    static constexpr double k_OpenGrace = 0.5;            // s before an open hand ends a hold
-    static constexpr float k_ShieldBreakExtra = 0.3f;     // m more a shield hold may stretch
+    static constexpr double k_GrappleSpacing = 0.25;     // s between two grab attempts
+    static constexpr float k_GrappleReachSlack = 0.15f;  // m the server allows past grappleReach
+    static constexpr double k_OpenGrace = 0.5;           // s before an open hand ends a hold
+    static constexpr float k_ShieldBreakExtra = 0.3f;    // m more a shield hold may stretch
     // Projectiles (ServerCombatProjectiles.cpp).
     static constexpr double k_FlightStep = 1.0 / 120.0;    // s of server time per flight step
     static constexpr float k_RemoveMark = -1000.0f;        // stuckAt of a projectile to remove at once
@@ -275,10 +274,13 @@ private:
     void LogHit(const PlayerState& attacker, const PlayerState& victim, const HitResult& hit,
                 ItemKind weaponKind) const;
 
-    // Treatment pieces (ServerCombatTreatment.cpp): the latest accepted pose, and the world point of
-    // a bone-local point of the skeleton solved from it.
-    const PoseSnapshot* LatestPose(int32_t combatId) const;
+    // Treatment pieces (ServerCombatTreatment.cpp): the newest accepted pose of a player and the
+    // newest sample of an item in the simulation's histories; the world point of a bone-local point
+    // of m_PressSkeleton.
+    bool LatestPose(int32_t combatId, PoseSnapshot& pose) const;
+    bool LatestBlade(int32_t itemId, BladeSample& sample) const;
     eng::Vec3 PressPoint(Bone bone, eng::Vec3 local) const;
+    void LogTreatment(const PlayerState& state, Bone bone, bool tourniquet, bool stump) const;
 
     // Grapple pieces (ServerCombatGrapples.cpp).
     void EndGrapple(size_t index, std::string_view reason);

@@ -48,6 +48,8 @@ void ServerCombat::OnFrame() {
         ApplyClash(clash);
     }
     if (!m_Sim) return;
+    if (!m_Grapples.empty()) KeepGrapples(ServerNow());
+    if (!m_Sim) return;
     Bleed(eng::Time::Delta());
 }
 
@@ -224,6 +226,7 @@ bool ServerCombat::KnockDown(NetworkPlayer& player, eng::Vec3 blow, float moment
     knock.lifeId = lifeId;
     player.Knock.Set(knock);
     m_Sim->SetKnock(player.CombatId(), knock);
+    EndGrapplesOf(player, "knocked down");
     eng::LogInfo("[Quillmarch] KNOCKED DOWN {0}: {1:.0f} N s, down for {2:.1f} s", player.Object().Name(), momentum,
                  knock.downFor);
     return true;

@@ -71,6 +71,7 @@ void NetworkSword::OwnerFixedStep(float step) {
     m_PrevOwnSample = sample;
     m_HasPrevOwnSample = true;
     f->Step(step);
+    OwnerLodgeStep(step);
 }
 
 void NetworkSword::ProxyFixedStep() {
@@ -82,12 +83,21 @@ void NetworkSword::ProxyFixedStep() {
     m_RemoteHolstered = HasAny(s.flags, BladeFlags::Holstered);
     m_RemoteHeld = !s.Held() ? Hand::None : (HasAny(s.flags, BladeFlags::HeldLeft) ? Hand::Left : Hand::Right);
     m_RemoteThrown = s.Thrown();
-    // Finding the body part a lodged sample names comes with the lodging view; until then a
-    // lodged item is shown at the sample's own world pose.
-    m_ProxyLodged = false;
-    m_ProxyAnchor = nullptr;
-    b->MovePosition(s.position);
-    b->MoveRotation(eng::Normalized(s.rotation));
+    eng::Transform* anchor = s.Lodged() ? ResolveAnchor(s.lodgeTarget, s.lodgeBone) : nullptr;
+    m_ProxyAnchor = anchor ? &anchor->Object() : nullptr;
+    m_ProxyLodged = anchor != nullptr;
+    if (anchor) {
+        b->MovePosition(anchor->TransformPoint(s.lodgePos));
+        b->MoveRotation(eng::Normalized(anchor->Rotation() * s.lodgeRot));
+    } else {
+        b->MovePosition(s.position);
+        b->MoveRotation(eng::Normalized(s.rotation));
+    }
+    ObserveLodge(anchor != nullptr, s.lodgeTarget, s.lodgeBone, s.Ripped(), anchor);
+    // The local player feels a blade stuck in its own body.
+    NetworkPlayer* local = NetworkPlayer::Local();
+    if (m_ViewLodged && local && s.lodgeTarget == local->NetId() && s.lodgeBone != BladeSample::NoBone)
+        local->NotifyImpaled();
 }
 
 void NetworkSword::OnLateFrame() {
@@ -110,6 +120,7 @@ void NetworkSword::RecordTrail(float step) {
     m_HasLastTip = true;
     Trail.push_back(TrailPoint{tip, speed});
     while (Trail.size() > k_TrailLength) Trail.pop_front();
+    WeaponSounds(speed);
 }
 
 void NetworkSword::SendQueued() {
