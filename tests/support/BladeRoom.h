@@ -14,6 +14,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "../engine/replication/NetFixture.h"
@@ -98,7 +100,9 @@ protected:
         m_Human = &Spawn(server, mine.LocalClientId(), {0.0f, 0.0f, 0.0f}, 0.0f, false);
         m_Bot = &Spawn(server, theirs.LocalClientId(), {0.0f, 0.0f, k_OpponentDistance}, 180.0f, true);
         m_HumanSword = &Arm(server, mine.LocalClientId(), *m_Human);
-        m_BotSword = &Arm(server, theirs.LocalClientId(), *m_Bot);
+        m_BotSword = OpponentHoldsShield()
+                         ? &Arm(server, theirs.LocalClientId(), *m_Bot, templates::k_Shield, LoadoutSlot::Secondary)
+                         : &Arm(server, theirs.LocalClientId(), *m_Bot);
         ScriptedPoseSource* body = nullptr;
         ASSERT_TRUE(PumpUntil(
             [&] {
@@ -110,6 +114,8 @@ protected:
         // It stands on guard, facing the player's spot, and does not strike.
         body->targetProvider = nullptr;
         body->SetMode(ScriptedPoseSource::Mode::Guard);
+        body->holdSword = !OpponentHoldsShield();
+        body->holdShield = OpponentHoldsShield();
         ASSERT_TRUE(PumpUntil(
             [&] {
                 m_Own = CopyOn<NetworkPlayer>(mine, m_Human->NetId());
@@ -163,6 +169,8 @@ protected:
 
     // The settings of the room.
     virtual GameConfig Config() const { return GameConfig::CreateDefault(); }
+    // The opponent holds up a shield in its left hand rather than guarding with a sword.
+    virtual bool OpponentHoldsShield() const { return false; }
 
     NetworkPlayer& Spawn(eng::NetSession& server, eng::ClientId owner, eng::Vec3 at, float yaw, bool bot) {
         eng::NetEntity* object = server.Instantiate(k_BladeRoomPlayer, at, eng::Euler(0.0f, yaw, 0.0f));
@@ -178,14 +186,15 @@ protected:
         return player;
     }
 
-    // The content's longsword in the player's primary slot, simulated by the player's client.
-    static NetworkSword& Arm(eng::NetSession& server, eng::ClientId owner, const NetworkPlayer& player) {
-        eng::NetEntity* object = server.Instantiate(std::string(templates::k_Longsword),
-                                                    player.GetTransform().Position(), eng::Quat::Identity());
+    // One of the content's items in a slot of the player, simulated by the player's client.
+    static NetworkSword& Arm(eng::NetSession& server, eng::ClientId owner, const NetworkPlayer& player,
+                             std::string_view name = templates::k_Longsword, LoadoutSlot slot = LoadoutSlot::Primary) {
+        eng::NetEntity* object =
+            server.Instantiate(std::string(name), player.GetTransform().Position(), eng::Quat::Identity());
         EXPECT_NE(object, nullptr);
         NetworkSword& item = *object->GetComponent<NetworkSword>();
         item.PlayerObjectId.Set(player.NetId());
-        item.Slot.Set(static_cast<uint8_t>(LoadoutSlot::Primary));
+        item.Slot.Set(static_cast<uint8_t>(slot));
         EXPECT_TRUE(server.Spawn(*object, owner));
         return item;
     }
@@ -223,14 +232,15 @@ protected:
 
     // Holds the drawn sword with the hand square, its blade point at `fraction` at a world point.
     // The rig places the hand's attach point a little apart from the tracked pose, so the hand is
-    // moved again by what is left; the tracked pose that does it is returned.
-    ItemPose HoldBladePointAt(eng::Vec3 point, float fraction) {
+    // moved again by what is left; the tracked pose that does it is returned. `turn` turns the
+    // hand (in the world) from square.
+    ItemPose HoldBladePointAt(eng::Vec3 point, float fraction, const eng::Quat& turn = eng::Quat::Identity()) {
         const SwordDefinition& def = m_Sword->Def();
         const GripPose& grip = m_Sword->follower->BaseGrip();
+        const eng::Quat itemRot = turn * grip.rotation;
         const eng::Vec3 along =
-            grip.rotation *
-            eng::Vec3(def.bladeOffset.x, def.bladeStartY + fraction * def.bladeLength, def.bladeOffset.y);
-        ItemPose hand = SwordPhysicsFollower::HandPoseFor(ItemPose{point - along, grip.rotation}, grip);
+            itemRot * eng::Vec3(def.bladeOffset.x, def.bladeStartY + fraction * def.bladeLength, def.bladeOffset.y);
+        ItemPose hand = SwordPhysicsFollower::HandPoseFor(ItemPose{point - along, itemRot}, grip);
         const eng::Rigidbody* b = m_Sword->body.Get();
         for (int i = 0; i < 5; ++i) {
             SetHandWorld(Hand::Right, hand.position, hand.rotation);

@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "game/combat/BladeModel.h"
+#include "game/combat/ShieldModel.h"
+#include "game/config/ShieldDefinition.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/weapons/SwordCollisionGuard.h"
 #include "support/BladeRoom.h"
@@ -41,6 +44,16 @@ protected:
 int NextVoice() {
     const ImpactAudio* audio = ImpactAudio::Instance();
     return audio ? audio->NextVoice() : 0;
+}
+
+// Clash pulses in the holding right hand.
+int ClashPulses(const eng::ScriptedDevice& device) {
+    const float seconds = GameConfig::Instance().handling.clashHaptic.y;
+    int count = 0;
+    for (const eng::HapticPulse& p : device.Pulses()) {
+        if (p.hand == eng::Handedness::Right && std::abs(p.duration - seconds) < 1e-6f) ++count;
+    }
+    return count;
 }
 
 // Sounds started since the voice `before` was next, fewer than a round of voices.
@@ -145,15 +158,88 @@ TEST_P(GuardedSwing, AFastSwingAtAnOpponentsBladeEndsOnItsOwnSide) {
     EXPECT_LT(farthest, 0.0f) << "the blade passed to the opponent's side";
     EXPECT_GT(m_Sword->guard->Corrections, guardBefore);
     EXPECT_EQ(SoundsSince(voiceBefore), 1) << "one clash for the blow";
-    int pulses = 0;
-    for (const eng::HapticPulse& p : m_Device->Pulses()) {
-        if (p.hand == eng::Handedness::Right) ++pulses;
-    }
+    const int pulses = ClashPulses(*m_Device);
     EXPECT_EQ(pulses, 1) << "one pulse in the holding hand";
 }
 
 INSTANTIATE_TEST_SUITE_P(Guard, GuardedSwing, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "On" : "Off"; });
+
+}  // namespace
+}  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class ShieldedOpponent : public BladeRoom {
+protected:
+    bool OpponentHoldsShield() const override { return true; }
+};
+
+// Whether the voice that played last plays the kind's clip or one of its recordings.
+bool LastSoundWas(ImpactSound kind) {
+    const ImpactAudio* audio = ImpactAudio::Instance();
+    if (!audio) return false;
+    const eng::AudioSource* voice =
+        audio->Voice((audio->NextVoice() + ImpactAudio::k_Voices - 1) % ImpactAudio::k_Voices);
+    if (!voice || !voice->clip) return false;
+    if (voice->clip == audio->Clip(kind)) return true;
+    for (const auto& recorded : audio->Recorded(kind)) {
+        if (voice->clip == recorded) return true;
+    }
+    return false;
+}
+
+TEST_F(ShieldedOpponent, ABladeDrivenThroughAShieldsFaceStaysInFrontWithAKnockOfWood) {
+    ASSERT_TRUE(DrawSword());
+    ASSERT_TRUE(m_Opposing->IsShield());
+    KeepItemsApart(*m_Sword, *m_Opposing);
+    const eng::Rigidbody* theirs = m_Opposing->body.Get();
+    const ShieldDefinition& plate = GameConfig::Instance().shield;
+    const Vec3 center = ShieldModel::Center(theirs->Position(), theirs->Rotation(), plate);
+    Vec3 n = ShieldModel::Normal(theirs->Rotation());
+    if (eng::Dot(n, m_Sword->body->Position() - center) < 0.0f) n = -n;  // the face toward the fighter
+
+    // The blade lies level across the face and is driven straight through it at 15 m/s, and back.
+    const Quat across = eng::Euler(0.0f, 90.0f, 0.0f);
+    constexpr float k_Fraction = 0.6f;
+    const ItemPose ready = HoldBladePointAt(center + n * k_Lead, k_Fraction, across);
+    const SwordDefinition& def = m_Sword->Def();
+    const eng::Rigidbody* own = m_Sword->body.Get();
+    const auto inFront = [&](Vec3 pos, const Quat& rot) {
+        return eng::Dot(BladeModel::PointAt(pos, rot, def, k_Fraction) - center, n);
+    };
+    ASSERT_GT(inFront(own->Position(), own->Rotation()), 0.25f);
+    ASSERT_LT(eng::Distance(ShieldModel::Center(theirs->Position(), theirs->Rotation(), plate), center), 0.01f);
+
+    const int corrections = m_Sword->guard->Corrections;
+    const int voice = NextVoice();
+    m_Device->ClearPulses();
+    constexpr float k_Behind = 0.3f;  // m behind the face the hand turns back
+    const Vec3 through = ready.position - n * (k_Lead + k_Behind);
+    const double t0 = eng::Time::Now();
+    const double sentFrom = m_HumanSword->Remote.Latest().time;
+    const double out = (k_Lead + k_Behind) / k_SwingSpeed;
+    m_Script = [&](double now) {
+        const double t = now - t0;
+        const float k = static_cast<float>(t < out ? t / out : std::max(0.0, 2.0 - t / out));
+        SetHandWorld(Hand::Right, ready.position + (through - ready.position) * k, ready.rotation);
+    };
+    PumpFor(2.0 * out + 0.5);
+    m_Script = nullptr;
+
+    float nearest = 1.0f;
+    for (int i = 0; i < m_HumanSword->Remote.Count(); ++i) {
+        const BladeSample b = m_HumanSword->Remote.Item(i);
+        if (b.time > sentFrom) nearest = std::min(nearest, inFront(b.position, b.rotation));
+    }
+    EXPECT_GT(nearest, 0.0f) << "the blade went through the shield";
+    EXPECT_GT(m_Sword->guard->Corrections, corrections);
+    EXPECT_EQ(SoundsSince(voice), 1);
+    EXPECT_TRUE(LastSoundWas(ImpactSound::Wood));
+    const int pulses = ClashPulses(*m_Device);
+    EXPECT_EQ(pulses, 1);
+}
 
 }  // namespace
 }  // namespace qm::test
