@@ -170,7 +170,7 @@ bool SwordLodge::TryBite(NetworkSword& shield, Vec3 point, Vec3 relativeVelocity
     const GameConfig& cfg = GameConfig::Instance();
     const ShieldDefinition& sd = cfg.shield;
     if (m_State != State::Free || !item || !sd.bladesCanBite || !cfg.handling.enableLodging) return false;
-    if (!shield.IsShield() || &shield == item || shield.Player() == item->Player()) return false;
+    if (!shield.IsShield() || &shield == item || !shield.Player() || shield.Player() == item->Player()) return false;
     const SwordPhysicsFollower* f = item->follower.Get();
     eng::Rigidbody* rb = item->body.Get();
     if (!f || !f->IsHeld() || !rb) return false;

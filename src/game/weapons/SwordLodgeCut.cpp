@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "engine/math/Scalar.h"
 #include "engine/physics/Rigidbody.h"

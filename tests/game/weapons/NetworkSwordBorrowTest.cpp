@@ -103,8 +103,10 @@ TEST_F(NetworkSwordBorrowTest, ALoanWhoseLenderLeftEndsWithTheHoldTimeAndTheItem
     const double lentAt = eng::Time::Now();
 
     // The lender's client leaves; its player goes with it, the lent item stays.
+    const eng::NetObjectId lender = m_Bot->NetId();
+    m_Bot = nullptr;
     Theirs()->Shutdown();
-    ASSERT_TRUE(PumpUntil([&] { return !CopyOn<NetworkPlayer>(*m_Mine, m_Bot->NetId()); }));
+    ASSERT_TRUE(PumpUntil([&] { return !CopyOn<NetworkPlayer>(*m_Mine, lender); }));
     ASSERT_NE(CopyOn<NetworkSword>(*m_Mine, id), nullptr);
 
     const float hold = GameConfig::Instance().handling.pulledOutHoldTime;
