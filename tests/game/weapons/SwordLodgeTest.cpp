@@ -165,6 +165,9 @@ protected:
         const eng::Vec3 edge = eng::Normalized(-n - axis * eng::Dot(-n, axis));
         eng::Quat rot = eng::LookRotation(eng::Cross(edge, axis), axis);
         if (eng::Dot(rot * eng::k_Right, edge) < 0.0f) rot = eng::LookRotation(-eng::Cross(edge, axis), axis);
+        // Brought up well back from the face first: a blade flung from the holster straight to the
+        // start could meet the shield on its way.
+        HoldBladeAt(m_Face + n * (2.0f * k_ShieldRunUp), k_ShieldPoint, rot);
         const eng::Vec3 start = m_Face + n * k_ShieldRunUp;
         m_Ready = HoldBladeAt(start, k_ShieldPoint, rot);
         m_Offset = m_Ready.position - start;
