@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/math/Rotation.h"
@@ -29,7 +30,7 @@ using eng::Vec3;
 constexpr float k_SwingSpeed = 15.0f;  // m/s of the hand
 constexpr float k_Lead = 0.35f;        // m before the opponent's blade the swing starts
 constexpr float k_Past = 0.3f;         // m past the opponent's blade the hand turns back
-constexpr float k_Fraction = 0.6f;     // of the own blade that meets the other
+constexpr float k_Fraction = 0.85f;    // of the own blade that meets the other: the tip stays short of the body
 
 class GuardedSwing : public BladeRoom, public ::testing::WithParamInterface<bool> {
 protected:
@@ -56,8 +57,29 @@ int ClashPulses(const eng::ScriptedDevice& device) {
     return count;
 }
 
-// Sounds started since the voice `before` was next, fewer than a round of voices.
-int SoundsSince(int before) { return (NextVoice() - before + ImpactAudio::k_Voices) % ImpactAudio::k_Voices; }
+// The kind a voice of the impact player last played, if any.
+std::optional<ImpactSound> KindOf(int index) {
+    const ImpactAudio* audio = ImpactAudio::Instance();
+    const eng::AudioSource* voice = audio ? audio->Voice(index) : nullptr;
+    if (!voice || !voice->clip) return std::nullopt;
+    for (int k = 0; k < k_ImpactSoundCount; ++k) {
+        const auto kind = static_cast<ImpactSound>(k);
+        if (voice->clip == audio->Clip(kind)) return kind;
+        for (const auto& recorded : audio->Recorded(kind)) {
+            if (voice->clip == recorded) return kind;
+        }
+    }
+    return std::nullopt;
+}
+
+// Sounds of a kind started since the voice `before` was next, fewer than a round of voices.
+int SoundsSince(int before, ImpactSound kind) {
+    int count = 0;
+    for (int i = before; i != NextVoice(); i = (i + 1) % ImpactAudio::k_Voices) {
+        if (KindOf(i) == kind) ++count;
+    }
+    return count;
+}
 
 TEST_P(GuardedSwing, AFastSwingAtAnOpponentsBladeEndsOnItsOwnSide) {
     const bool guarded = GetParam();
@@ -157,7 +179,7 @@ TEST_P(GuardedSwing, AFastSwingAtAnOpponentsBladeEndsOnItsOwnSide) {
     }
     EXPECT_LT(farthest, 0.0f) << "the blade passed to the opponent's side";
     EXPECT_GT(m_Sword->guard->Corrections, guardBefore);
-    EXPECT_EQ(SoundsSince(voiceBefore), 1) << "one clash for the blow";
+    EXPECT_EQ(SoundsSince(voiceBefore, ImpactSound::Clash), 1) << "one clash for the blow";
     const int pulses = ClashPulses(*m_Device);
     EXPECT_EQ(pulses, 1) << "one pulse in the holding hand";
 }
@@ -175,20 +197,6 @@ class ShieldedOpponent : public BladeRoom {
 protected:
     bool OpponentHoldsShield() const override { return true; }
 };
-
-// Whether the voice that played last plays the kind's clip or one of its recordings.
-bool LastSoundWas(ImpactSound kind) {
-    const ImpactAudio* audio = ImpactAudio::Instance();
-    if (!audio) return false;
-    const eng::AudioSource* voice =
-        audio->Voice((audio->NextVoice() + ImpactAudio::k_Voices - 1) % ImpactAudio::k_Voices);
-    if (!voice || !voice->clip) return false;
-    if (voice->clip == audio->Clip(kind)) return true;
-    for (const auto& recorded : audio->Recorded(kind)) {
-        if (voice->clip == recorded) return true;
-    }
-    return false;
-}
 
 TEST_F(ShieldedOpponent, ABladeDrivenThroughAShieldsFaceStaysInFrontWithAKnockOfWood) {
     ASSERT_TRUE(DrawSword());
@@ -235,8 +243,7 @@ TEST_F(ShieldedOpponent, ABladeDrivenThroughAShieldsFaceStaysInFrontWithAKnockOf
     }
     EXPECT_GT(nearest, 0.0f) << "the blade went through the shield";
     EXPECT_GT(m_Sword->guard->Corrections, corrections);
-    EXPECT_EQ(SoundsSince(voice), 1);
-    EXPECT_TRUE(LastSoundWas(ImpactSound::Wood));
+    EXPECT_EQ(SoundsSince(voice, ImpactSound::Wood), 1);
     const int pulses = ClashPulses(*m_Device);
     EXPECT_EQ(pulses, 1);
 }

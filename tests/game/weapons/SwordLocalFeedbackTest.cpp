@@ -91,8 +91,8 @@ TEST_F(FeedbackRoom, AScrapeSoundsOnlyPastItsSpeedAndAClashKeepsItsCooldown) {
         EXPECT_EQ(SoundsSince(voice), c.sound ? 1 : 0) << c.speed;
     }
 
-    // Two strikes of the same collider 0.05 s apart give one clash; a third after its cooldown
-    // gives another. A strike below the least impulse gives nothing.
+    // A second strike of the same collider within its cooldown gives no clash, one after it does.
+    // A strike below the least impulse gives nothing.
     const float clashPulse = GameConfig::Instance().handling.clashHaptic.y;
     const auto strike = [&](float impulse) {
         const Touch t = WallContact(Vec3(0.0f, -3.0f, 0.0f), Vec3(0.0f, impulse, 0.0f));
@@ -102,10 +102,10 @@ TEST_F(FeedbackRoom, AScrapeSoundsOnlyPastItsSpeedAndAClashKeepsItsCooldown) {
         return std::array<int, 2>{SoundsSince(voice), Pulses(clashPulse)};
     };
     EXPECT_EQ(strike(0.1f), (std::array<int, 2>{0, 0}));
+    const double first = eng::Time::Now();
     EXPECT_EQ(strike(1.0f), (std::array<int, 2>{1, 1}));
-    PumpFor(0.05);
     EXPECT_EQ(strike(1.0f), (std::array<int, 2>{0, 0}));
-    PumpFor(0.1);
+    ASSERT_TRUE(PumpUntil([&] { return eng::Time::Now() - first > SwordLocalFeedback::k_ColliderCooldown; }));
     EXPECT_EQ(strike(1.0f), (std::array<int, 2>{1, 1}));
 }
 
@@ -128,10 +128,9 @@ TEST_F(FeedbackRoom, ABladeSweptIntoTheOpponentPulsesOnceAndRestingInsideGivesNo
     constexpr float k_Reach = 0.5f;  // m beside the chest the blade starts
     const Vec3 side = eng::Dot(m_Sword->body->Position() - chest, eng::k_Right) < 0.0f ? -eng::k_Right : eng::k_Right;
     const ItemPose from = HoldBladePointAt(chest + side * k_Reach, k_Fraction);
-    const ItemPose into = HoldBladePointAt(chest, k_Fraction);
-    SetHandWorld(Hand::Right, from.position, from.rotation);
-    PumpFor(0.6);
-    ASSERT_EQ(opponent->GetDisplayVolumes() != nullptr, true);
+    ItemPose into = from;
+    into.position -= side * k_Reach;
+    ASSERT_NE(opponent->GetDisplayVolumes(), nullptr);
 
     const SwordHandlingConfig& h = GameConfig::Instance().handling;
     m_Device->ClearPulses();
