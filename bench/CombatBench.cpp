@@ -28,9 +28,11 @@ void BM_CombatAdvance(benchmark::State& state) {
     test::MeleeScene melee(static_cast<int>(state.range(0)));
     while (melee.Now() < test::k_MeleeStart + k_WarmUp) melee.Step();
     const int64_t warmHits = melee.Hits();
+    const CombatSimulation::PairCounts warmPairs = melee.Sim().Pairs;
 
     std::vector<double> frames;
     frames.reserve(1 << 16);
+    int64_t timed = 0;
     uint64_t quietAllocations = 0;
     int64_t quietFrames = 0;
     for (auto _ : state) {
@@ -42,6 +44,7 @@ void BM_CombatAdvance(benchmark::State& state) {
             ++quietFrames;
         }
         state.SetIterationTime(seconds);
+        ++timed;
         if (frames.size() < frames.capacity()) frames.push_back(seconds);
     }
 
@@ -50,6 +53,11 @@ void BM_CombatAdvance(benchmark::State& state) {
     state.counters["hits"] = static_cast<double>(hits);
     state.counters["p50_us"] = Percentile(frames, 0.5) * 1e6;
     state.counters["p99_us"] = Percentile(frames, 0.99) * 1e6;
+    const CombatSimulation::PairCounts& pairs = melee.Sim().Pairs;
+    const int64_t metPairs = pairs.pairs - warmPairs.pairs;
+    state.counters["pairs_per_frame"] = timed > 0 ? static_cast<double>(metPairs) / static_cast<double>(timed) : 0.0;
+    state.counters["pairs_skipped"] =
+        metPairs > 0 ? static_cast<double>(pairs.skipped - warmPairs.skipped) / static_cast<double>(metPairs) : 0.0;
     state.counters["quiet_frames"] = static_cast<double>(quietFrames);
     state.counters["allocs_per_quiet_frame"] =
         quietFrames > 0 ? static_cast<double>(quietAllocations) / static_cast<double>(quietFrames) : 0.0;

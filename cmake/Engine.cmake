@@ -11,7 +11,7 @@ target_compile_definitions(qm_system PRIVATE QM_SOURCE_ASSETS="${PROJECT_SOURCE_
 qm_library(qm_scene DIRS engine/scene DEPS qm_system)
 
 # Meshes, materials, cameras, lights and the window (OpenGL through epoxy; SDL or surfaceless EGL).
-pkg_check_modules(QM_PICTURE REQUIRED IMPORTED_TARGET sdl2 epoxy egl freetype2 stb)
+pkg_check_modules(QM_PICTURE REQUIRED IMPORTED_TARGET sdl2 epoxy egl x11 freetype2 stb)
 qm_library(qm_render DIRS engine/render DEPS qm_scene PRIVATE_DEPS PkgConfig::QM_PICTURE)
 
 # Bodies, colliders, joints and queries: the only home of Bullet.
@@ -37,3 +37,8 @@ qm_library(qm_tracking DIRS engine/tracking DEPS qm_scene qm_render)
 
 # Grabbing, locomotion, the play space and the walking capsule.
 qm_library(qm_interaction DIRS engine/interaction DEPS qm_tracking qm_physics)
+
+# The headset: the OpenXR device behind the tracking interface, its frames and eye images. The
+# loader finds the runtime; the picture is shared through a GLX context.
+pkg_check_modules(QM_HEADSET REQUIRED IMPORTED_TARGET openxr x11 epoxy)
+qm_library(qm_xr DIRS engine/xr DEPS qm_tracking qm_render PRIVATE_DEPS PkgConfig::QM_HEADSET)

@@ -29,4 +29,22 @@ foreach(source IN LISTS QM_CONTENT_SOURCES)
   list(APPEND QM_CONTENT_DIRS ${folder})
 endforeach()
 list(REMOVE_DUPLICATES QM_CONTENT_DIRS)
+# The character generator runs at build time only: the baker turns its characters into plain arrays
+# that the content is built with.
+list(REMOVE_ITEM QM_CONTENT_DIRS content/characters/gen)
+qm_library(qm_character_gen DIRS content/characters/gen DEPS qm_rules)
+add_executable(qm_bake_characters ${PROJECT_SOURCE_DIR}/tools/characters/BakeCharacters.cpp)
+target_compile_options(qm_bake_characters PRIVATE ${QM_WARNINGS})
+target_link_libraries(qm_bake_characters PRIVATE qm_character_gen fmt::fmt)
+# Meshing is heavy: the generator is optimised even in debugging builds, so that baking stays quick.
+if(TARGET qm_character_gen)
+  target_compile_options(qm_character_gen PRIVATE $<$<CONFIG:Debug>:-O2>)
+endif()
+set(QM_BAKED_CHARACTERS ${PROJECT_BINARY_DIR}/generated/BakedCharacters.cpp)
+add_custom_command(OUTPUT ${QM_BAKED_CHARACTERS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/generated
+  COMMAND qm_bake_characters ${QM_BAKED_CHARACTERS}
+  DEPENDS qm_bake_characters
+  COMMENT "Baking the generated characters")
 qm_library(qm_content DIRS ${QM_CONTENT_DIRS} DEPS qm_game)
+target_sources(qm_content PRIVATE ${QM_BAKED_CHARACTERS})

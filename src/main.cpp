@@ -13,6 +13,8 @@
 #include "engine/system/ProcessState.h"
 #include "engine/tracking/DesktopDevice.h"
 #include "engine/tracking/TrackingSystem.h"
+#include "engine/xr/XrRuntime.h"
+#include "engine/xr/XrSystem.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/DebugShot.h"
@@ -28,10 +30,21 @@ int main(int argc, char** argv) {
     using eng::Application;
     using eng::StartupMoment;
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
-    // A client draws and sounds; a dedicated server and batch mode open no window, context or sound device.
+    // A client first asks for a headset, whose picture needs a GLX window; a dedicated server and
+    // batch mode never ask, and open no window, context or sound device.
+    static std::unique_ptr<eng::xr::Runtime> s_Headset;
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
         if (qm::DedicatedServer::Active()) return;
-        if (eng::RenderSystem::Install()) qm::FirstFrameLog::Install();
+        if (!Application::IsBatchMode()) s_Headset = eng::XrSystem::Find();
+        eng::WindowSettings window;
+        window.requireGlx = s_Headset != nullptr;
+        eng::RenderSystem* render = eng::RenderSystem::Install(window);
+        // A headset whose picture cannot be shared is no headset: the desktop client plays instead.
+        if (!render && s_Headset) {
+            s_Headset.reset();
+            render = eng::RenderSystem::Install();
+        }
+        if (render) qm::FirstFrameLog::Install();
         eng::AudioSystem::Install();
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,
@@ -39,6 +52,7 @@ int main(int argc, char** argv) {
     // Without a headset the desktop stands in for it; batch mode has no player to drive.
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
         if (qm::DedicatedServer::Active() || Application::IsBatchMode()) return;
+        if (s_Headset && eng::XrSystem::Install(std::move(s_Headset))) return;
         eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
     });
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::AppBootstrap::Init(); });

@@ -4,9 +4,11 @@
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
+#include "content/ui/Splash.h"
 #include "content/world/Arena.h"
 #include "content/world/Lobby.h"
 #include "content/world/Sky.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
@@ -50,7 +52,9 @@ void BuildFirstScene() {
     // The player's own eyes are the main camera; the lobby puts them on its start when the scene starts.
     const eng::GameObject* start = room.start.Get();
     const eng::Transform& at = start ? start->GetTransform() : lobby.GetTransform();
-    eng::Templates::Instantiate(k_RigTemplate, at.Position(), at.Rotation());
+    eng::GameObject* rig = eng::Templates::Instantiate(k_RigTemplate, at.Position(), at.Rotation());
+    // The splash looks through the player's eyes; it switches itself off where it is not wanted.
+    BuildSplash(rig ? rig->GetComponentInChildren<eng::Camera>() : nullptr);
 }
 
 }  // namespace qm

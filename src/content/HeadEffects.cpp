@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/core/Layers.h"
 #include "game/player/DeathBlackout.h"
+#include "game/player/EyeCover.h"
 #include "game/player/VitalsFx.h"
 #include "game/ui/WorldText.h"
 
@@ -82,6 +83,10 @@ void BuildHeadEffects(eng::GameObject& head) {
     blackout.message = Line(head, "DeathLine", 0.06f, k_LineHeight);
     blackout.countdown = Line(head, "Countdown", -0.03f, k_SmallLineHeight);
     blackout.toast = Line(head, "Toast", -0.22f, k_SmallLineHeight);
+
+    // A headset's eyes sit apart and see wider than the desktop's view the quads are sized for.
+    auto& cover = head.AddComponent<EyeCover>();
+    cover.quads = {{&vitals.overlay.Get()->Object(), k_VitalsSize}, {&blackout.fade.Get()->Object(), k_FadeSize}};
 }
 
 }  // namespace qm

@@ -20,6 +20,7 @@
 #include "game/server/rulings/CombatNames.h"
 #include "game/ui/HealthBar.h"
 #include "game/ui/WorldText.h"
+#include "game/voice/PlayerVoice.h"
 
 namespace qm {
 namespace {
@@ -35,8 +36,10 @@ constexpr float k_OverheadHeight = 0.045f;
 constexpr float k_WristBack = -0.07f;  // m along the hand bone: behind the hand, on the wrist
 constexpr float k_WristWidth = 0.12f;  // m; read at arm's length
 constexpr float k_WristHeight = 0.02f;
-constexpr float k_BarBorder = 0.008f;       // m of the back showing around the fill
-constexpr float k_LabelLineHeight = 0.08f;  // m: a name readable across the arena
+constexpr float k_BarBorder = 0.008f;         // m of the back showing around the fill
+constexpr float k_LabelLineHeight = 0.08f;    // m: a name readable across the arena
+constexpr float k_VoiceAudibleRange = 35.0f;  // m: voices are passed on this far and fall silent there
+constexpr float k_VoiceFullVolume = 2.0f;     // m: within it a voice plays at full volume
 
 constexpr eng::Color k_BarBack{0.05f, 0.05f, 0.06f, 0.75f};
 // In the world, after the opaque scene, so the bars and names blend over whatever lies behind.
@@ -98,6 +101,10 @@ void BuildPlayer(eng::GameObject& root) {
     auto& player = root.AddComponent<NetworkPlayer>();
     auto& avatar = root.AddComponent<AvatarView>();
     player.avatar = avatar;
+    auto& voice = root.AddComponent<PlayerVoice>();
+    voice.player = player;
+    voice.audibleRange = k_VoiceAudibleRange;
+    voice.fullVolumeRange = k_VoiceFullVolume;
 
     // The bones hang under the root, but the display places each in the world itself.
     for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {

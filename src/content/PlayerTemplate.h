@@ -1,8 +1,8 @@
 #pragma once
 // The replicated player as a template: the network object with the player on its root, the body's
 // sixteen bones as plain objects that the display moves in the world, the body blocker that other
-// bodies and thrown props strike, a health bar over the head and one on the left wrist, and the
-// name label above the head. The visible body is not part of it yet: until it is, the bars and the
+// bodies and thrown props strike, a health bar over the head and one on the left wrist, the
+// name label above the head, and the voice. The visible body is not part of it yet: until it is, the bars and the
 // label are what others see of a player.
 
 namespace qm {

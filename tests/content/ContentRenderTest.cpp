@@ -2,6 +2,7 @@
 
 #include "game/feedback/BrazierFire.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/FirstScene.h"
@@ -121,12 +122,18 @@ TEST_F(ContentRenderTest, EveryModelIsATemplateThatDraws) {
         ASSERT_TRUE(eng::Templates::Has(name)) << name;
         eng::GameObject* object = eng::Templates::Instantiate(name, Vec3(0.0f), eng::Quat::Identity());
         ASSERT_NE(object, nullptr) << name;
+        // One model each; a bow's and a crossbow's string segments draw beside it.
         const auto renderers = object->GetComponentsInChildren<eng::MeshRenderer>();
-        ASSERT_EQ(renderers.size(), 1u) << name;
-        const eng::Mesh* mesh = renderers[0]->DrawMesh();
+        const auto model = std::find_if(renderers.begin(), renderers.end(), [&](const eng::MeshRenderer* r) {
+            return r->Object().Name() == std::string(name) + "Model";
+        });
+        ASSERT_NE(model, renderers.end()) << name;
+        const size_t strings = name == templates::k_Bow || name == templates::k_Crossbow ? 2u : 0u;
+        EXPECT_EQ(renderers.size(), 1u + strings) << name;
+        const eng::Mesh* mesh = (*model)->DrawMesh();
         ASSERT_NE(mesh, nullptr) << name;
         EXPECT_GT(mesh->TriangleCount(), 0) << name;
-        EXPECT_EQ(static_cast<int>(renderers[0]->Materials().size()), mesh->SubMeshCount()) << name;
+        EXPECT_EQ(static_cast<int>((*model)->Materials().size()), mesh->SubMeshCount()) << name;
         eng::Scene::Destroy(*object);
     }
 }

@@ -19,6 +19,7 @@
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
 #include "support/ScopedEnv.h"
+#include "support/VirtualDisplay.h"
 
 namespace eng::test {
 namespace {
@@ -146,36 +147,6 @@ TEST_F(ShotProcessTest, BatchModeOpensNoGraphicsOrSoundSoItsPicturesFail) {
                 Contains("[Quillmarch] shot 0 at 0.0 s could not be written to " + PathIn("batch.png")));
     EXPECT_TRUE(FilesWritten().empty());
 }
-
-// A private virtual X server; its display number comes back on its standard output.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-        : m_Server("/usr/bin/Xvfb", {"-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"}) {
-        for (int tries = 0; tries < 100 && !m_Number; ++tries) {
-            m_Server.WaitForLine("\x01", 0.1);  // reads whatever arrives in that time
-            for (const std::string& line : m_Server.Lines()) {
-                if (!line.empty() &&
-                    std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isdigit(c); }))
-                    m_Number = std::stoi(line);
-            }
-        }
-    }
-    ~VirtualDisplay() {
-        m_Server.Signal(SIGTERM);
-        m_Server.WaitForExit(10);
-    }
-    VirtualDisplay(const VirtualDisplay&) = delete;
-    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-    std::optional<std::string> Name() const {
-        return m_Number ? std::optional<std::string>(":" + std::to_string(*m_Number)) : std::nullopt;
-    }
-
-private:
-    ChildProcess m_Server;
-    std::optional<int> m_Number;
-};
 
 // What an X tool prints about the display named in DISPLAY.
 std::string Query(const std::string& command) {

@@ -13,14 +13,14 @@ namespace {
 
 constexpr size_t k_MaxDatagram = 65536;  // bytes
 
-int OpenSocket() {
+int OpenSocket(uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (socket < 0) return -1;
     fcntl(socket, F_SETFL, fcntl(socket, F_GETFL) | O_NONBLOCK);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    any.sin_port = 0;
+    any.sin_port = htons(port);
     if (bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof(any)) != 0) {
         close(socket);
         return -1;
@@ -34,11 +34,12 @@ uint64_t KeyOf(const sockaddr_in& address) {
 
 }  // namespace
 
-UdpRelay::UdpRelay(uint16_t serverPort, RelayFaults faults, uint32_t seed) : m_Faults(faults), m_Random(seed) {
+UdpRelay::UdpRelay(uint16_t serverPort, RelayFaults faults, uint32_t seed, uint16_t listenPort)
+    : m_Faults(faults), m_Random(seed) {
     m_Server.sin_family = AF_INET;
     m_Server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_Server.sin_port = htons(serverPort);
-    m_Listen = OpenSocket();
+    m_Listen = OpenSocket(listenPort);
     if (m_Listen < 0) return;
     sockaddr_in bound{};
     socklen_t size = sizeof(bound);
@@ -54,7 +55,7 @@ UdpRelay::~UdpRelay() {
 int UdpRelay::UpstreamFor(const sockaddr_in& from) {
     auto it = m_Clients.find(KeyOf(from));
     if (it != m_Clients.end()) return it->second.upstream;
-    const int upstream = OpenSocket();
+    const int upstream = OpenSocket(0);
     if (upstream < 0) return -1;
     m_Clients[KeyOf(from)] = {from, upstream};
     return upstream;

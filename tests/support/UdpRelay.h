@@ -23,8 +23,9 @@ struct RelayFaults {
 
 class UdpRelay {
 public:
-    // Listens on a free loopback port and passes datagrams to the server's port on loopback.
-    UdpRelay(uint16_t serverPort, RelayFaults faults, uint32_t seed = 1);
+    // Listens on `listenPort` of loopback (a free one when 0) and passes datagrams to the server's
+    // port on loopback.
+    UdpRelay(uint16_t serverPort, RelayFaults faults, uint32_t seed = 1, uint16_t listenPort = 0);
     ~UdpRelay();
     UdpRelay(const UdpRelay&) = delete;
     UdpRelay& operator=(const UdpRelay&) = delete;

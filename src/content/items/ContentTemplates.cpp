@@ -12,6 +12,7 @@
 #include "content/items/ItemModels.h"
 #include "content/items/PropBodies.h"
 #include "content/items/PropShapes.h"
+#include "content/items/RangedParts.h"
 #include "engine/render/Renderer.h"
 #include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
@@ -36,6 +37,7 @@ void RegisterModel(std::string_view name, std::function<ShapeBuilder()> model) {
     eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
         MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
         AddHeldItemParts(root, name);
+        AddProjectileParts(root, name);
     });
 }
 
@@ -78,6 +80,8 @@ void RegisterContentTemplates() {
     RegisterModel(k_Crossbow, [] { return CrossbowModel(); });
     RegisterModel(k_Arrow, [] { return ArrowModel(); });
     RegisterModel(k_Bolt, [] { return BoltModel(); });
+    RegisterModel(k_ArrowVisual, [] { return ArrowModel(); });
+    RegisterModel(k_BoltVisual, [] { return BoltModel(); });
     RegisterProp(k_Crate, [] {
         ShapeBuilder b = PaintedBuilder();
         CrateShape(b, Placement{});

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "content/items/ContentTemplates.h"
+#include "content/items/RangedParts.h"
 #include "engine/interaction/GrabInteractable.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
@@ -232,6 +233,7 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     SwordLodge& lodge = root.AddComponent<SwordLodge>();
     lodge.sword = &item;
     item.lodge = &lodge;
+    AddRangedParts(root, item);
 }
 
 }  // namespace qm

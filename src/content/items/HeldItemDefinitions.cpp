@@ -114,6 +114,8 @@ SwordDefinition Bow() {
     d.canSlash = false;
     d.canThrust = false;
     d.canBlock = false;
+    // On the braced string, which runs straight between the limb tips.
+    d.nockLocal = {0.0f, 0.02f, -0.1656f};
     d.holster = HolsterStyle::Back;
     return d;
 }
@@ -140,6 +142,13 @@ SwordDefinition Crossbow() {
     d.canBlock = false;
     d.projectileMass = 0.06f;
     d.projectileLength = 0.38f;
+    // The unspanned string lies across the stock in front of the prod's tips; the latch is
+    // 0.25 m behind it. The owner takes the string within 0.12 m of the nock and cocks within
+    // 0.096 m of the latch, so points closer than 0.216 m would cock in the very frame the string
+    // is taken, too quick for the server to believe.
+    d.nockLocal = {0.0f, 0.066f, 0.2f};
+    d.latchLocal = {0.0f, 0.068f, -0.05f};
+    d.restLocal = {0.0f, 0.072f, 0.1f};
     d.holster = HolsterStyle::Back;
     return d;
 }

@@ -214,11 +214,7 @@ ShapeBuilder BowModel() {
     }
     b.Cylinder(Sub(Paint::DarkTimber), At(Vec3(0.0f, -0.06f, 0.0f)), 0.018f, 0.018f, 0.12f, k_HaftSides);
     Wrap(b, -0.055f, 0.055f, 0.0205f);
-    // The string, tip to tip.
-    const std::array<Vec3, 2> string = {Vec3(0.0f, k_Half - 0.01f, -k_Brace * 0.92f),
-                                        Vec3(0.0f, -k_Half + 0.01f, -k_Brace * 0.92f)};
-    const std::array<float, 2> stringRadii = {0.0022f, 0.0022f};
-    b.Tube(Sub(Paint::Cord), string, stringRadii, 5);
+    // The string is two segments of its own, stretched to wherever it is drawn.
     return b;
 }
 
@@ -250,13 +246,8 @@ ShapeBuilder CrossbowModel() {
         stirrupRadii.push_back(0.006f);
     }
     b.Tube(Sub(Paint::Iron), stirrup, stirrupRadii, 6);
-    // The spanned string from each prod tip back to the latch, the latch nut and the trigger.
-    const Vec3 latch(0.0f, 0.068f, -0.05f);
-    for (const Vec3& tip : {prod.front(), prod.back()}) {
-        const std::array<Vec3, 2> string = {tip, latch};
-        const std::array<float, 2> stringRadii = {0.0025f, 0.0025f};
-        b.Tube(Sub(Paint::Cord), string, stringRadii, 5);
-    }
+    // The latch nut and the trigger; the string is two segments of its own, stretched from the
+    // prod's tips to wherever it is pulled.
     b.Cylinder(Sub(Paint::Iron), At(Vec3(-0.028f, 0.062f, -0.058f), eng::Euler(0.0f, 0.0f, -90.0f)), 0.012f, 0.012f,
                0.056f, 10);
     const std::array<Vec3, 3> trigger = {Vec3(0.0f, 0.01f, -0.1f), Vec3(0.0f, -0.04f, -0.11f),

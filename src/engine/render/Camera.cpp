@@ -84,24 +84,26 @@ Mat4 Camera::ViewMatrix() const {
     return glm::inverse(pose);
 }
 
+Mat4 OffAxisProjection(const FovAngles& angles, float nearClip, float farClip) {
+    const float l = nearClip * std::tan(angles.left * k_DegToRad);
+    const float r = nearClip * std::tan(angles.right * k_DegToRad);
+    const float u = nearClip * std::tan(angles.up * k_DegToRad);
+    const float d = nearClip * std::tan(angles.down * k_DegToRad);
+    // Built here rather than by glm, whose left-handed frustum puts the off-centre shift on the
+    // wrong side: the left edge (x = l z / n) must land on -1.
+    Mat4 m(0.0f);
+    m[0][0] = 2.0f * nearClip / (r - l);
+    m[1][1] = 2.0f * nearClip / (u - d);
+    m[2][0] = -(r + l) / (r - l);
+    m[2][1] = -(u + d) / (u - d);
+    m[2][2] = (farClip + nearClip) / (farClip - nearClip);
+    m[2][3] = 1.0f;
+    m[3][2] = -2.0f * farClip * nearClip / (farClip - nearClip);
+    return m;
+}
+
 Mat4 Camera::ProjectionMatrix() const {
-    if (m_OffAxis) {
-        const float l = m_Near * std::tan(m_OffAxis->left * k_DegToRad);
-        const float r = m_Near * std::tan(m_OffAxis->right * k_DegToRad);
-        const float u = m_Near * std::tan(m_OffAxis->up * k_DegToRad);
-        const float d = m_Near * std::tan(m_OffAxis->down * k_DegToRad);
-        // Built here rather than by glm, whose left-handed frustum puts the off-centre shift on the
-        // wrong side: the left edge (x = l z / n) must land on -1.
-        Mat4 m(0.0f);
-        m[0][0] = 2.0f * m_Near / (r - l);
-        m[1][1] = 2.0f * m_Near / (u - d);
-        m[2][0] = -(r + l) / (r - l);
-        m[2][1] = -(u + d) / (u - d);
-        m[2][2] = (m_Far + m_Near) / (m_Far - m_Near);
-        m[2][3] = 1.0f;
-        m[3][2] = -2.0f * m_Far * m_Near / (m_Far - m_Near);
-        return m;
-    }
+    if (m_OffAxis) return OffAxisProjection(*m_OffAxis, m_Near, m_Far);
     return glm::perspectiveLH_NO(m_FieldOfView * k_DegToRad, Aspect(), m_Near, m_Far);
 }
 

@@ -32,6 +32,9 @@ struct FovAngles {
     float down = -45.0f;
 };
 
+// The projection of an off-axis frustum, clip depth -1..1, looking along +z.
+Mat4 OffAxisProjection(const FovAngles& angles, float nearClip, float farClip);
+
 class Camera final : public Component {
 public:
     Camera();

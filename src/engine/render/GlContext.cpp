@@ -21,6 +21,11 @@ bool DisplayPresent() {
     return (x && *x) || (wayland && *wayland);
 }
 
+bool XDisplayPresent() {
+    const char* x = std::getenv("DISPLAY");
+    return x && *x;
+}
+
 }  // namespace
 
 uint64_t GlContext::Generation() { return s_Generation; }
@@ -31,15 +36,35 @@ std::unique_ptr<GlContext> GlContext::Open(const WindowSettings& settings) {
         return nullptr;
     }
     std::unique_ptr<GlContext> context(new GlContext());
-    const bool opened = (settings.allowWindow && DisplayPresent() && context->OpenWindow(settings)) ||
-                        context->OpenSurfaceless(settings);
-    if (!opened) {
-        LogError("No graphics context could be made");
-        return nullptr;
+    if (settings.requireGlx) {
+        if (!XDisplayPresent()) {
+            LogError("A headset needs an X display for its GLX context; there is none");
+            return nullptr;
+        }
+        // SDL would take EGL on X when asked; the headset's binding speaks GLX only.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
+        if (!context->OpenWindow(settings)) {
+            LogError("No graphics context could be made");
+            return nullptr;
+        }
+        context->TakeGlxHandles();
+        if (!context->m_Glx) {
+            LogError("The window's context is not a GLX one");
+            return nullptr;
+        }
+    } else {
+        const bool opened = (settings.allowWindow && DisplayPresent() && context->OpenWindow(settings)) ||
+                            context->OpenSurfaceless(settings);
+        if (!opened) {
+            LogError("No graphics context could be made");
+            return nullptr;
+        }
     }
     s_Generation = s_NextGeneration++;
-    LogInfo("Graphics: OpenGL {} on {}, {}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
-            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), context->HasWindow() ? "window" : "no window");
+    LogInfo("Graphics: OpenGL {} on {}, {}{}", reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)), context->HasWindow() ? "window" : "no window",
+            context->m_Glx ? ", GLX" : "");
     return context;
 }
 

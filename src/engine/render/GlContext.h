@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/math/Vector.h"
@@ -17,6 +18,19 @@ struct WindowSettings {
     int width = 1280;         // px
     int height = 720;         // px
     bool allowWindow = true;  // false: always surfaceless, even with a display (tests)
+    // A headset takes the picture from a GLX context: then only an X window will do, and without
+    // one there is no context at all.
+    bool requireGlx = false;
+};
+
+// What a headset runtime needs to share the context: Display*, GLXFBConfig, GLXDrawable and
+// GLXContext, and the X visual's id.
+struct GlxHandles {
+    void* display = nullptr;
+    void* fbConfig = nullptr;
+    unsigned long drawable = 0;
+    void* context = nullptr;
+    uint32_t visualId = 0;
 };
 
 // What the window reported since the last poll.
@@ -41,6 +55,8 @@ public:
     void SetSwapInterval(int interval);
     // Shows the drawn frame in the window; nothing without one.
     void Present();
+    // The handles of a GLX context, taken when it was made; nothing for any other kind.
+    std::optional<GlxHandles> Glx() const { return m_Glx; }
 
     // The one live context's number, or 0 when none is open. GPU objects made under another number
     // belong to a context that is gone and are remade rather than freed.
@@ -50,12 +66,14 @@ private:
     GlContext() = default;
     bool OpenWindow(const WindowSettings& settings);
     bool OpenSurfaceless(const WindowSettings& settings);
+    void TakeGlxHandles();
 
     void* m_Window = nullptr;      // SDL_Window
     void* m_GlContext = nullptr;   // SDL_GLContext
     void* m_EglDisplay = nullptr;  // EGLDisplay
     void* m_EglContext = nullptr;  // EGLContext
     bool m_SdlVideo = false;
+    std::optional<GlxHandles> m_Glx;
     IVec2 m_Size{0};
 };
 

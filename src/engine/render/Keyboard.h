@@ -9,7 +9,31 @@
 namespace eng {
 
 // The keys the program binds. Anything else on the keyboard is not read.
-enum class Key : uint8_t { W, A, S, D, Q, E, Z, X, C, V, B, Num1, Num2, Num3, Num4, Tab, F1, F2, K, Count };
+enum class Key : uint8_t {
+    W,
+    A,
+    S,
+    D,
+    Q,
+    E,
+    Z,
+    X,
+    C,
+    V,
+    B,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Tab,
+    F1,
+    F2,
+    K,
+    Space,
+    Escape,
+    Enter,
+    Count
+};
 
 inline constexpr int k_KeyCount = static_cast<int>(Key::Count);
 using KeySet = std::bitset<k_KeyCount>;

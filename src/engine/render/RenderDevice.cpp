@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/EngineShaders.h"
@@ -11,6 +13,7 @@
 #include "engine/render/GlReadback.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/StereoFrame.h"
 #include "engine/render/SunShadow.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
@@ -49,6 +52,9 @@ RenderDevice::RenderDevice(GlContext& context) : m_Context(context), m_ScreenSiz
 
 RenderDevice::~RenderDevice() {
     for (auto& entry : m_Hdr) entry.second.Release();
+    for (HdrBuffers& eye : m_EyeHdr) {
+        if (eye.resolveFramebuffer) eye.Release();
+    }
     glDeleteBuffers(1, &m_InstanceBuffer);
     glDeleteVertexArrays(1, &m_EmptyVao);
     glDeleteTextures(1, &m_White);
@@ -164,16 +170,30 @@ bool RenderDevice::EnsureShadowMap(int resolution) {
 FrameStats RenderDevice::DrawCamera(Camera& camera) {
     FrameStats stats;
     stats.cameras = 1;
-    const RenderSettings& settings = RenderSettings::Current();
     RenderTarget* target = camera.Target().get();
     RenderTarget* screen = target ? nullptr : m_Screen.get();
     const GLuint destination = target ? target->Framebuffer() : screen ? screen->Framebuffer() : 0;
     const IVec2 size = target ? IVec2(target->Width(), target->Height()) : m_ScreenSize;
+    const Mat4 view = camera.ViewMatrix();
+    const Mat4 projection = camera.ProjectionMatrix();
+    const Vec3 eye = camera.GetTransform().Position();
+    PreparedPass pass = Prepare(camera, projection, view, eye, stats);
+    HdrBuffers& hdr = BuffersFor(destination, size, SamplesFor(camera));
+    DrawView(camera, pass, projection * view, eye, hdr, destination, size, stats);
+    camera.SetLastStats(stats);
+    return stats;
+}
 
-    PassLighting lighting;
-    lighting.stamp = ++s_PassStamp;
-    lighting.viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    lighting.cameraPosition = camera.GetTransform().Position();
+int RenderDevice::SamplesFor(const Camera& camera) {
+    return camera.AllowMsaa() ? std::clamp(RenderSettings::Current().msaaSamples, 1, 8) : 1;
+}
+
+RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat4& projection, const Mat4& view,
+                                                 Vec3 eye, FrameStats& stats) {
+    const RenderSettings& settings = RenderSettings::Current();
+    PreparedPass pass;
+    PassLighting& lighting = pass.lighting;
+    lighting.cameraPosition = eye;
     lighting.ambientSky = LinearRgb(settings.ambientSky, settings.ambientIntensity);
     lighting.ambientGround = LinearRgb(settings.ambientGround, settings.ambientIntensity);
 
@@ -193,9 +213,9 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
         lighting.sunDirection = sun->GetTransform().Forward();
         lighting.sunColor = LinearRgb(sun->GetColor(), sun->Intensity());
         if (sun->Shadows() != LightShadows::None && EnsureShadowMap(settings.shadowResolution)) {
-            const SunShadow shadow = FitSunShadow(camera, lighting.sunDirection, settings, m_ShadowResolution);
-            std::vector<DrawItem> casters =
-                MakeItems(candidates, Frustum(shadow.viewProjection), lighting.cameraPosition, true, stats);
+            const SunShadow shadow = FitSunShadow(projection, view, camera.NearClip(), camera.FarClip(),
+                                                  lighting.sunDirection, settings, m_ShadowResolution);
+            std::vector<DrawItem> casters = MakeItems(candidates, Frustum(shadow.viewProjection), eye, true, stats);
             std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
                 return std::make_pair(a.mesh, a.subMesh) < std::make_pair(b.mesh, b.subMesh);
             });
@@ -211,18 +231,26 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
         }
     }
     // The nearest point lights.
-    std::sort(points.begin(), points.end(), [&lighting](const Light* a, const Light* b) {
-        return Distance(a->GetTransform().Position(), lighting.cameraPosition) <
-               Distance(b->GetTransform().Position(), lighting.cameraPosition);
+    std::sort(points.begin(), points.end(), [eye](const Light* a, const Light* b) {
+        return Distance(a->GetTransform().Position(), eye) < Distance(b->GetTransform().Position(), eye);
     });
     const size_t maxPoints = static_cast<size_t>(std::clamp(settings.maxPointLights, 0, k_MaxPointLights));
     for (size_t i = 0; i < points.size() && i < maxPoints; ++i) {
         lighting.pointPositions.emplace_back(points[i]->GetTransform().Position(), std::max(points[i]->Range(), 1e-3f));
         lighting.pointColors.emplace_back(LinearRgb(points[i]->GetColor(), points[i]->Intensity()), 0.0f);
     }
+    pass.items = MakeItems(candidates, Frustum(projection * view), eye, false, stats);
+    SortItems(pass.items);
+    return pass;
+}
 
-    const int samples = camera.AllowMsaa() ? std::clamp(settings.msaaSamples, 1, 8) : 1;
-    HdrBuffers& hdr = BuffersFor(destination, size, samples);
+void RenderDevice::DrawView(const Camera& camera, PreparedPass& pass, const Mat4& viewProjection, Vec3 eye,
+                            HdrBuffers& hdr, GLuint destination, IVec2 size, FrameStats& stats) {
+    const RenderSettings& settings = RenderSettings::Current();
+    PassLighting& lighting = pass.lighting;
+    lighting.stamp = ++s_PassStamp;
+    lighting.viewProjection = viewProjection;
+    lighting.cameraPosition = eye;
     glBindFramebuffer(GL_FRAMEBUFFER, hdr.drawFramebuffer);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
@@ -237,20 +265,93 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
     }
     glActiveTexture(GL_TEXTURE0 + k_ShadowUnit);
     glBindTexture(GL_TEXTURE_2D, lighting.shadowStrength > 0.0f ? m_ShadowTexture : m_NoShadow);
+    DrawItems(pass.items, lighting, *this, false, stats);
 
-    std::vector<DrawItem> items =
-        MakeItems(candidates, Frustum(lighting.viewProjection), lighting.cameraPosition, false, stats);
-    SortItems(items);
-    DrawItems(items, lighting, *this, false, stats);
-
-    if (samples > 1) {
+    if (hdr.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, hdr.drawFramebuffer);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hdr.resolveFramebuffer);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     ToneMap(hdr, destination, size, camera);
+}
+
+FrameStats RenderDevice::DrawStereo(Camera& camera, const StereoFrame& frame) {
+    FrameStats stats;
+    stats.cameras = 1;
+    const Transform& head = camera.GetTransform();
+    const Mat4 headPose =
+        glm::translate(Mat4(1.0f), head.Position()) * glm::mat4_cast(static_cast<const glm::quat&>(head.Rotation()));
+
+    // One view holds both eyes: the widest angle of each side, seen from a point far enough behind
+    // the eyes that neither eye's frustum pokes out of it.
+    // An eye whose screen is turned outward sees its field turned with it.
+    FovAngles both{90.0f, -90.0f, -90.0f, 90.0f};
+    float behind = 0.0f;
+    for (const EyeView& eye : frame.eyes) {
+        const Vec3 ahead = eye.rotation * k_Forward;
+        const float yaw = std::atan2(ahead.x, ahead.z) * k_RadToDeg;
+        const float pitch = std::atan2(ahead.y, std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z)) * k_RadToDeg;
+        both.left = std::min(both.left, eye.fov.left + yaw);
+        both.right = std::max(both.right, eye.fov.right + yaw);
+        both.up = std::max(both.up, eye.fov.up + pitch);
+        both.down = std::min(both.down, eye.fov.down + pitch);
+    }
+    both = {std::max(both.left, -k_WidestCullAngle), std::min(both.right, k_WidestCullAngle),
+            std::min(both.up, k_WidestCullAngle), std::max(both.down, -k_WidestCullAngle)};
+    const float narrowest = std::min({-both.left, both.right, both.up, -both.down, k_WidestCullAngle}) * k_DegToRad;
+    for (const EyeView& eye : frame.eyes) {
+        const float sideways = std::max(std::abs(eye.position.x), std::abs(eye.position.y));
+        behind = std::max(behind, sideways / std::max(std::tan(narrowest), 0.01f) - eye.position.z);
+    }
+    const Mat4 cullPose = headPose * glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, -behind));
+    const Mat4 cullProjection = OffAxisProjection(both, camera.NearClip(), camera.FarClip() + behind);
+    PreparedPass pass = Prepare(camera, cullProjection, glm::inverse(cullPose), head.Position(), stats);
+
+    const int samples = SamplesFor(camera);
+    for (size_t i = 0; i < frame.eyes.size(); ++i) {
+        const EyeView& eye = frame.eyes[i];
+        if (!eye.target) continue;
+        const Mat4 eyePose = headPose * glm::translate(Mat4(1.0f), eye.position) *
+                             glm::mat4_cast(static_cast<const glm::quat&>(eye.rotation));
+        const Mat4 projection = OffAxisProjection(eye.fov, camera.NearClip(), camera.FarClip());
+        const IVec2 size{eye.target->Width(), eye.target->Height()};
+        HdrBuffers& hdr = EyeBuffers(i, size, samples);
+        DrawView(camera, pass, projection * glm::inverse(eyePose), Vec3(eyePose[3]), hdr, eye.target->Framebuffer(),
+                 size, stats);
+    }
+    const size_t mirrored = static_cast<size_t>(std::clamp(frame.mirroredEye, 0, 1));
+    if (frame.eyes[mirrored].target) Mirror(*frame.eyes[mirrored].target);
     camera.SetLastStats(stats);
     return stats;
+}
+
+HdrBuffers& RenderDevice::EyeBuffers(size_t eye, IVec2 size, int samples) {
+    HdrBuffers& hdr = m_EyeHdr[eye];
+    if (hdr.resolveFramebuffer && hdr.size == size && hdr.samples == samples) return hdr;
+    // Made under a key no framebuffer name takes, then moved to the eye's own place.
+    constexpr GLuint k_Scratch = ~0u;
+    m_Hdr.erase(k_Scratch);
+    if (hdr.resolveFramebuffer) hdr.Release();
+    hdr = BuffersFor(k_Scratch, size, samples);
+    m_Hdr.erase(k_Scratch);
+    return hdr;
+}
+
+void RenderDevice::Mirror(RenderTarget& eye) {
+    const GLuint screen = m_Screen ? m_Screen->Framebuffer() : 0;
+    // The eye fills the screen's height, centred, with black beside it.
+    const float scale = static_cast<float>(m_ScreenSize.y) / static_cast<float>(std::max(eye.Height(), 1));
+    const int width = static_cast<int>(std::lround(static_cast<float>(eye.Width()) * scale));
+    const int left = (m_ScreenSize.x - width) / 2;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+    glViewport(0, 0, m_ScreenSize.x, m_ScreenSize.y);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, eye.Framebuffer());
+    glBlitFramebuffer(0, 0, eye.Width(), eye.Height(), left, 0, left + width, m_ScreenSize.y, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void RenderDevice::ToneMap(const HdrBuffers& hdr, GLuint destination, IVec2 size, const Camera& camera) {

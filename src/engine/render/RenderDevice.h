@@ -5,11 +5,13 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/render/DrawList.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/GpuProgram.h"
 #include "engine/render/Texture.h"
@@ -17,11 +19,11 @@
 namespace eng {
 class Camera;
 class GlContext;
+struct StereoFrame;
 }  // namespace eng
 
 namespace eng::detail {
 
-struct DrawItem;
 struct SunShadow;
 
 // The linear-light picture a camera draws before tone mapping, kept per destination so that a
@@ -51,6 +53,8 @@ public:
     // The size of the off-screen screen when there is no window; the window's size otherwise.
     void SetScreenSize(IVec2 size);
     FrameStats DrawCamera(Camera& camera);
+    // Both eyes of a headset from the camera, then the one eye on the screen.
+    FrameStats DrawStereo(Camera& camera, const StereoFrame& frame);
     Image ReadScreen(int channels);
 
     // Shared with the draw list.
@@ -61,6 +65,22 @@ public:
     GpuProgram* DepthProgram() const { return m_DepthProgram.get(); }
 
 private:
+    // A camera's pass up to its own picture: lights, the sun's shadow map and the culled, sorted
+    // draws, all from one view. Each eye then draws it with its own matrix.
+    struct PreparedPass {
+        PassLighting lighting;
+        std::vector<DrawItem> items;
+    };
+    // The view that holds both eyes reaches no further off its axis than this; a wider eye is culled
+    // as if it stopped here.
+    static constexpr float k_WidestCullAngle = 80.0f;  // degrees
+
+    PreparedPass Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye, FrameStats& stats);
+    void DrawView(const Camera& camera, PreparedPass& pass, const Mat4& viewProjection, Vec3 eye, HdrBuffers& hdr,
+                  GLuint destination, IVec2 size, FrameStats& stats);
+    static int SamplesFor(const Camera& camera);
+    HdrBuffers& EyeBuffers(size_t eye, IVec2 size, int samples);
+    void Mirror(RenderTarget& eye);
     void MakeDefaults();
     HdrBuffers& BuffersFor(GLuint destination, IVec2 size, int samples);
     bool EnsureShadowMap(int resolution);
@@ -70,6 +90,7 @@ private:
     IVec2 m_ScreenSize{0};
     std::shared_ptr<RenderTarget> m_Screen;  // without a window
     std::map<GLuint, HdrBuffers> m_Hdr;
+    std::array<HdrBuffers, 2> m_EyeHdr;  // the eyes' own, since their images take turns
     GLuint m_InstanceBuffer = 0;
     GLuint m_EmptyVao = 0;
     GLuint m_White = 0;

@@ -60,9 +60,14 @@ void RenderSystem::OnFrameStart() {
     }
 }
 
+std::optional<GlxHandles> RenderSystem::Glx() const {
+    if (!m_Context) return std::nullopt;
+    return m_Context->Glx();
+}
+
 void RenderSystem::OnEndOfFrame() {
     if (!m_Device) return;
-    if (!HasWindow() && !m_FrameRequested) return;
+    if (!HasWindow() && !m_FrameRequested && !m_Stereo) return;
     m_FrameRequested = false;
     DrawFrame();
     if (m_SwapInterval != Application::VSyncCount()) {
@@ -79,9 +84,16 @@ void RenderSystem::DrawFrame() {
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     FrameStats frame;
+    const std::optional<StereoFrame> stereo = std::move(m_Stereo);
+    m_Stereo.reset();
+    Camera* head = stereo ? stereo->camera.Get() : nullptr;
+    if (head) {
+        m_LastEyes = stereo->eyes;
+        for (EyeView& eye : *m_LastEyes) eye.target.reset();
+    }
     for (Camera* camera : cameras) {
         if (!camera->IsActiveAndEnabled()) continue;
-        frame += m_Device->DrawCamera(*camera);
+        frame += camera == head ? m_Device->DrawStereo(*camera, *stereo) : m_Device->DrawCamera(*camera);
     }
     m_LastFrame = frame;
     ++m_FramesDrawn;

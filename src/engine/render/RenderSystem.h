@@ -6,9 +6,11 @@
 // Batch mode ("-headless") and a dedicated server have no graphics at all: Install adds nothing.
 
 #include <memory>
+#include <optional>
 
 #include "engine/render/FrameStats.h"
 #include "engine/render/GlContext.h"
+#include "engine/render/StereoFrame.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/EngineSystem.h"
 #include "engine/scene/Event.h"
@@ -43,6 +45,14 @@ public:
     const FrameStats& LastFrame() const { return m_LastFrame; }
     // Frames drawn so far.
     int FramesDrawn() const { return m_FramesDrawn; }
+    // The platform handles of the context, when it is a GLX one (a headset needs them).
+    std::optional<GlxHandles> Glx() const;
+
+    // This frame's eyes: the end of the frame draws them, with or without a window, and forgets
+    // them. A headset hands them over each frame it is to be shown.
+    void SetStereoFrame(StereoFrame frame) { m_Stereo = std::move(frame); }
+    // The eyes of the last stereo frame drawn (their images let go), or none when none was.
+    const std::optional<std::array<EyeView, 2>>& LastEyes() const { return m_LastEyes; }
 
     // The window changed size (the new size in pixels).
     Event<IVec2> Resized;
@@ -61,6 +71,8 @@ private:
     int m_FramesDrawn = 0;
     int m_SwapInterval = -1;
     bool m_FrameRequested = false;
+    std::optional<StereoFrame> m_Stereo;
+    std::optional<std::array<EyeView, 2>> m_LastEyes;
 };
 
 }  // namespace eng

@@ -18,11 +18,17 @@ constexpr float k_CasterReach = 40.0f;
 }  // namespace
 
 SunShadow FitSunShadow(const Camera& camera, Vec3 sunDirection, const RenderSettings& settings, int resolution) {
+    return FitSunShadow(camera.ProjectionMatrix(), camera.ViewMatrix(), camera.NearClip(), camera.FarClip(),
+                        sunDirection, settings, resolution);
+}
+
+SunShadow FitSunShadow(const Mat4& cameraProjection, const Mat4& cameraView, float nearClip, float farClip,
+                       Vec3 sunDirection, const RenderSettings& settings, int resolution) {
     // A sphere around the near part of the view, so the box does not change size as the camera turns.
-    const float reach = std::clamp(settings.shadowDistance, camera.NearClip() + 0.01f, camera.FarClip());
-    const Mat4 inverse = glm::inverse(camera.ProjectionMatrix() * camera.ViewMatrix());
+    const float reach = std::clamp(settings.shadowDistance, nearClip + 0.01f, farClip);
+    const Mat4 inverse = glm::inverse(cameraProjection * cameraView);
     const float depthFar = [&] {
-        const Vec4 clip = camera.ProjectionMatrix() * Vec4(0.0f, 0.0f, reach, 1.0f);
+        const Vec4 clip = cameraProjection * Vec4(0.0f, 0.0f, reach, 1.0f);
         return clip.z / clip.w;
     }();
     Vec3 corners[8];

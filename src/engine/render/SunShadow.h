@@ -17,5 +17,9 @@ struct SunShadow {
 };
 
 SunShadow FitSunShadow(const Camera& camera, Vec3 sunDirection, const RenderSettings& settings, int resolution);
+// The same for a view given by its matrices: both eyes of a headset share one shadow map fitted to
+// the view that holds them both.
+SunShadow FitSunShadow(const Mat4& projection, const Mat4& view, float nearClip, float farClip, Vec3 sunDirection,
+                       const RenderSettings& settings, int resolution);
 
 }  // namespace eng::detail

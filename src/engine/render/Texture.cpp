@@ -106,22 +106,32 @@ RenderTarget::RenderTarget(int width, int height, int depthBits)
                   : depthBits > 0 ? 16
                                   : 0) {}
 
+std::shared_ptr<RenderTarget> RenderTarget::Wrap(unsigned texture, int width, int height) {
+    auto target = std::make_shared<RenderTarget>(width, height, 0);
+    target->m_External = texture;
+    return target;
+}
+
 RenderTarget::~RenderTarget() {
     if (m_Generation != GlContext::Generation() || m_Generation == 0) return;
     glDeleteFramebuffers(1, &m_Framebuffer);
-    glDeleteTextures(1, &m_Color);
+    if (!m_External) glDeleteTextures(1, &m_Color);
     if (m_Depth) glDeleteRenderbuffers(1, &m_Depth);
 }
 
 void RenderTarget::Make() {
     m_Generation = GlContext::Generation();
-    glGenTextures(1, &m_Color);
-    glBindTexture(GL_TEXTURE_2D, m_Color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, m_Width, m_Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (m_External) {
+        m_Color = m_External;
+    } else {
+        glGenTextures(1, &m_Color);
+        glBindTexture(GL_TEXTURE_2D, m_Color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, m_Width, m_Height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glGenFramebuffers(1, &m_Framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_Color, 0);

@@ -87,6 +87,9 @@ public:
     static std::shared_ptr<RenderTarget> Create(int width, int height, int depthBits = 24) {
         return std::make_shared<RenderTarget>(width, height, depthBits);
     }
+    // A target that draws into a colour texture made by someone else (a headset's eye image) in the
+    // context open now; the texture stays its maker's and outlives nothing here.
+    static std::shared_ptr<RenderTarget> Wrap(unsigned texture, int width, int height);
 
     int Width() const override { return m_Width; }
     int Height() const override { return m_Height; }
@@ -108,6 +111,7 @@ private:
     unsigned m_Framebuffer = 0;
     unsigned m_Color = 0;
     unsigned m_Depth = 0;
+    unsigned m_External = 0;  // the wrapped texture, not ours to free
 };
 
 }  // namespace eng

@@ -20,6 +20,9 @@ public:
     virtual std::string_view Name() const = 0;
     // Delivering poses and input now.
     virtual bool Running() const = 0;
+    // A headset's display shows the game now (it may do so without input, while another application
+    // has the focus). The same as Running for a device without a display of its own.
+    virtual bool DisplayActive() const { return Running(); }
     // Once a frame, before anything reads it.
     virtual void Poll() {}
 

@@ -36,6 +36,7 @@ CombatSimulation::Combatant::Combatant(int id_, const AnatomyConfig& anatomy) : 
 void CombatSimulation::Combatant::InvalidateVolumes() {
     volTimes.fill(std::numeric_limits<double>::quiet_NaN());
     poseCheckTime = std::numeric_limits<double>::quiet_NaN();
+    reachAsked = false;
 }
 
 CombatSimulation::SwordTrack::SwordTrack(int id_, int ownerId_, ItemKind kind_, const SwordDefinition& def_)
@@ -63,10 +64,12 @@ CombatSimulation::CombatSimulation(const GameConfig& cfg)
       m_Rotations(m_Anatomy),
       m_Avatar(cfg.avatar),
       m_SolverConstants(m_Avatar),
+      m_Reach(m_Avatar, m_Anatomy, m_Rotations),
       m_Sword(cfg.sword),
       m_Shield(cfg.shield),
       m_Net(cfg.net) {
     m_TargetScratch.reserve(k_ScratchTargets);
+    m_TargetSkip.reserve(k_ScratchTargets);
     m_ClashScratch.reserve(k_ScratchTargets);
     m_GuardWindows.reserve(k_ScratchTargets);
     m_GuardGaps.reserve(k_ScratchGaps);

@@ -19,6 +19,7 @@
 #include "engine/math/Vector.h"
 #include "game/body/pose/BodySolver.h"
 #include "game/body/pose/Skeleton.h"
+#include "game/combat/BodyReach.h"
 #include "game/combat/BodyVolumes.h"
 #include "game/combat/ClashResult.h"
 #include "game/combat/EntryCandidate.h"
@@ -81,6 +82,10 @@ public:
         // first sub-step of a frame starts at the same rewound time.
         double poseCheckTime = std::numeric_limits<double>::quiet_NaN();
         bool poseCheckFound = false;
+        // Where the body can be over the last rewound window asked for: the attackers of a frame
+        // mostly share their segments' windows.
+        BodyReach::Window reach;
+        bool reachAsked = false;
 
         void InvalidateVolumes();
     };
@@ -207,10 +212,24 @@ public:
     const CombatConfig& Combat() const { return m_Combat; }
     const SwordDefinition& Fist() const { return m_Fist; }
 
+    // How many attacker-target pairs the segments met (each segment and target within the first
+    // reach test counting once), how many were passed over because the target's bound over the
+    // segment's rewound window was clear of the blade's, and, when CheckSkips is set, how many of
+    // those the full sweep found a volume within reach of after all (none, while the bounds hold).
+    struct PairCounts {
+        int64_t pairs = 0;
+        int64_t skipped = 0;
+        int64_t missed = 0;
+    };
+
     std::vector<HitResult> Hits;
     std::vector<ClashResult> Clashes;
     std::vector<DebugSweep> DebugSweeps;
     bool RecordDebug = false;
+    // Sweeps the pairs the bounds pass over all the same and counts those it finds anything in:
+    // the results stay the same, only slower.
+    bool CheckSkips = false;
+    PairCounts Pairs;
 
 private:
     // The attacker's item over one sub-step of a segment.
@@ -254,6 +273,11 @@ private:
     // meets a volume, so it is posed then.
     bool SweepTarget(const SwordDefinition& d, StrikeTracker& tracker, const SubStep& step, Combatant& target,
                      double startTime, BodyVolumes& volsB, bool canStrike, bool held, double lastClash);
+    // Where the target's hit volumes can be at every time of the rewound window t0..t1 that a sweep
+    // may pose them for, or null when that is not bounded.
+    const BodyReach::Window* TargetReach(Combatant& target, double t0, double t1);
+    // A target passed over still finishes the strike it is in, as the sub-step's sweep would.
+    void AdvanceSkipped(SwordTrack& sword, Combatant& owner, Combatant& target, const SubStep& step);
     ContactInfo BuildContact(const SwordDefinition& d, int vol, float bladeFrac, eng::Vec3 point, eng::Vec3 normal,
                              double time, const SubStep& step, const BodyVolumes& volsA, const BodyVolumes& volsB,
                              float& score) const;
@@ -327,6 +351,7 @@ private:
     VolumeRotations m_Rotations;  // of m_Anatomy's volumes
     AvatarConfig m_Avatar;
     SolverConstants m_SolverConstants;  // of m_Avatar
+    BodyReach m_Reach;                  // of m_Avatar and m_Anatomy
     SwordDefinition m_Sword;
     ShieldDefinition m_Shield;
     NetConfig m_Net;
@@ -334,6 +359,9 @@ private:
     std::map<int, SwordTrack> m_Swords;
     std::vector<SwordTrack*> m_SwordList;  // registration order: the order of processing
     std::vector<Combatant*> m_TargetScratch;
+    // Per target of m_TargetScratch: 1 when its bound over the segment's rewound window is clear of
+    // the blade's over the segment (2 once CheckSkips has found it was not after all).
+    std::vector<uint8_t> m_TargetSkip;
     std::vector<SwordTrack*> m_ClashScratch;
     std::map<uint64_t, double> m_LastPairClash;
     std::vector<eng::Vec3> m_InsidePts;
@@ -353,6 +381,7 @@ private:
     int m_BladeLinePoints = 0;  // of them on the blade line
     int m_BladePointCount = 0;
     std::vector<uint64_t> m_PointVolumes;  // per blade point, the hit volumes it may reach (bit per index)
+    int64_t m_NearVolumes = 0;             // hit volumes that passed a sweep's first reach test
     // The attacker's blocking span at the segment's end, and how far any of its spans within the
     // segment can be from it.
     eng::Vec3 m_SegmentBase;

@@ -17,6 +17,9 @@ constexpr float k_SampleExtrapolation = 0.1f;      // s a pose or sample may be 
 constexpr double k_VelocityHalfSpan = 1.0 / 90.0;  // s either side of the asked time
 constexpr float k_GripEndSlack = 0.08f;            // m beyond the pommel or the tip a hand still grips
 constexpr float k_HalfSwordAbove = 0.04f;          // m above the blade's start a hand holds the blade
+// s; a pose blended for a time takes a time this close to it, so a knock-down starting later
+// leaves every pose of a window before it standing.
+constexpr double k_KnockSlack = 1e-3;
 }  // namespace
 
 BodyVolumes* CombatSimulation::VolumesAt(Combatant& c, double t, const BodyVolumes* avoid) {
@@ -43,6 +46,17 @@ BodyVolumes* CombatSimulation::BoundsAt(Combatant& c, double t, const BodyVolume
     vols.BuildHitBounds(c.skeleton, m_Anatomy, m_Rotations, c.dismember, &m_Avatar);
     c.volTimes[static_cast<size_t>(slot)] = t;
     return &vols;
+}
+
+const BodyReach::Window* CombatSimulation::TargetReach(Combatant& target, double t0, double t1) {
+    // A falling body turns about its feet and a cut one has stumps: neither is bounded.
+    if (target.dismember.Any()) return nullptr;
+    if (target.knock.start > 0.0 && !(t1 + k_KnockSlack < target.knock.start)) return nullptr;
+    if (!target.reachAsked || target.reach.from != t0 || target.reach.to != t1) {
+        m_Reach.Bound(target.body, t0, t1, k_SampleExtrapolation, target.reach);
+        target.reachAsked = true;
+    }
+    return target.reach.known ? &target.reach : nullptr;
 }
 
 bool CombatSimulation::HasVolumesAt(Combatant& c, double t) const {

@@ -1,6 +1,7 @@
 // Sweeping one striking item's motion between two blade samples through nearby bodies.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -30,6 +31,55 @@ constexpr float k_MinLineSq = 1e-10f;     // m²; a shorter blade line is taken 
 // How much longer than its travel a cast ray is allowed for, so that a rotation a little off unit
 // length in a box's frame never makes a reachable volume look out of reach.
 constexpr float k_RayReachScale = 1.001f;
+// How much longer than its share of the segment's motion one sub-step's travel is allowed for: the
+// sub-step fractions round, and a near turn blends at a speed a little off even.
+constexpr float k_TravelShare = 1.01f;
+constexpr float k_TravelSlack = 1e-4f;  // m
+
+// A capsule holding every blade point (and the pommel) that a sub-step of the segment from a to b
+// places, grown by the most any of them travels in one of its n sub-steps.
+struct SweptBound {
+    eng::Vec3 from;
+    eng::Vec3 to;
+    float radius = 0.0f;
+};
+
+SweptBound BladeSweptBound(const SwordDefinition& d, const BladeSample& a, const BladeSample& b, int n, bool pommel) {
+    // The sub-steps blend the rotation along one arc between these two, and the position along the
+    // straight line. A point of the blade line is the blend of the line's two ends, so each point
+    // at a sub-step's end lies within the hull of the ends placed on either sample's position with
+    // either sample's rotation, or at most the arc's bulge off it.
+    const eng::Quat qa = eng::Slerp(a.rotation, b.rotation, 0.0f);
+    const eng::Quat qb = eng::Slerp(a.rotation, b.rotation, 1.0f);
+    const eng::Vec3 low(d.bladeOffset.x, d.bladeStartY, d.bladeOffset.y);
+    const eng::Vec3 high(d.bladeOffset.x, d.TipY(), d.bladeOffset.y);
+    const eng::Vec3 knob(0.0f, d.pommelY, 0.0f);
+    const eng::Vec3 mid = (a.position + b.position) * 0.5f;
+    const eng::Quat* turns[] = {&qa, &qb};
+    // The capsule runs along the item's axis halfway between the two samples.
+    const eng::Vec3 axisLow = mid + (qa * (pommel ? knob : low) + qb * (pommel ? knob : low)) * 0.5f;
+    const eng::Vec3 axisHigh = mid + (qa * high + qb * high) * 0.5f;
+    const eng::Vec3 axis = axisHigh - axisLow;
+    const float axisSq = glm::dot(axis, axis);
+    float spread = 0.0f;
+    for (const eng::Vec3& pos : {a.position, b.position}) {
+        for (const eng::Quat* q : turns) {
+            for (const eng::Vec3& local : {low, high, knob}) {
+                if (&local == &knob && !pommel) continue;
+                const eng::Vec3 rel = pos + *q * local - axisLow;
+                const float along = axisSq > 0.0f ? std::clamp(glm::dot(rel, axis) / axisSq, 0.0f, 1.0f) : 0.0f;
+                spread = std::max(spread, eng::Length(rel - axis * along));
+            }
+        }
+    }
+
+    const float arm = std::max({eng::Length(low), eng::Length(high), pommel ? eng::Length(knob) : 0.0f});
+    const float turn = 2.0f * std::acos(std::min(1.0f, std::fabs(eng::Dot(qa, qb))));  // rad
+    const float bulge = arm * (1.0f - std::cos(turn * 0.5f));
+    const float travel =
+        (eng::Distance(a.position, b.position) + arm * turn) * (k_TravelShare / static_cast<float>(n)) + k_TravelSlack;
+    return SweptBound{axisLow, axisHigh, spread + bulge + travel};
+}
 }  // namespace
 
 void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b) {
@@ -55,6 +105,7 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     const float rewind = RewindFor(owner);
 
     m_TargetScratch.clear();
+    m_TargetSkip.clear();
     for (auto& entry : m_Combatants) {
         Combatant& target = entry.second;
         if (&target == &owner || !target.alive) continue;
@@ -102,6 +153,24 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     // bit-identical to the start of the next and the rewound volumes are found in the cache.
     auto timeAt = [&](int i) { return i == n ? b.time : a.time + dt * (static_cast<double>(i) / n); };
     auto fracAt = [&](int i) { return static_cast<float>(i) / static_cast<float>(n); };
+
+    // A target whose bound over the segment's rewound window is clear of the blade's swept bound
+    // meets no volume in any sub-step, so its sweeps are passed over.
+    bool sweeps = false;
+    if (!m_TargetScratch.empty()) {
+        const SweptBound swept = BladeSweptBound(def, a, b, n, pommel);
+        const float sweepReach = swept.radius + def.ContactRadius(m_Combat.edgeRadius) + m_Combat.separationMargin;
+        const double from = a.time - static_cast<double>(rewind);
+        const double to = b.time - static_cast<double>(rewind);
+        for (Combatant* target : m_TargetScratch) {
+            const BodyReach::Window* bound = TargetReach(*target, from, to);
+            const bool skip = bound != nullptr && bound->Clear(swept.from, swept.to, sweepReach);
+            m_TargetSkip.push_back(skip ? 1 : 0);
+            sweeps = sweeps || !skip || CheckSkips;
+            ++Pairs.pairs;
+            if (skip) ++Pairs.skipped;
+        }
+    }
 
     m_GuardWindows.clear();
     if (!m_ClashScratch.empty()) {
@@ -165,8 +234,14 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             if (met) kind = 2;
         }
 
-        if (!m_TargetScratch.empty()) PlaceBladePoints(def, step, points, pommel);
-        for (Combatant* target : m_TargetScratch) {
+        if (sweeps) PlaceBladePoints(def, step, points, pommel);
+        for (size_t j = 0; j < m_TargetScratch.size(); ++j) {
+            Combatant* target = m_TargetScratch[j];
+            const bool skip = m_TargetSkip[j] != 0;
+            if (skip && !CheckSkips) {
+                AdvanceSkipped(sword, owner, *target, step);
+                continue;
+            }
             const double startTime = step.ta - static_cast<double>(rewind);
             if (!HasVolumesAt(*target, startTime)) continue;
             BodyVolumes* volsB = BoundsAt(*target, step.tb - static_cast<double>(rewind), nullptr);
@@ -175,9 +250,14 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             if (tracker.Advance(step.tb, m_Pending)) Resolve(sword, owner, target->id, m_Pending);
             auto clash = sword.lastClashByOwner.find(target->id);
             const double lastClash = clash != sword.lastClashByOwner.end() ? clash->second : k_Never;
+            const int64_t near = m_NearVolumes;
             const bool touched =
                 SweepTarget(def, tracker, step, *target, startTime, *volsB, canStrike, held, lastClash);
             if (kind == 0 && touched) kind = 1;
+            if (skip && m_NearVolumes != near && m_TargetSkip[j] == 1) {
+                m_TargetSkip[j] = 2;  // counted once for the pair
+                ++Pairs.missed;
+            }
         }
 
         if (RecordDebug) {
@@ -187,6 +267,16 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
     }
 
     AdvanceTrackers(sword, owner, b.time);
+}
+
+void CombatSimulation::AdvanceSkipped(SwordTrack& sword, Combatant& owner, Combatant& target, const SubStep& step) {
+    // The sweep of a body that no volume is near observes nothing: an idle tracker stays idle, and
+    // any other only advances, and only where the sub-step had a body at both ends.
+    auto it = sword.trackers.find(target.id);
+    if (it == sword.trackers.end() || it->second.State == StrikeTracker::Phase::Idle) return;
+    const double rewind = static_cast<double>(step.rewind);
+    if (!HasVolumesAt(target, step.ta - rewind) || !HasVolumesAt(target, step.tb - rewind)) return;
+    if (it->second.Advance(step.tb, m_Pending)) Resolve(sword, owner, target.id, m_Pending);
 }
 
 void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel) {
@@ -300,6 +390,7 @@ bool CombatSimulation::SweepTarget(const SwordDefinition& d, StrikeTracker& trac
             const WorldShape& shape = volsB.regions[v];
             const eng::Vec3 off = pB - shape.center;
             if (off.x * off.x + off.y * off.y + off.z * off.z > Sqr(margin + travel + shape.boundRadius)) continue;
+            ++m_NearVolumes;
             volsB.PoseRegion(v, m_Anatomy, m_Rotations);
             const float depth = shape.Depth(pB);
             if (depth >= -radius && insideCount < insideRoom) {

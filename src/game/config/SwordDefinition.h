@@ -80,7 +80,7 @@ struct SwordDefinition {
     float minDraw = 0.05f;                    // m, shortest draw that shoots
     float fireCooldown = 0.5f;                // s between shots
     float projectileMass = 0.045f;            // kg
-    float projectileRadius = 0.005f;          // m; kept for the asset, not read
+    float projectileRadius = 0.005f;          // m, of the sphere the server sweeps along a flight
     float projectileLength = 0.72f;           // m
     float projectileDamageScale = 0.4f;       // thrust damage factor of the projectile
     float projectilePenetrationScale = 1.3f;  // its depth factor

@@ -109,12 +109,16 @@ void NetworkProp::Configure() {
 void NetworkProp::OnPhysicsStep() {
     if (!Simulates()) return;
     const eng::Rigidbody* body = m_Body.Get();
-    if (body && !body->IsKinematic()) m_PrevVelocity = body->Velocity();
+    if (body && !body->IsKinematic()) {
+        m_StepBefore = m_PrevVelocity;
+        m_PrevVelocity = body->Velocity();
+    }
 }
 
 void NetworkProp::OnFrame() {
     if (!IsSpawned()) return;
     if (IsServer()) ServerWatch();
+    SendPendingBreak();
     if (DedicatedServer::Active() || m_Broken) return;
     if (Simulates()) {
         AuthorityUpdate(eng::Time::Delta());
@@ -199,8 +203,15 @@ void NetworkProp::HoldChanged() {
 }
 
 void NetworkProp::ReportBreak(Vec3 at, Vec3 blow) {
-    if (!Simulates() || m_Broken) return;
-    BreakRpc(at, blow);
+    if (!Simulates() || m_Broken || m_PendingBreak) return;
+    m_PendingBreak.emplace(at, blow);
+}
+
+void NetworkProp::SendPendingBreak() {
+    if (!m_PendingBreak) return;
+    const auto [at, blow] = *m_PendingBreak;
+    m_PendingBreak.reset();
+    if (Simulates() && !m_Broken) BreakRpc(at, blow);
 }
 
 bool NetworkProp::TryGetHandPose(uint64_t playerObjectId, Hand hand, ItemPose& pose) const {

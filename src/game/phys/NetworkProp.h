@@ -15,7 +15,9 @@
 // NetworkPropHits.cpp (contacts, blows, breaking).
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Rotation.h"
@@ -75,7 +77,8 @@ public:
     void RequestAuthority(bool grab);
     // The physical prop's hold changed: the owner sends it.
     void HoldChanged();
-    // The physical prop took a blow past its break impulse.
+    // The physical prop took a blow past its break impulse. The report goes out with the frame
+    // step that follows the physics steps, after the blows those steps found.
     void ReportBreak(eng::Vec3 at, eng::Vec3 blow);
     // The world pose of that player's hand on the prop.
     bool TryGetHandPose(uint64_t playerObjectId, Hand hand, ItemPose& pose) const;
@@ -117,6 +120,7 @@ private:
     void ServerSendHome();
     void WriteRest(eng::Vec3 position, const eng::Quat& rotation, bool resting);
     void OnContact(const eng::Collision& collision);
+    void SendPendingBreak();
     eng::Routine RemoveAfterBreak();
 
     static inline std::vector<NetworkProp*> s_All;
@@ -131,6 +135,10 @@ private:
     float m_NextHit = 0.0f;      // game time
     float m_StillFor = 0.0f;     // s
     eng::Vec3 m_PrevVelocity{0.0f};
+    eng::Vec3 m_StepBefore{0.0f};  // the velocity at the physics step before that
+    // A break found in a physics step, sent in the frame step: a crate that bursts on the body it
+    // strikes must report the blow first, or the server, breaking it at once, drops the blow.
+    std::optional<std::pair<eng::Vec3, eng::Vec3>> m_PendingBreak;  // at, blow
     uint16_t m_RestSeq = 0;
     PropSample m_ServerLast;    // time 0: none
     float m_ServerPeak = 0.0f;  // m/s

@@ -44,8 +44,12 @@ void NetworkProp::OnContact(const eng::Collision& collision) {
     const float now = static_cast<float>(eng::Time::Now());
     if (now < m_NextHit) return;
     const float relative = eng::Length(collision.relativeVelocity);
-    const Vec3 blow =
-        eng::Length(m_PrevVelocity) > relative ? m_PrevVelocity : eng::Normalized(m_PrevVelocity) * relative;
+    // The physics may have begun to stop the prop a step before it reports the touch, and then the
+    // last step's velocity and the contact's are already the slowed ones: the faster of the last
+    // two steps is the speed the prop came in at.
+    const Vec3 came =
+        eng::LengthSquared(m_StepBefore) > eng::LengthSquared(m_PrevVelocity) ? m_StepBefore : m_PrevVelocity;
+    const Vec3 blow = eng::Length(came) > relative ? came : eng::Normalized(came) * relative;
     if (eng::LengthSquared(blow) < PropChecks::k_HitMinSpeed * PropChecks::k_HitMinSpeed) return;
     m_NextHit = now + k_HitEvery;
     if (SmokeTest::Active()) {

@@ -45,7 +45,7 @@ NetworkPlayer* NetworkPlayer::HumanOf(eng::ClientId client) {
 
 bool NetworkPlayer::XRActive() {
     const eng::TrackingDevice* device = eng::TrackingSystem::CurrentDevice();
-    return device != nullptr && device->Running() && dynamic_cast<const eng::DesktopDevice*>(device) == nullptr;
+    return device != nullptr && device->DisplayActive() && dynamic_cast<const eng::DesktopDevice*>(device) == nullptr;
 }
 
 std::string NetworkPlayer::Name() const {

@@ -2,15 +2,21 @@
 
 #include "game/player/ScriptedPoseSource.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "engine/math/Scalar.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Time.h"
+#include "game/core/Layers.h"
 
 namespace qm {
 namespace {
+
+constexpr float k_WallGap = 0.02f;    // m kept between the probe and a wall it stopped at
+constexpr float k_ShortStep = 1e-4f;  // m; shorter steps and flatter normals are none
 
 // Hand poses of a source that was never placed: where the hand objects stand, untracked.
 TrackedPoint PointOf(const eng::GameObject* hand, bool tracked) {
@@ -41,7 +47,7 @@ void ScriptedPoseSource::Place(eng::Vec3 feet, float yaw) {
     m_Yaw = yaw;
     m_Clock = 0.0f;
     m_Initialized = true;
-    Pose(0.0f);
+    Pose(0.0f, std::nullopt);
 }
 
 void ScriptedPoseSource::OnFrame() { Tick(eng::Time::Delta()); }
@@ -63,11 +69,37 @@ void ScriptedPoseSource::Tick(float dt) {
             m_Yaw = std::fabs(left) <= step ? want : m_Yaw + std::copysign(step, left);
             if (approachTarget && distance > approachDistance) {
                 const float walk = std::min(dt * walkSpeed, distance - approachDistance);
-                m_Feet += eng::Vec3{dx, 0.0f, dz} * (walk / distance);
+                m_Feet += Unblocked(eng::Vec3{dx, 0.0f, dz} * (walk / distance));
             }
         }
     }
-    Pose(distance);
+    Pose(distance, dt);
+}
+
+eng::Vec3 ScriptedPoseSource::Unblocked(eng::Vec3 step) const {
+    const float length = eng::Length(step);
+    if (!(length > 0.0f)) return step;
+    const eng::Vec3 probe = m_Feet + eng::k_Up * k_ProbeHeight;
+    const int world = Layers::Mask(Layers::Default);
+    const std::optional<eng::RaycastHit> hit =
+        eng::Physics::SphereCast(probe, k_ProbeRadius, step / length, length, world, eng::QueryTriggers::Ignore);
+    if (!hit) return step;
+    // Up to the wall, then the rest of the step along it, if that way is open.
+    const float before = std::max(0.0f, hit->distance - k_WallGap);
+    const eng::Vec3 reached = step * (before / length);
+    eng::Vec3 normal{hit->normal.x, 0.0f, hit->normal.z};
+    const float flat = eng::Length(normal);
+    if (!(flat > k_ShortStep)) return reached;
+    normal = normal / flat;
+    eng::Vec3 along = step * ((length - before) / length);
+    along -= normal * eng::Dot(along, normal);
+    const float alongLength = eng::Length(along);
+    if (!(alongLength > k_ShortStep)) return reached;
+    if (eng::Physics::SphereCast(probe + reached, k_ProbeRadius, along / alongLength, alongLength + k_WallGap, world,
+                                 eng::QueryTriggers::Ignore)) {
+        return reached;
+    }
+    return reached + along;
 }
 
 TrackedPoint ScriptedPoseSource::GetHead() const { return {m_HeadPos, m_HeadRot, m_Initialized}; }

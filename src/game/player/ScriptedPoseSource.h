@@ -31,6 +31,15 @@ public:
     static constexpr float k_WindUp = 0.5f;          // s of an attack cycle
     static constexpr float k_FollowThrough = 0.15f;  // s
     static constexpr float k_Recovery = 0.7f;        // s
+    // A hand going to a new pose (another mode, a target coming into reach mid-cycle) travels there
+    // no faster than a real hand; the server refuses hands that jump. The swing itself stays below.
+    static constexpr float k_HandSpeedLimit = 9.0f;    // m/s
+    static constexpr float k_HandTurnLimit = 1800.0f;  // degrees per second
+    // The body goes around the world's cover rather than through it, where a held item would catch
+    // on it: a ball at hip height, above steps and low plinths and as wide as the body with what
+    // its hands hold out, probes each step.
+    static constexpr float k_ProbeHeight = 0.95f;  // m above the feet
+    static constexpr float k_ProbeRadius = 0.6f;   // m
     static constexpr const char* k_LeftHandName = "BotLeftHand";
     static constexpr const char* k_RightHandName = "BotRightHand";
 
@@ -75,7 +84,10 @@ private:
     };
 
     void EnsureHands();
-    void Pose(float distance);
+    // Poses the body; the hands go straight to their poses without a frame time, else toward them.
+    void Pose(float distance, std::optional<float> dt);
+    // The walking step that the world's cover lets through: up to a wall, then along it.
+    eng::Vec3 Unblocked(eng::Vec3 step) const;
     eng::Vec3 Body(eng::Vec3 offset) const;  // feet + Y·offset
     eng::Vec3 Turn(eng::Vec3 offset) const;  // Y·offset
     HandPose LeftHandPose() const;
@@ -92,6 +104,8 @@ private:
     float m_Clock = 0.0f;  // s since placing
     eng::Ref<eng::GameObject> m_LeftAttach;
     eng::Ref<eng::GameObject> m_RightAttach;
+    HandPose m_Left;
+    HandPose m_Right;
     eng::Vec3 m_HeadPos{0.0f};
     eng::Quat m_HeadRot = eng::Quat::Identity();
     bool m_Initialized = false;

@@ -21,6 +21,8 @@ constexpr float k_ArcRadius = 0.45f;          // m from the swing's centre to th
 constexpr float k_ArcAngle = 75.0f;           // degrees either side of straight ahead
 constexpr float k_ShortDirection = 1e-5f;     // shorter arc directions are no direction
 
+constexpr eng::Vec3 k_RestHand{0.26f, 0.96f, 0.12f};  // m from the feet, the right hand at rest
+
 }  // namespace
 
 eng::Vec3 ScriptedPoseSource::Turn(eng::Vec3 offset) const { return eng::Euler(0.0f, m_Yaw, 0.0f) * offset; }
@@ -89,7 +91,10 @@ ScriptedPoseSource::HandPose ScriptedPoseSource::LeftHandPose() const {
 }
 
 ScriptedPoseSource::HandPose ScriptedPoseSource::RightHandPose(float distance) const {
-    if (!holdSword || mode == Mode::Idle) return Grip(Body({0.26f, 0.96f, 0.12f}), {0.0f, -0.45f, 1.0f}, 1.0f);
+    // At rest an empty hand hangs a little forward; one that holds an item lets it hang by the leg,
+    // out of the way of whatever the body carries in front of it.
+    if (!holdSword) return Grip(Body(k_RestHand), {0.0f, -0.45f, 1.0f}, 1.0f);
+    if (mode == Mode::Idle) return Grip(Body(k_RestHand), {0.0f, -1.0f, 0.3f}, 1.0f);
     switch (mode) {
         case Mode::Guard:
             return Guard();
@@ -103,11 +108,21 @@ ScriptedPoseSource::HandPose ScriptedPoseSource::RightHandPose(float distance) c
     return Guard();
 }
 
-void ScriptedPoseSource::Pose(float distance) {
+void ScriptedPoseSource::Pose(float distance, std::optional<float> dt) {
     m_HeadPos = m_Feet + eng::k_Up * (k_EyeHeight + k_HeadBob * std::sin(k_HeadBobRate * m_Clock));
     m_HeadRot = eng::Euler(0.0f, m_Yaw, 0.0f) * eng::Euler(k_HeadPitch, 0.0f, 0.0f);
-    const HandPose left = LeftHandPose();
-    const HandPose right = RightHandPose(distance);
+    const auto toward = [&dt](HandPose& hand, const HandPose& wanted) {
+        if (!dt) {
+            hand = wanted;
+            return;
+        }
+        hand.position = eng::MoveTowards(hand.position, wanted.position, k_HandSpeedLimit * *dt);
+        hand.rotation = eng::RotateTowards(hand.rotation, wanted.rotation, k_HandTurnLimit * *dt);
+    };
+    toward(m_Left, LeftHandPose());
+    toward(m_Right, RightHandPose(distance));
+    const HandPose& left = m_Left;
+    const HandPose& right = m_Right;
     if (eng::GameObject* hand = m_LeftAttach.Get())
         hand->GetTransform().SetPositionAndRotation(left.position, left.rotation);
     if (eng::GameObject* hand = m_RightAttach.Get()) {

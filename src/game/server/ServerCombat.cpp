@@ -168,6 +168,10 @@ void ServerCombat::BeginLife(NetworkPlayer& player, const PlayerLifeState& life)
         item.inFlight = false;
         item.hasCom = false;
     }
+    // Arrows stuck in the body of the last life go at the next frame step.
+    for (FlyingProjectile& fp : m_Projectiles) {
+        if (fp.victim.Get() == &player && fp.stuckAt >= 0.0f) fp.stuckAt = k_RemoveMark;
+    }
     Sync(*state);
 }
 
@@ -188,6 +192,8 @@ void ServerCombat::ResetAll() {
     m_Validator.reset();
     m_Players.clear();
     m_Swords.clear();
+    // The projectiles belong to the scene that is going; they are forgotten, not despawned.
+    m_Projectiles.clear();
     // Ids of the next session may repeat this one's, so no wound of this one may outlive it.
     m_LastWound.clear();
     m_RejectedPoses = 0;

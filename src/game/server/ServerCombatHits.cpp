@@ -48,6 +48,8 @@ void ServerCombat::OnFrame() {
         ApplyClash(clash);
     }
     if (!m_Sim) return;
+    StepProjectiles(ServerNow());
+    if (!m_Sim) return;
     if (!m_Grapples.empty()) KeepGrapples(ServerNow());
     if (!m_Sim) return;
     Bleed(eng::Time::Delta());

@@ -4,6 +4,7 @@
 
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
+#include "engine/xr/XrSystem.h"
 #include "game/core/CommandLine.h"
 
 namespace qm {
@@ -25,6 +26,7 @@ bool DedicatedServer::Active() {
 
 void DedicatedServer::ShutdownXR() {
     if (!Active()) return;
+    eng::XrSystem::ShutdownRuntime();
     eng::LogInfo("[Quillmarch] Dedicated server mode");
 }
 

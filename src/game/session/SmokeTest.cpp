@@ -44,12 +44,6 @@ const char* StateName(AccountService::State state) {
     return "Unknown";
 }
 
-std::string Joined(const std::vector<std::string>& ids) {
-    std::string text;
-    for (const std::string& id : ids) text += (text.empty() ? "" : ",") + id;
-    return text;
-}
-
 }  // namespace
 
 void SmokeTest::Detect() {
@@ -76,6 +70,16 @@ void SmokeTest::ConfigureLocalSource(ScriptedPoseSource& source) {
 IPoseSource* SmokeTest::SourceOf(const NetworkSword* item) {
     const NetworkPlayer* player = item ? item->Player() : nullptr;
     return player ? player->Source() : nullptr;
+}
+
+ScriptedPoseSource* SmokeTest::ScriptedOf(const NetworkPlayer* player) {
+    return player ? dynamic_cast<ScriptedPoseSource*>(player->Source()) : nullptr;
+}
+
+std::string SmokeTest::Joined(const std::vector<std::string>& ids) {
+    std::string text;
+    for (const std::string& id : ids) text += (text.empty() ? "" : ",") + id;
+    return text;
 }
 
 double SmokeTest::Now() const { return eng::Time::RealNow(); }

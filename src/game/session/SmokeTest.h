@@ -41,8 +41,9 @@ public:
     static constexpr float k_CrateMaxMass = 14.0f;     // kg
     static constexpr float k_PropReach = 3.5f;         // m, horizontal, at which authority is asked for
     // m relative to the head. Held above the head, a level throw flies over the struck body's
-    // blocker; held this far below it, the crate meets the chest.
-    static constexpr float k_CarryHeight = -0.6f;
+    // blocker; at the chest it meets a guarding sword held out in front, and a crate thrown hard at
+    // a blade bursts. This low, it comes in under the guard and the slung shield, at the legs.
+    static constexpr float k_CarryHeight = -1.2f;
     static constexpr float k_CarryAhead = 0.75f;  // m along the torso's yaw
     static constexpr float k_CarrySpin = 1.0f;    // rad/s about the vertical
     static constexpr float k_ThrowSpeed = 9.0f;   // m/s, horizontal
@@ -61,6 +62,8 @@ public:
     static void ConfigureLocalSource(ScriptedPoseSource& source);
     // The pose source of the player holding the item, or none.
     static IPoseSource* SourceOf(const NetworkSword* item);
+    // The scripted body driving the player, or none when it has another source.
+    static ScriptedPoseSource* ScriptedOf(const NetworkPlayer* player);
 
 protected:
     void OnStart() override;
@@ -80,6 +83,8 @@ private:
     void ReadyStage(std::string_view name);
     bool DeathScreenOk();
     NetworkPlayer* OtherPlayer() const;
+    // Owned item ids as the stage lines list them: "a,b,c".
+    static std::string Joined(const std::vector<std::string>& ids);
 
     // Stage routines, once per frame.
     void ServerStages();

@@ -8,10 +8,10 @@
 #include "game/accounts/AccountService.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/player/ScriptedPoseSource.h"
+#include "game/server/rulings/CombatNames.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/ShardMatchmaker.h"
 #include "game/session/SmokeTest.h"
-#include "game/session/rulings/SpawnRules.h"
 #include "game/weapons/NetworkSword.h"
 
 namespace qm {
@@ -24,16 +24,6 @@ constexpr double k_ShopWait = 0.5;      // s before a purchase or an equip is ju
 constexpr double k_RejoinLimit = 25.0;  // s for the rejoin to bring the purchased loadout
 constexpr double k_LeaveWait = 2.0;     // s before leaving, and after it before the verdict
 constexpr const char* k_Axe = "axe";
-
-std::string Joined(const std::vector<std::string>& ids) {
-    std::string text;
-    for (const std::string& id : ids) text += (text.empty() ? "" : ",") + id;
-    return text;
-}
-
-ScriptedPoseSource* ScriptedOf(const NetworkPlayer* player) {
-    return player ? dynamic_cast<ScriptedPoseSource*>(player->Source()) : nullptr;
-}
 
 }  // namespace
 
@@ -133,10 +123,10 @@ void SmokeTest::AttackerStages() {
             }
             if (primary->kind != ItemKind::Axe) {
                 Finish(false, fmt::format("rejoined with primary {}, expected the purchased axe",
-                                          SpawnRules::KindName(primary->kind)));
+                                          CombatNames::Of(primary->kind)));
                 return;
             }
-            if (ScriptedPoseSource* source = ScriptedOf(primary->Player())) {
+            if (auto* source = dynamic_cast<ScriptedPoseSource*>(SourceOf(primary))) {
                 source->SetMode(ScriptedPoseSource::Mode::Idle);
             }
             Next("rejoined with the purchased loadout: " + primary->WeaponId() + " + " + secondary->WeaponId());

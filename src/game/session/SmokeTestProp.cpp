@@ -29,13 +29,9 @@ constexpr double k_ResultWait = 4.0;      // s a throw has to show its effect
 
 float Horizontal(eng::Vec3 a, eng::Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-ScriptedPoseSource* ScriptedOf(const NetworkPlayer* player) {
-    return player ? dynamic_cast<ScriptedPoseSource*>(player->Source()) : nullptr;
-}
-
 // The local scripted body walks up to whatever the provider names.
 void WalkTo(std::function<std::optional<eng::Vec3>()> provider) {
-    ScriptedPoseSource* source = ScriptedOf(NetworkPlayer::Local());
+    ScriptedPoseSource* source = SmokeTest::ScriptedOf(NetworkPlayer::Local());
     if (!source) return;
     source->targetProvider = std::move(provider);
     source->approachTarget = true;

@@ -123,6 +123,10 @@ public:
     // Checks one request against the server's history; the refusal's text, or none when accepted.
     std::optional<std::string> ServerHandle(const Request& r, double now, ServerCombat& sc, NetworkPlayer& p);
 
+    // Places a string segment between a and b: at their middle, its up axis from a to b, scaled
+    // along up to half their distance (a segment's model runs from -1 to 1 along y).
+    static void Stretch(eng::GameObject* seg, eng::Vec3 a, eng::Vec3 b);
+
 protected:
     void OnCreate() override;
     void OnDespawned() override;
@@ -147,7 +151,6 @@ private:
 
     void DrawVisuals();
     void EnsureAmmo(eng::Ref<eng::GameObject>& obj, bool show);
-    static void Stretch(eng::GameObject* seg, eng::Vec3 a, eng::Vec3 b);
 
     GameConfig m_Cfg;
     eng::Ref<eng::GameObject> m_HandAmmo;

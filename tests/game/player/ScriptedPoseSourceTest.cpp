@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Physics.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
 #include "game/config/AvatarConfig.h"
+#include "game/core/Layers.h"
 #include "game/player/ScriptedPoseSource.h"
 
 namespace qm::test {
@@ -111,17 +116,72 @@ TEST_F(ScriptedPoseSourceTest, AWholeCycleMovesTheHandWithoutJumps) {
     EXPECT_GT(farthestAhead, 0.45f) << "the hand did swing out";
 }
 
+TEST_F(ScriptedPoseSourceTest, AHandSentToANewPoseTravelsThereNoFasterThanAHand) {
+    // The wanted pose jumps twice: an opponent steps into reach in the middle of the swing, then
+    // the attack is dropped for the resting pose.
+    Source().SetMode(Mode::Attack);
+    Source().Place(eng::Vec3(0.0f), 0.0f);
+    Target({0.0f, 1.7f, 3.0f});
+    Run(0.6f);
+    const float allowance = ScriptedPoseSource::k_HandSpeedLimit * k_Frame;
+    for (const bool rest : {false, true}) {
+        if (rest) {
+            Source().SetMode(Mode::Idle);
+        } else {
+            Target({0.0f, 1.7f, 1.0f});
+        }
+        eng::Vec3 last = Source().GetHand(Hand::Right).position;
+        float first = 0.0f;
+        float largest = 0.0f;
+        for (int i = 0; i < 30; ++i) {
+            Source().Tick(k_Frame);
+            const eng::Vec3 hand = Source().GetHand(Hand::Right).position;
+            if (i == 0) first = eng::Distance(hand, last);
+            largest = std::max(largest, eng::Distance(hand, last));
+            last = hand;
+        }
+        EXPECT_NEAR(first, allowance, 1e-4f) << (rest ? "to rest" : "into the swing") << ": held back, not jumped";
+        EXPECT_LE(largest, allowance + 1e-4f);
+    }
+    // Left alone, the hand arrives at the resting pose.
+    EXPECT_NEAR(eng::Distance(Source().GetHand(Hand::Right).position, eng::Vec3(0.26f, 0.96f, 0.12f)), 0.0f, 1e-4f);
+}
+
+TEST_F(ScriptedPoseSourceTest, TheBodyWalksAroundCoverInsteadOfThroughIt) {
+    // A low wall turned across the way to the target; the body slides along it and round its end.
+    eng::GameObject& wall = eng::GameObject::Create("Wall");
+    wall.SetLayer(Layers::Default);
+    wall.GetTransform().SetPositionAndRotation({0.0f, 0.55f, 2.0f}, eng::Euler(0.0f, 45.0f, 0.0f));
+    wall.AddComponent<eng::BoxCollider>().SetSize({3.2f, 1.1f, 0.6f});
+    eng::Application::StepFrame(k_Frame);
+    Source().approachTarget = true;
+    Source().walkSpeed = 2.5f;
+    Source().Place(eng::Vec3(0.0f), 0.0f);
+    const eng::Vec3 target{0.0f, 1.7f, 4.5f};
+    Target(target);
+    std::array<eng::Collider*, 4> touched{};
+    int inside = 0;
+    for (int i = 0; i < static_cast<int>(6.0f / k_Frame); ++i) {
+        Source().Tick(k_Frame);
+        const eng::Vec3 probe = Source().Feet() + eng::k_Up * ScriptedPoseSource::k_ProbeHeight;
+        inside += eng::Physics::OverlapSphere(probe, ScriptedPoseSource::k_ProbeRadius * 0.9f, touched);
+    }
+    EXPECT_EQ(inside, 0) << "frames the body stood in the wall";
+    const eng::Vec3 feet = Source().Feet();
+    EXPECT_NEAR(std::hypot(target.x - feet.x, target.z - feet.z), Source().approachDistance, 1e-3f);
+}
+
 TEST_F(ScriptedPoseSourceTest, TheShieldModeRaisesTheLeftHandAndGuardLowersIt) {
     Source().Place(eng::Vec3(0.0f), 90.0f);
     Source().SetMode(Mode::Shield);
-    Source().Tick(k_Frame);
+    Run(0.2f);
     const TrackedPoint raised = Source().GetHand(Hand::Left);
     // Facing +x: the body's (x, z) offsets (-0.2, 0.34) land at world (0.34, 0.2).
     EXPECT_NEAR(eng::Distance(raised.position, eng::Vec3(0.34f, 1.2f, 0.2f)), 0.0f, 1e-4f);
     EXPECT_GT((raised.rotation * eng::k_Forward).y, 0.99f) << "the shield's face looks up the arm";
     EXPECT_EQ(Source().GetFingerInput(Hand::Left).grip, 1.0f);
     Source().SetMode(Mode::Guard);
-    Source().Tick(k_Frame);
+    Run(0.2f);
     EXPECT_NEAR(eng::Distance(Source().GetHand(Hand::Left).position, eng::Vec3(0.04f, 0.9f, 0.25f)), 0.0f, 1e-4f);
     EXPECT_FALSE(Source().holdShield);
 }

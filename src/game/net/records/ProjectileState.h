@@ -1,7 +1,7 @@
 #pragma once
 // One arrow or bolt as the server flies it: launched from `origin` with `velocity` at `launchTime`,
 // then stuck in the world, a body or a shield. Every peer places the projectile from this record
-// alone. 49 bytes on the wire while flying; the stuck fields follow only for the other phases (a
+// alone. 43 bytes on the wire while flying; the stuck fields follow only for the other phases (a
 // reader of a flying state keeps the stuck fields it held).
 
 #include <cstddef>
@@ -15,8 +15,8 @@ namespace qm {
 enum class ProjectilePhase : uint8_t { Flying = 0, InWorld = 1, InBody = 2, InShield = 3 };
 
 struct ProjectileState {
-    static constexpr size_t k_FlyingWireSize = 49;  // bytes
-    static constexpr size_t k_StuckWireSize = 86;   // bytes
+    static constexpr size_t k_FlyingWireSize = 43;  // bytes
+    static constexpr size_t k_StuckWireSize = 80;   // bytes
 
     eng::Vec3 origin;         // the arrow's tip at launch, world
     eng::Vec3 velocity;       // m/s at launch

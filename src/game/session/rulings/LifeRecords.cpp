@@ -4,6 +4,7 @@
 
 #include "game/core/TextClip.h"
 #include "game/net/records/PlayerName.h"
+#include "game/server/rulings/CombatNames.h"
 #include "game/session/rulings/SpawnRules.h"
 
 namespace qm {
@@ -62,35 +63,11 @@ std::string SpawnRules::ObjectName(bool bot, int32_t slot) {
 }
 
 std::string SpawnRules::ItemObjectName(std::string_view player, LoadoutSlot slot, ItemKind kind) {
-    return fmt::format("{}_{}_{}", player, SlotName(slot), KindName(kind));
+    return fmt::format("{}_{}_{}", player, SlotName(slot), CombatNames::Of(kind));
 }
 
 const char* SpawnRules::SlotName(LoadoutSlot slot) {
     return slot == LoadoutSlot::Primary ? "Primary" : slot == LoadoutSlot::Secondary ? "Secondary" : "Unknown";
-}
-
-const char* SpawnRules::KindName(ItemKind kind) {
-    switch (kind) {
-        case ItemKind::Sword:
-            return "Sword";
-        case ItemKind::Shield:
-            return "Shield";
-        case ItemKind::Axe:
-            return "Axe";
-        case ItemKind::Mace:
-            return "Mace";
-        case ItemKind::Spear:
-            return "Spear";
-        case ItemKind::Bow:
-            return "Bow";
-        case ItemKind::Crossbow:
-            return "Crossbow";
-        case ItemKind::Fist:
-            return "Fist";
-        case ItemKind::Prop:
-            return "Prop";
-    }
-    return "Unknown";
 }
 
 const char* SpawnRules::CauseName(DeathCause cause) {

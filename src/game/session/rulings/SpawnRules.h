@@ -61,7 +61,6 @@ public:
 
     // Names as the log shows them.
     static const char* SlotName(LoadoutSlot slot);
-    static const char* KindName(ItemKind kind);
     static const char* CauseName(DeathCause cause);
     // A scripted source's behaviour: Idle, Guard, Attack, Shield.
     static const char* ModeName(uint8_t mode);

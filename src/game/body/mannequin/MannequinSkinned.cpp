@@ -1,0 +1,100 @@
+// The skinned form of the body: skin openings onto the interior, wound patches on the skin and
+// the piece that falls off at a cut.
+
+#include <fmt/format.h>
+
+#include <array>
+#include <vector>
+
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
+#include "game/body/anatomy/Anatomy.h"
+#include "game/body/cut/SeveredPiece.h"
+#include "game/body/fit/BodyFit.h"
+#include "game/body/mannequin/Mannequin.h"
+#include "game/body/skin/SkinnedBody.h"
+#include "game/config/GameConfig.h"
+#include "game/core/BodyTables.h"
+#include "game/core/Layers.h"
+#include "game/player/AvatarView.h"
+
+namespace qm {
+
+namespace {
+
+bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
+
+}  // namespace
+
+bool Mannequin::OpenSkin(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width) {
+    if (!m_Built || !m_Skinned || m_State.IsBoneRemoved(b) || IsHandOrFoot(b)) return false;
+    if (!m_Skinned->AddHole(b, worldCenter, worldAlong, length, width)) return false;
+    if (!m_Inside) {
+        std::array<eng::Transform*, k_BoneCount> bones{};
+        for (int i = 0; i < k_BoneCount; ++i) bones[static_cast<size_t>(i)] = B(static_cast<Bone>(i));
+        const TrunkFit fit = BodyFit::MeasureFit(m_Skinned->View());
+        const SkinnedBody* skinned = m_Skinned.get();
+        const AvatarConfig cfg = m_Cfg;
+        // Interior pieces of a twisting bone ride its middle twist bone.
+        Anatomy::ParentOf parentOf = [skinned, cfg](Bone piece) {
+            return skinned->TwistBoneAt(piece, eng::Vec3(0.0f, 0.5f * cfg.BoneLength(piece), 0.0f));
+        };
+        const int layer = Object().Layer();
+        m_Inside = std::make_unique<Anatomy>(bones, m_Cfg, GameConfig::Instance().anatomy, fit,
+                                             fmt::format("character{}", static_cast<int>(bodyType)), bone, tissue, gut,
+                                             layer, ownHead ? Layers::LocalHidden : layer, std::move(parentOf));
+    }
+    m_Inside->Show(true, m_State);
+    return true;
+}
+
+bool Mannequin::Opened() const { return m_Inside && m_Inside->Visible; }
+
+void Mannequin::CloseSkin() {
+    if (m_Skinned) m_Skinned->ClearHoles();
+    HideInside();
+}
+
+void Mannequin::HideInside() {
+    if (m_Inside) m_Inside->Show(false, m_State);
+}
+
+eng::Vec3 Mannequin::ToBind(Bone b, eng::Vec3 world, bool direction) const {
+    const eng::Transform* t = B(b);
+    const std::span<const eng::Mat4> bindWorld = m_Skinned->BindWorld();
+    const auto index = static_cast<size_t>(b);
+    if (!t || index >= bindWorld.size()) return world;
+    // The bone's own space is the same posed or at rest: from there into the bind space.
+    const eng::Vec3 local = direction ? t->InverseTransformDirection(world) : t->InverseTransformPoint(world);
+    const glm::vec4 r = bindWorld[index] * glm::vec4(local.x, local.y, local.z, direction ? 0.0f : 1.0f);
+    return {r.x, r.y, r.z};
+}
+
+std::shared_ptr<eng::Mesh> Mannequin::SkinnedPatch(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length,
+                                                   float width) const {
+    return SurfacePatchMesh(m_Skinned->View(), b, ToBind(b, worldCenter, false), ToBind(b, worldAlong, true), length,
+                            width);
+}
+
+eng::GameObject* Mannequin::SkinnedSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld,
+                                                eng::Vec3& cutNormalWorld) {
+    const Bone cb = cut.Bone();
+    // The skinning of the moment: every skin bone where it is now, times its bind pose.
+    const std::span<const eng::Ref<eng::GameObject>> skinBones = m_Skinned->Bones();
+    const std::span<const eng::Mat4> bind = m_Skinned->Bind();
+    std::vector<eng::Mat4> skin(bind.size(), eng::Mat4(1.0f));
+    for (size_t i = 0; i < bind.size() && i < skinBones.size(); ++i) {
+        if (const eng::GameObject* o = skinBones[i].Get()) skin[i] = o->GetTransform().LocalToWorld() * bind[i];
+    }
+    const SeveredPieceResult piece =
+        qm::CreateSeveredPiece(m_Skinned->View(), cut, B(cb), skin, SeveredPieceMaterials{flesh, bone, tissue});
+    if (!piece.root) return nullptr;
+    cutPointWorld = piece.cutPointWorld;
+    cutNormalWorld = piece.cutNormalWorld;
+    MoveWoundsToPiece(piece.root->GetTransform(), LimbChains::ChainOf(cb), LimbChains::Order(cb), cb,
+                      PlaneFor(cb, cut));
+    return piece.root;
+}
+
+}  // namespace qm
