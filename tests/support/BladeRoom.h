@@ -5,7 +5,8 @@
 // stands in front of the first, guarding with its own sword, so that the first client sees that
 // blade only as the relayed copy it would see of any opponent's. Frames are stepped with the real
 // time that has passed, so the game's, the network's and the server's clocks agree; a swing is laid
-// out in game time, so its speed does not depend on how fast the machine runs. Header-only.
+// out in game time and the hands are placed before every physics step, and waits are on game time,
+// so that neither depends on how fast the machine runs. Header-only.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,8 @@ namespace qm::test {
 inline constexpr const char* k_BladeRoomPlayer = "blade-room-player";
 inline constexpr float k_OpponentDistance = 1.3f;    // m in front of the player, within a sword's reach
 inline constexpr double k_MaxBladeRoomFrame = 0.05;  // s; a longer pause is stepped as this
+inline constexpr double k_LeastPiece = 1e-4;         // s; the shortest piece a frame is stepped in
+inline constexpr double k_GameWaitLimit = 10.0;      // s of wall clock a wait on game time may take
 
 class BladeRoom : public eng::test::NetTest {
 protected:
@@ -88,9 +91,7 @@ protected:
             const auto now = std::chrono::steady_clock::now();
             const double delta = std::chrono::duration<double>(now - m_Last).count();
             m_Last = now;
-            if (m_Script) m_Script(eng::Time::Now());
-            PlaceHands();
-            eng::Application::StepFrame(std::clamp(delta, 0.001, k_MaxBladeRoomFrame));
+            StepInPieces(std::clamp(delta, 0.001, k_MaxBladeRoomFrame));
         };
 
         eng::NetSession& server = Server();
@@ -267,6 +268,15 @@ protected:
         m_Rotations[i] = eng::Inverse(space.Rotation()) * want;
     }
 
+    // Pumps until `seconds` of game time have passed. A loaded machine steps a long frame as at most
+    // k_MaxBladeRoomFrame, so game time can fall behind the wall clock; what a settling blade or a
+    // swing needs is game time.
+    void PumpFor(double seconds) {
+        const double until = eng::Time::Now() + seconds;
+        ASSERT_TRUE(PumpUntil([until] { return eng::Time::Now() >= until; }, k_GameWaitLimit + 4.0 * seconds))
+            << "game time stood still";
+    }
+
     void Grip(Hand hand, float value) {
         m_Device->SetControl(hand == Hand::Left ? eng::InputControl::LeftGrip : eng::InputControl::RightGrip, value);
     }
@@ -282,10 +292,28 @@ protected:
     NetworkPlayer* m_Own = nullptr;      // on the rig's client: the own player
     NetworkSword* m_Sword = nullptr;     // its sword, simulated here
     NetworkSword* m_Opposing = nullptr;  // and the opponent's sword as this client sees it
-    // Called before each frame with the game time, to move the hands along a path.
+    // Called before each piece of a frame with the game time the piece reaches, to move the hands
+    // along a path.
     std::function<void(double)> m_Script;
 
 private:
+    // Steps a frame's game time in pieces that each end where the next physics step falls due, the
+    // hands placed for the piece's time before it. A loaded machine's long frame then still moves a
+    // scripted hand one physics step at a time, as a tracked hand moves, rather than jumping it over
+    // several steps at once.
+    void StepInPieces(double delta) {
+        const double step = eng::Time::FixedStep();
+        double left = delta;
+        while (left > 0.0) {
+            const double due = eng::Time::FixedNow() + step - eng::Time::Now();
+            const double piece = std::min(left, std::max(due, k_LeastPiece));
+            if (m_Script) m_Script(eng::Time::Now() + piece);
+            PlaceHands();
+            eng::Application::StepFrame(piece);
+            left -= piece;
+        }
+    }
+
     void PlaceHands() {
         m_Device->SetPose(eng::TrackedNode::LeftHand, m_Hands[0], m_Rotations[0]);
         m_Device->SetPose(eng::TrackedNode::RightHand, m_Hands[1], m_Rotations[1]);

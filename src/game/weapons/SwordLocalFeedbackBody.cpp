@@ -75,9 +75,12 @@ void SwordLocalFeedback::OwnerStep(const BladeSample& prev, const BladeSample& c
                 }
             }
         }
+        // Only a hit begins a contact; a touch keeps one going. A step that ends within the touch
+        // margin short of the body, before any ray has reached it, would otherwise count as the
+        // contact and leave the hit on the next step no longer new, and the blow unfelt.
         bool& wasInContact = m_InContact[id];
         const bool fresh = hit && !wasInContact;
-        wasInContact = touched || hit;
+        wasInContact = hit || (touched && wasInContact);
         if (!fresh) continue;
         const auto cooling = m_TargetCooldown.find(id);
         if (cooling != m_TargetCooldown.end() && now < cooling->second) continue;

@@ -153,5 +153,75 @@ TEST_F(FeedbackRoom, ABladeSweptIntoTheOpponentPulsesOnceAndRestingInsideGivesNo
     EXPECT_EQ(Pulses(h.bodyContactHaptic.y), 0) << "a blade resting in the body gives no more";
 }
 
+// The steps of a blade coming in from the side at 5 m/s, laid out so that one ends just short of
+// the opponent's chest, within the touch margin but before the swept edge reaches it, and the next
+// ends inside: the blow is felt once, on the step that hits, and the blade resting there after it
+// gives no more.
+TEST_F(FeedbackRoom, AStepEndingJustShortOfTheBodyDoesNotSwallowThePulseOfTheNext) {
+    ASSERT_TRUE(DrawSword());
+    NetworkPlayer* opponent = CopyOn<NetworkPlayer>(*m_Mine, m_Bot->NetId());
+    ASSERT_NE(opponent, nullptr);
+    const BodyVolumes* volumes = opponent->GetDisplayVolumes();
+    ASSERT_NE(volumes, nullptr);
+    const auto& defs = GameConfig::Instance().anatomy.volumes;
+    Vec3 chest{0.0f};
+    for (size_t j = 0; j < defs.size(); ++j) {
+        if (defs[j].bone == Bone::Chest) chest = volumes->regions[j].center;
+    }
+    const SwordDefinition& def = m_Sword->Def();
+    const GameConfig& cfg = GameConfig::Instance();
+    const float r = def.ContactRadius(cfg.combat.edgeRadius);
+    const Vec3 side = eng::Dot(m_Sword->body->Position() - chest, eng::k_Right) < 0.0f ? -eng::k_Right : eng::k_Right;
+
+    // The blade level beside the chest, `gap` m of it along the side: the deepest of its points.
+    BladeSample base;
+    base.flags = BladeFlags::Held;
+    base.rotation = m_Sword->body->Rotation();
+    base.position =
+        m_Sword->body->Position() + (chest - BladeModel::PointAt(m_Sword->body->Position(), base.rotation, def, 0.8f));
+    const auto at = [&](float gap, double time) {
+        BladeSample s = base;
+        s.position += side * gap;
+        s.time = time;
+        return s;
+    };
+    const auto deepest = [&](const BladeSample& s) {
+        float d = -1e9f;
+        for (int k = 0; k < SwordLocalFeedback::Points; ++k) {
+            const Vec3 p = BladeModel::PointAt(s.position, s.rotation, def,
+                                               static_cast<float>(k) / (SwordLocalFeedback::Points - 1));
+            for (size_t j = 0; j < volumes->regions.size(); ++j) {
+                if (volumes->regionActive[j] != 0) d = std::max(d, volumes->regions[j].Depth(p));
+            }
+        }
+        return d;
+    };
+    // Where the deepest point lies in the middle of the touch margin, found by halving.
+    const float band = -(r + 0.5f * cfg.combat.separationMargin);
+    float outside = 0.6f, inside = 0.0f;
+    ASSERT_LT(deepest(at(outside, 0.0)), band);
+    ASSERT_GT(deepest(at(inside, 0.0)), -r);
+    for (int i = 0; i < 40; ++i) {
+        const float mid = 0.5f * (outside + inside);
+        (deepest(at(mid, 0.0)) < band ? outside : inside) = mid;
+    }
+    const float shortOf = outside;
+
+    constexpr double k_Step = 1.0 / 90.0;   // s between the samples
+    constexpr float k_Move = 5.0f / 90.0f;  // m the blade moves in one
+    const double t = m_Sword->Remote.Latest().time + 1.0;
+    SwordLocalFeedback& feedback = *m_Sword->feedback.Get();
+    const float pulse = cfg.handling.bodyContactHaptic.y;
+    m_Device->ClearPulses();
+    feedback.OwnerStep(at(shortOf + 2.0f * k_Move, t), at(shortOf + k_Move, t + k_Step));
+    feedback.OwnerStep(at(shortOf + k_Move, t + k_Step), at(shortOf, t + 2.0 * k_Step));
+    EXPECT_EQ(Pulses(pulse), 0) << "nothing before the blade reaches the body";
+    feedback.OwnerStep(at(shortOf, t + 2.0 * k_Step), at(shortOf - k_Move, t + 3.0 * k_Step));
+    EXPECT_EQ(Pulses(pulse), 1) << "one pulse on the step that goes in";
+    for (int i = 3; i < 12; ++i)
+        feedback.OwnerStep(at(shortOf - k_Move, t + i * k_Step), at(shortOf - k_Move, t + (i + 1) * k_Step));
+    EXPECT_EQ(Pulses(pulse), 1) << "a blade resting in the body gives no more";
+}
+
 }  // namespace
 }  // namespace qm::test
