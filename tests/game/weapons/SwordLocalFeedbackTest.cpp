@@ -209,7 +209,7 @@ TEST_F(FeedbackRoom, AStepEndingJustShortOfTheBodyDoesNotSwallowThePulseOfTheNex
 
     constexpr double k_Step = 1.0 / 90.0;   // s between the samples
     constexpr float k_Move = 5.0f / 90.0f;  // m the blade moves in one
-    const double t = m_Sword->Remote.Latest().time + 1.0;
+    const double t = eng::Time::Now();
     SwordLocalFeedback& feedback = *m_Sword->feedback.Get();
     const float pulse = cfg.handling.bodyContactHaptic.y;
     m_Device->ClearPulses();
