@@ -42,3 +42,7 @@ qm_library(qm_interaction DIRS engine/interaction DEPS qm_tracking qm_physics)
 # loader finds the runtime; the picture is shared through a GLX context.
 pkg_check_modules(QM_HEADSET REQUIRED IMPORTED_TARGET openxr x11 epoxy)
 qm_library(qm_xr DIRS engine/xr DEPS qm_tracking qm_render PRIVATE_DEPS PkgConfig::QM_HEADSET)
+
+# The flat interface drawn over the window (the only home of Dear ImGui and its SDL and OpenGL 3 back ends).
+pkg_check_modules(QM_GUI REQUIRED IMPORTED_TARGET imgui sdl2 epoxy)
+qm_library(qm_gui DIRS engine/gui DEPS qm_render PRIVATE_DEPS PkgConfig::QM_GUI)

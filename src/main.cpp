@@ -4,6 +4,7 @@
 
 #include "content/FirstScene.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/gui/ImmediateGui.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/replication/ReplicationSystem.h"
 #include "engine/scene/Application.h"
@@ -44,7 +45,11 @@ int main(int argc, char** argv) {
             s_Headset.reset();
             render = eng::RenderSystem::Install();
         }
-        if (render) qm::FirstFrameLog::Install();
+        if (render) {
+            qm::FirstFrameLog::Install();
+            // The flat interface draws into a window only; without one there is nothing to show it in.
+            eng::ImmediateGui::Install();
+        }
         eng::AudioSystem::Install();
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,

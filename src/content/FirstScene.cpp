@@ -15,6 +15,7 @@
 #include "game/player/LobbyRoom.h"
 #include "game/session/DedicatedServer.h"
 #include "game/session/SmokeTest.h"
+#include "game/ui/DesktopHud.h"
 
 namespace qm {
 
@@ -46,6 +47,8 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
+    // The flat overlay over the window; it switches itself off where nobody looks at a screen.
+    eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test
     // checks what that player would see and whether its controls are on.
     if (eng::Application::IsBatchMode() && !SmokeTest::Active()) return;

@@ -7,6 +7,8 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +95,17 @@ protected:
         return true;
     }
 
+    // Where the next frame's layer says the left eye's picture was seen from, in the runtime's space.
+    std::optional<std::array<float, 3>> SubmittedLeftEye() {
+        m_Headset->Send("sync");
+        const std::optional<std::string> line = m_Headset->WaitFor("synced ", k_StepTimeout, Drain());
+        const size_t at = line ? line->find(" left=") : std::string::npos;
+        if (at == std::string::npos) return std::nullopt;
+        std::array<float, 3> eye{};
+        if (std::sscanf(line->c_str() + at, " left=%f,%f,%f", &eye[0], &eye[1], &eye[2]) != 3) return std::nullopt;
+        return eye;
+    }
+
     TemporaryFolder m_Folder;
     VirtualDisplay m_Display;
     std::unique_ptr<HeadsetControl> m_Headset;
@@ -143,8 +156,20 @@ TEST_F(HeadsetProcessTest, TheClientFollowsTheSessionFromReadyToExitThroughLostT
     EXPECT_TRUE(ClientSaysAgain("Headset: session visible", 0));
     ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Drain()));
     EXPECT_EQ(CountLines(*m_Client, k_Realigned), realigned);
+    // The head moves meanwhile: the picture is still drawn from where the head was last seen, and
+    // the layer says so, or the world would ride along with the head.
+    const std::optional<std::array<float, 3>> frozen = SubmittedLeftEye();
+    headset.Pose("head", {0.4f, 1.3f, 0.3f});
+    ASSERT_TRUE(headset.Frames(5, k_StepTimeout, Drain()));
+    const std::optional<std::array<float, 3>> still = SubmittedLeftEye();
+    ASSERT_TRUE(frozen && still) << "no layer was submitted without focus";
+    for (size_t i = 0; i < 3; ++i) EXPECT_NEAR((*still)[i], (*frozen)[i], 1e-3f);
     headset.Send("focus");
     EXPECT_TRUE(ClientSaysAgain(k_Realigned, realigned));
+    ASSERT_TRUE(headset.Frames(3, k_StepTimeout, Drain()));
+    const std::optional<std::array<float, 3>> followed = SubmittedLeftEye();
+    ASSERT_TRUE(followed);
+    EXPECT_NEAR((*followed)[1] - (*still)[1], -0.4f, 0.02f) << "with focus the eyes follow the head again";
 
     // The runtime stops the session and asks the game to close: it ends the session, lets the
     // runtime go and exits with code 0.

@@ -12,6 +12,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/core/Layers.h"
+#include "game/player/EyeCover.h"
 #include "game/ui/BootSplash.h"
 #include "game/ui/WorldText.h"
 
@@ -23,6 +24,7 @@ constexpr float k_StatusY = -0.72f;      // logo units, the connecting line unde
 constexpr float k_StatusLine = 0.2f;     // logo units, its line height
 constexpr float k_FishFill = 0.95f;      // of the fish letters' width the fish's length takes
 constexpr float k_FadeDistance = 0.12f;  // m in front of the eyes, inside any wall
+constexpr float k_FadeSize = 1.0f;       // m on a side, before a headset's eyes widen it
 constexpr int k_Motes = 150;
 constexpr eng::Vec3 k_MoteSpread{2.6f, 0.9f, 0.5f};  // logo units
 constexpr eng::Color k_LetterColor{0.96f, 0.90f, 0.76f, 1.0f};
@@ -127,9 +129,11 @@ BootSplash& BuildSplash(eng::Camera* head) {
         fadeMaterial->SetRenderQueue(eng::k_QueueOverlay + 100);
         fadeMaterial->SetDepthTest(false);
         fadeMaterial->SetCull(eng::CullMode::Off);
-        eng::MeshRenderer& quad = Draw(fade, FlatQuad("SplashFade", 1.0f, 1.0f), fadeMaterial);
+        eng::MeshRenderer& quad = Draw(fade, FlatQuad("SplashFade", k_FadeSize, k_FadeSize), fadeMaterial);
         quad.SetEnabled(false);
         splash.fade = &quad;
+        // Like the head's other quads, it grows to cover both of a headset's eyes.
+        if (auto* cover = head->Object().GetComponent<EyeCover>()) cover->quads.push_back({&fade, k_FadeSize});
     }
     return splash;
 }

@@ -169,6 +169,7 @@ WindowEvents GlContext::PollEvents() {
     if (!m_Window) return events;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        if (m_EventTap) m_EventTap(&event);
         if (event.type == SDL_QUIT) events.closeRequested = true;
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) events.closeRequested = true;

@@ -5,6 +5,7 @@
 // Engine internal: only the renderer's own sources include it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,12 @@ public:
     GlContext& operator=(const GlContext&) = delete;
 
     bool HasWindow() const { return m_Window != nullptr; }
+    // The window's own handles (SDL_Window, SDL_GLContext), for a layer that draws into the window
+    // itself; null without a window.
+    void* NativeWindow() const { return m_Window; }
+    void* NativeContext() const { return m_GlContext; }
+    // Sees every window event the poll takes (an SDL_Event), before the context reads it.
+    void SetEventTap(std::function<void(const void* event)> tap) { m_EventTap = std::move(tap); }
     IVec2 Size() const { return m_Size; }
     WindowEvents PollEvents();
     void SetSwapInterval(int interval);
@@ -75,6 +82,7 @@ private:
     bool m_SdlVideo = false;
     std::optional<GlxHandles> m_Glx;
     IVec2 m_Size{0};
+    std::function<void(const void* event)> m_EventTap;
 };
 
 }  // namespace eng

@@ -44,6 +44,14 @@ void RenderSystem::SetScreenSize(IVec2 size) {
     if (m_Device && !HasWindow()) m_Device->SetScreenSize(size);
 }
 
+void* RenderSystem::NativeWindow() const { return m_Context ? m_Context->NativeWindow() : nullptr; }
+
+void* RenderSystem::NativeContext() const { return m_Context ? m_Context->NativeContext() : nullptr; }
+
+void RenderSystem::SetEventTap(std::function<void(const void* event)> tap) {
+    if (m_Context) m_Context->SetEventTap(std::move(tap));
+}
+
 Image RenderSystem::ReadScreen(int channels) const { return m_Device ? m_Device->ReadScreen(channels) : Image{}; }
 
 void RenderSystem::OnFrameStart() {
@@ -70,6 +78,7 @@ void RenderSystem::OnEndOfFrame() {
     if (!HasWindow() && !m_FrameRequested && !m_Stereo) return;
     m_FrameRequested = false;
     DrawFrame();
+    if (HasWindow()) DrawOverWindow.Raise();
     if (m_SwapInterval != Application::VSyncCount()) {
         m_SwapInterval = Application::VSyncCount();
         m_Context->SetSwapInterval(m_SwapInterval);

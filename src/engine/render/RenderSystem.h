@@ -5,6 +5,7 @@
 // frames something asks for (RequestFrame), since nobody would see the others.
 // Batch mode ("-headless") and a dedicated server have no graphics at all: Install adds nothing.
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,15 @@ public:
 
     // The window changed size (the new size in pixels).
     Event<IVec2> Resized;
+    // Raised with a window after its frame is drawn and before it is shown: what draws here lands
+    // in the window only, never in a picture read from a camera.
+    Event<> DrawOverWindow;
+
+    // The window's handles (SDL_Window, SDL_GLContext); null without a window.
+    void* NativeWindow() const;
+    void* NativeContext() const;
+    // Sees each window event (an SDL_Event) as the frame start polls it.
+    void SetEventTap(std::function<void(const void* event)> tap);
 
     void OnFrameStart() override;
     void OnEndOfFrame() override;

@@ -2,6 +2,7 @@
 // will be seen, and both eyes' images go back with one projection layer.
 
 #include "engine/math/Scalar.h"
+#include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
 #include "engine/xr/XrCall.h"
 #include "engine/xr/XrConvert.h"
@@ -77,7 +78,13 @@ bool Headset::LocateEyes(XrSpace space, std::array<XrView, 2>& views) const {
 std::optional<StereoFrame> Headset::EyesFor(Camera& head) {
     if (!m_InFrame || !m_ShouldRender || m_EyesOut) return std::nullopt;
     std::array<XrView, 2> onHead{};
-    if (!LocateEyes(m_Spaces.View(), onHead) || !LocateEyes(m_Spaces.Play(), m_SubmitViews)) return std::nullopt;
+    if (!LocateEyes(m_Spaces.View(), onHead)) return std::nullopt;
+    // The eyes are drawn from where the head camera stands in play space, which is the tracked head
+    // while the session has focus and the last pose it was given otherwise. The runtime is told that
+    // pose, not the head's live one: else, while another application has the focus or the head has
+    // lost tracking, the world would ride along with every turn of the head.
+    const Vec3 headPosition = head.GetTransform().LocalPosition();
+    const Quat headRotation = head.GetTransform().LocalRotation();
     StereoFrame frame;
     frame.camera = head;
     for (size_t i = 0; i < m_Eyes.size(); ++i) {
@@ -85,6 +92,9 @@ std::optional<StereoFrame> Headset::EyesFor(Camera& head) {
         eye.position = FromRuntime(onHead[i].pose.position);
         eye.rotation = FromRuntime(onHead[i].pose.orientation);
         eye.fov = FromRuntime(onHead[i].fov);
+        m_SubmitViews[i] = onHead[i];
+        m_SubmitViews[i].pose.position = ToRuntime(headPosition + headRotation * eye.position);
+        m_SubmitViews[i].pose.orientation = ToRuntime(Normalized(headRotation * eye.rotation));
         eye.target = m_Eyes[i]->Acquire();
         if (!eye.target) {
             for (auto& swapchain : m_Eyes) swapchain->Release();

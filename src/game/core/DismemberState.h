@@ -26,7 +26,8 @@ struct LimbCut {
     int8_t nz = 0;
     uint8_t flags = 0;
 
-    bool IsCut() const { return boneCode != 0; }
+    // A replicated code past the 16 game bones names no bone: it is no cut, everywhere.
+    bool IsCut() const { return boneCode != 0 && boneCode <= k_BoneCount; }
     // Meaningless while not cut.
     qm::Bone Bone() const { return static_cast<qm::Bone>(boneCode - 1); }
     float T() const { return static_cast<float>(t) / k_TScale; }

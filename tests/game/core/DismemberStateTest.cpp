@@ -100,6 +100,32 @@ TEST(DismemberState, RemovedBonesAndTheCutBone) {
     EXPECT_FALSE(s.ApplyCut(Bone::Head, 0.5f, k_Side, false));
 }
 
+// A replicated bone code past the 16 game bones names no bone, so it removes nothing: read as a
+// cut it has no place in its chain and every bone of the chain would look gone.
+TEST(DismemberState, ABoneCodePastTheGameBonesIsNoCut) {
+    for (uint8_t code : {uint8_t{17}, uint8_t{40}, uint8_t{255}}) {
+        DismemberState s;
+        s.leftArm = LimbCut::Make(Bone::ForearmL, 0.5f, k_Side, true);
+        s.leftArm.boneCode = code;
+        s.leftLeg = s.leftArm;
+        s.neck = s.leftArm;
+        EXPECT_FALSE(s.leftArm.IsCut()) << int(code);
+        EXPECT_FALSE(s.leftArm.IsHanging()) << int(code);
+        EXPECT_FALSE(s.Any()) << int(code);
+        EXPECT_EQ(s.LegsLost(), 0) << int(code);
+        EXPECT_TRUE(s.HandUsable(Hand::Left)) << int(code);
+        for (int b = 0; b < k_BoneCount; ++b) {
+            LimbCut cut;
+            EXPECT_FALSE(s.IsBoneRemoved(static_cast<Bone>(b))) << int(code) << " bone " << b;
+            EXPECT_FALSE(s.TryGetCut(static_cast<Bone>(b), cut)) << int(code) << " bone " << b;
+        }
+        EXPECT_TRUE(s.ApplyCut(Bone::HandL, 0.5f, k_Side, false)) << "a real cut takes the chain";
+    }
+    LimbCut last;
+    last.boneCode = static_cast<uint8_t>(k_BoneCount);
+    EXPECT_TRUE(last.IsCut()) << "the last game bone is a cut";
+}
+
 TEST(DismemberState, HandsLegsAndTearingOff) {
     DismemberState s;
     EXPECT_FALSE(s.Any());

@@ -111,14 +111,16 @@ TEST_F(TreatmentTest, AHandOrSupplyByteOutsideItsValuesNeverReachesTheRules) {
         EXPECT_EQ(ServerState(*m_Human).supplyLeft, Supply::None) << int(row.hand) << " " << int(row.supply);
         EXPECT_EQ(ServerState(*m_Human).supplyRight, Supply::None) << int(row.hand) << " " << int(row.supply);
     }
-    // The same hand at the same pouch with honest bytes takes one, and puts it back.
-    m_Own->TakeSupplyRpc(WireHand{Hand::Left}, WireSupply{Supply::Bandage});
-    ASSERT_TRUE(PumpUntil([&] { return ServerState(*m_Human).supplyLeft == Supply::Bandage; }));
+    // The same pouch with honest bytes gives one. It goes into the right hand, which is where a hand
+    // byte that is none of the values would land if it reached the rules.
+    MoveHand(Hand::Right, ServerCombat::PouchPosition(m_Own->DisplayPose(), anatomy.bandagePouch));
+    m_Own->TakeSupplyRpc(WireHand{Hand::Right}, WireSupply{Supply::Bandage});
+    ASSERT_TRUE(PumpUntil([&] { return ServerState(*m_Human).supplyRight == Supply::Bandage; }));
     m_Own->StowSupplyRpc(WireHand{static_cast<Hand>(9)});
     PumpFor(0.3);
-    EXPECT_EQ(ServerState(*m_Human).supplyLeft, Supply::Bandage) << "a stow with a bad hand byte is dropped too";
-    m_Own->StowSupplyRpc(WireHand{Hand::Left});
-    EXPECT_TRUE(PumpUntil([&] { return ServerState(*m_Human).supplyLeft == Supply::None; }));
+    EXPECT_EQ(ServerState(*m_Human).supplyRight, Supply::Bandage) << "a stow with a bad hand byte is dropped too";
+    m_Own->StowSupplyRpc(WireHand{Hand::Right});
+    EXPECT_TRUE(PumpUntil([&] { return ServerState(*m_Human).supplyRight == Supply::None; }));
 }
 
 }  // namespace

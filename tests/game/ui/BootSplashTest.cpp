@@ -8,7 +8,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,12 +18,15 @@
 #include "../player/RigFixture.h"
 #include "content/FirstScene.h"
 #include "content/ui/Splash.h"
+#include "engine/math/Scalar.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/StereoFrame.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
 #include "game/accounts/AccountService.h"
+#include "game/player/EyeCover.h"
 #include "game/ui/BootSplash.h"
 #include "game/ui/UiColors.h"
 #include "game/ui/WorldText.h"
@@ -268,6 +273,26 @@ TEST_F(BootSplashTest, TheLogoTurnsAfterTheHeadOnlyPastThirtyDegrees) {
     const eng::Vec3 logo = Splash().logo.Get()->GetTransform().Position();
     const eng::Vec3 eyes = m_Camera->GetTransform().Position();
     EXPECT_NEAR(eng::Distance(logo, eyes), Splash().distance, 0.1f);
+}
+
+// A wide headset sees past the fade's authored square from the outer side of each eye; the head's
+// eye cover widens it with the other quads before the eyes.
+TEST_F(BootSplashTest, TheFadeGrowsToCoverBothOfAWideHeadsetsEyes) {
+    eng::GameObject& fade = Splash().fade.Get()->Object();
+    EyeCover* cover = m_Camera->Object().GetComponent<EyeCover>();
+    ASSERT_NE(cover, nullptr);
+    constexpr float k_HalfIpd = 0.032f;  // m
+    constexpr float k_Outer = 80.0f;     // degrees to the eye's outer edge
+    std::array<eng::EyeView, 2> eyes;
+    eyes[0].position = {-k_HalfIpd, 0.0f, 0.0f};
+    eyes[0].fov = {-k_Outer, 50.0f, 50.0f, -50.0f};
+    eyes[1].position = {k_HalfIpd, 0.0f, 0.0f};
+    eyes[1].fov = {-50.0f, k_Outer, 50.0f, -50.0f};
+    cover->Fit(eyes);
+    const float distance = fade.GetTransform().LocalPosition().z;
+    const float reach = k_HalfIpd + distance * std::tan(k_Outer * eng::k_DegToRad);
+    EXPECT_GE(0.5f * fade.GetTransform().LocalScale().x, reach) << "the outer edge of an eye sees past the fade";
+    EXPECT_LT(0.5f * fade.GetTransform().LocalScale().x, 1.2f * reach);
 }
 
 TEST_F(BootSplashTest, SwitchedOffOrDestroyedMidwayItGivesBackTheViewAndTheControls) {

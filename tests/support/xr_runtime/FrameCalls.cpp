@@ -42,11 +42,19 @@ XRAPI_ATTR XrResult XRAPI_CALL xrEndFrame(XrSession, const XrFrameEndInfo* info)
     ++s.frame;
     if (info->environmentBlendMode != XR_ENVIRONMENT_BLEND_MODE_OPAQUE)
         return XR_ERROR_ENVIRONMENT_BLEND_MODE_UNSUPPORTED;
+    std::string leftEye;
     for (uint32_t i = 0; i < info->layerCount; ++i) {
         const XrCompositionLayerBaseHeader* layer = info->layers[i];
         if (layer->type != XR_TYPE_COMPOSITION_LAYER_PROJECTION) return XR_ERROR_LAYER_INVALID;
         const auto* projection = reinterpret_cast<const XrCompositionLayerProjection*>(layer);
         if (projection->viewCount != 2) return XR_ERROR_VALIDATION_FAILURE;
+        if (i == 0) {
+            // Where the game says its left eye's picture was seen from.
+            const XrVector3f& at = projection->views[0].pose.position;
+            char text[96];
+            std::snprintf(text, sizeof(text), " left=%.4f,%.4f,%.4f", at.x, at.y, at.z);
+            leftEye = text;
+        }
         if (s.captureFolder.empty()) continue;
         std::string line = "captured";
         int width = 0;
@@ -67,7 +75,7 @@ XRAPI_ATTR XrResult XRAPI_CALL xrEndFrame(XrSession, const XrFrameEndInfo* info)
     }
     if (s.syncAsked) {
         s.syncAsked = false;
-        Say("synced " + std::to_string(s.frame) + " layers=" + std::to_string(info->layerCount));
+        Say("synced " + std::to_string(s.frame) + " layers=" + std::to_string(info->layerCount) + leftEye);
     }
     return XR_SUCCESS;
 }

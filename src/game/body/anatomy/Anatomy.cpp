@@ -6,7 +6,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
-#include "game/body/cut/SkinSlice.h"
 
 namespace qm {
 
@@ -71,18 +70,16 @@ void Anatomy::Attach(std::span<eng::Transform* const> bones, bool track) {
 
 void Anatomy::Show(bool visible, const DismemberState& state) {
     Visible = visible;
-    const DismemberState shown = WithoutBadCuts(state);
     for (int i = 0; i < k_BoneCount; ++i)
         if (eng::GameObject* piece = m_Pieces[static_cast<size_t>(i)].Get())
-            piece->SetActive(visible && !Hidden(shown, static_cast<Bone>(i)));
+            piece->SetActive(visible && !Hidden(state, static_cast<Bone>(i)));
 }
 
 void Anatomy::CopyTo(std::span<eng::Transform* const> corpseBones, const DismemberState& state, int layer) {
     if (!Visible) return;
-    const DismemberState shown = WithoutBadCuts(state);
     for (int i = 0; i < k_BoneCount && static_cast<size_t>(i) < corpseBones.size(); ++i) {
         eng::Transform* target = corpseBones[static_cast<size_t>(i)];
-        if (target == nullptr || !m_Meshes[static_cast<size_t>(i)] || Hidden(shown, static_cast<Bone>(i))) continue;
+        if (target == nullptr || !m_Meshes[static_cast<size_t>(i)] || Hidden(state, static_cast<Bone>(i))) continue;
         eng::GameObject& copy = MakePiece(i, layer, *target);
         copy.GetTransform().SetLocalPosition(eng::Vec3(0.0f));
         const eng::GameObject* live = m_Pieces[static_cast<size_t>(i)].Get();

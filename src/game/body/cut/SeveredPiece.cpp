@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "game/body/cut/SkinSlice.h"
+#include "game/body/skin/FacePose.h"
 #include "game/core/Layers.h"
 #include "game/server/rulings/CombatNames.h"
 
@@ -36,6 +37,8 @@ SeveredPieceResult CreateSeveredPiece(const SkinBodyView& body, const LimbCut& c
         child.AddComponent<eng::MeshFilter>(meshes[i]);
         eng::MeshRenderer& r = child.AddComponent<eng::MeshRenderer>();
         r.SetMaterials(WithCapMaterials(part.mats, caps.flesh, caps.bone, caps.tissue));
+        // The baked mesh is this piece's alone and goes when the piece is destroyed.
+        child.AddComponent<OwnedMesh>().mesh = meshes[i];
     }
     result.root = &root;
     return result;

@@ -40,17 +40,8 @@ WeldKey KeyOf(eng::Vec3 p) { return {WeldCoord(p.x), WeldCoord(p.y), WeldCoord(p
 }  // namespace
 
 bool CanCut(const SkinBodyView& body, const LimbCut& cut) {
-    if (!cut.IsCut() || cut.boneCode > k_BoneCount) return false;
+    if (!cut.IsCut()) return false;
     return body.cfg != nullptr && static_cast<size_t>(cut.Bone()) < body.bindWorld.size();
-}
-
-DismemberState WithoutBadCuts(const DismemberState& state) {
-    DismemberState out = state;
-    for (int c = 0; c < k_LimbChainCount; ++c) {
-        const auto chain = static_cast<LimbChain>(c);
-        if (out.Get(chain).boneCode > k_BoneCount) out.Set(chain, LimbCut{});
-    }
-    return out;
 }
 
 CutFrame PlaneOf(const SkinBodyView& body, const LimbCut& cut) {

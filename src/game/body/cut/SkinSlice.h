@@ -18,11 +18,8 @@ struct CutFrame {
     eng::Vec3 axisDir{0.0f};  // unit, or zero
 };
 
-// A cut the body can make: a made cut on one of the 16 game bones with its bind matrix present. A
-// replicated bone code past the game bones is no cut at all.
+// A cut the body can make: a made cut with its bone's bind matrix present.
 bool CanCut(const SkinBodyView& body, const LimbCut& cut);
-// The state with every cut on a bone past the game bones cleared: what the body can show.
-DismemberState WithoutBadCuts(const DismemberState& state);
 // The plane of a cut that `CanCut`; a zero frame otherwise.
 CutFrame PlaneOf(const SkinBodyView& body, const LimbCut& cut);
 // True when `bone` lies further out than `cutBone` on the same limb chain; trunk bones never do.

@@ -31,20 +31,6 @@ constexpr float k_SkinCurlScale = 0.86f, k_SkinCurlBase = 0.06f, k_SkinThumbBase
 
 bool IsHandOrFoot(Bone b) { return b == Bone::HandL || b == Bone::HandR || b == Bone::FootL || b == Bone::FootR; }
 
-// A replicated cut naming a bone past the sixteen is no cut: it would index past the bones and,
-// with no place in its chain, make every bone of the chain look removed.
-LimbCut Sane(const LimbCut& cut) { return cut.boneCode > k_BoneCount ? LimbCut{} : cut; }
-
-DismemberState Sane(const DismemberState& s) {
-    DismemberState out;
-    out.leftArm = Sane(s.leftArm);
-    out.rightArm = Sane(s.rightArm);
-    out.leftLeg = Sane(s.leftLeg);
-    out.rightLeg = Sane(s.rightLeg);
-    out.neck = Sane(s.neck);
-    return out;
-}
-
 }  // namespace
 
 std::map<std::string, std::shared_ptr<eng::Mesh>> Mannequin::s_MeshCache;
@@ -154,7 +140,7 @@ void Mannequin::AdoptWound(WoundDecal& decal) {
 
 void Mannequin::ApplyState(const DismemberState& state) {
     if (!m_Built) return;
-    m_State = Sane(state);
+    m_State = state;
     DropDeadWounds();
     for (const eng::Ref<WoundDecal>& decal : m_Wounds) {
         decal->Object().SetActive(!IsHiddenByCut(decal->bone, decal->localCenter));

@@ -132,6 +132,7 @@ public:
     // The body as it is now on a new object; corpseBones gets its sixteen bone children, and the
     // copies of stump meshes go to ownedMeshes when given.
     // A bisection cuts only a skinned body in two; the procedural one stays whole.
+    // The interior anatomy goes along as it is shown.
     eng::GameObject& CreateCorpse(std::array<eng::Transform*, k_BoneCount>& corpseBones,
                                   std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
                                   const std::optional<TorsoCut>& bisect = std::nullopt);
@@ -172,10 +173,7 @@ private:
 
     // The procedural body.
     void BuildProcedural(const AvatarConfig& cfg);
-    // The skinned body: the point and direction in its bind space, and its wound patch.
-    eng::Vec3 ToBind(Bone b, eng::Vec3 world, bool direction) const;
-    std::shared_ptr<eng::Mesh> SkinnedPatch(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length,
-                                            float width) const;
+    // The skinned body's piece beyond a cut, with the wounds on it.
     eng::GameObject* SkinnedSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld, eng::Vec3& cutNormalWorld);
     static std::shared_ptr<eng::Mesh> Cached(const std::string& key,
                                              const std::function<std::shared_ptr<eng::Mesh>()>& make);

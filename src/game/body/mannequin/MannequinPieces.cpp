@@ -8,6 +8,8 @@
 #include "game/body/anatomy/Anatomy.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/mesh/MannequinMesh.h"
+#include "game/body/skin/FacePose.h"
+#include "game/body/skin/SkinnedBody.h"
 #include "game/body/wounds/WoundDecal.h"
 #include "game/core/BodyTables.h"
 #include "game/core/Layers.h"
@@ -39,9 +41,8 @@ eng::GameObject& CopyPart(const eng::MeshRenderer& renderer, std::shared_ptr<eng
 eng::GameObject* Mannequin::CreateSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld,
                                                eng::Vec3& cutNormalWorld) {
     cutPointWorld = cutNormalWorld = eng::Vec3(0.0f);
-    // A cut past the sixteen bones is no cut, and a bone without a transform has nowhere to put
-    // its piece: that chain's piece is skipped.
-    if (!cut.IsCut() || cut.boneCode > k_BoneCount) return nullptr;
+    // A bone without a transform has nowhere to put its piece: that chain's piece is skipped.
+    if (!cut.IsCut()) return nullptr;
     const Bone cb = cut.Bone();
     eng::Transform* bt = B(cb);
     if (!bt) return nullptr;
@@ -66,7 +67,8 @@ eng::GameObject* Mannequin::CreateSeveredPiece(const LimbCut& cut, eng::Vec3& cu
         if (part.profile && part.bone == cb) {
             auto piece =
                 MannequinMesh::Segment(renderer->Object().Name() + "Piece", *part.profile, plane, true, k_BoneFraction);
-            CopyPart(*renderer, std::move(piece), ThreeMaterials(), root.GetTransform());
+            // The new mesh is the piece's own and goes with it.
+            CopyPart(*renderer, piece, ThreeMaterials(), root.GetTransform()).AddComponent<OwnedMesh>().mesh = piece;
         } else {
             CopyPart(*renderer, filter->GetMesh(), renderer->Materials(), root.GetTransform());
         }
@@ -91,7 +93,7 @@ void Mannequin::MoveWoundsToPiece(eng::Transform& root, LimbChain chain, int ord
 
 eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount>& corpseBones,
                                          std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
-                                         const std::optional<TorsoCut>&) {
+                                         const std::optional<TorsoCut>& bisect) {
     eng::GameObject& corpse = eng::GameObject::Create("Corpse");
     corpse.SetLayer(Layers::Gib);
     for (int i = 0; i < k_BoneCount; ++i) {
@@ -103,6 +105,7 @@ eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount
         corpseBones[static_cast<size_t>(i)] = &child.GetTransform();
     }
     if (!m_Built) return corpse;
+    if (m_Skinned) m_Skinned->BuildCorpse(corpseBones, ownedMeshes, m_State, bisect);
     // The interior goes along as it is shown.
     if (m_Inside) m_Inside->CopyTo(corpseBones, m_State, Layers::Gib);
 

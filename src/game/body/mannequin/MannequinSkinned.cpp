@@ -60,35 +60,10 @@ void Mannequin::HideInside() {
     if (m_Inside) m_Inside->Show(false, m_State);
 }
 
-eng::Vec3 Mannequin::ToBind(Bone b, eng::Vec3 world, bool direction) const {
-    const eng::Transform* t = B(b);
-    const std::span<const eng::Mat4> bindWorld = m_Skinned->BindWorld();
-    const auto index = static_cast<size_t>(b);
-    if (!t || index >= bindWorld.size()) return world;
-    // The bone's own space is the same posed or at rest: from there into the bind space.
-    const eng::Vec3 local = direction ? t->InverseTransformDirection(world) : t->InverseTransformPoint(world);
-    const glm::vec4 r = bindWorld[index] * glm::vec4(local.x, local.y, local.z, direction ? 0.0f : 1.0f);
-    return {r.x, r.y, r.z};
-}
-
-std::shared_ptr<eng::Mesh> Mannequin::SkinnedPatch(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length,
-                                                   float width) const {
-    return SurfacePatchMesh(m_Skinned->View(), b, ToBind(b, worldCenter, false), ToBind(b, worldAlong, true), length,
-                            width);
-}
-
 eng::GameObject* Mannequin::SkinnedSeveredPiece(const LimbCut& cut, eng::Vec3& cutPointWorld,
                                                 eng::Vec3& cutNormalWorld) {
     const Bone cb = cut.Bone();
-    // The skinning of the moment: every skin bone where it is now, times its bind pose.
-    const std::span<const eng::Ref<eng::GameObject>> skinBones = m_Skinned->Bones();
-    const std::span<const eng::Mat4> bind = m_Skinned->Bind();
-    std::vector<eng::Mat4> skin(bind.size(), eng::Mat4(1.0f));
-    for (size_t i = 0; i < bind.size() && i < skinBones.size(); ++i) {
-        if (const eng::GameObject* o = skinBones[i].Get()) skin[i] = o->GetTransform().LocalToWorld() * bind[i];
-    }
-    const SeveredPieceResult piece =
-        qm::CreateSeveredPiece(m_Skinned->View(), cut, B(cb), skin, SeveredPieceMaterials{flesh, bone, tissue});
+    const SeveredPieceResult piece = m_Skinned->CreateSeveredPiece(cut);
     if (!piece.root) return nullptr;
     cutPointWorld = piece.cutPointWorld;
     cutNormalWorld = piece.cutNormalWorld;

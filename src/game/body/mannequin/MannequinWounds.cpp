@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/mesh/GoreMesh.h"
+#include "game/body/skin/SkinnedBody.h"
 #include "game/body/wounds/WoundDecal.h"
 
 namespace qm {
@@ -28,10 +29,14 @@ WoundDecal* Mannequin::AddWound(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAl
     const eng::Vec3 alongL = t->InverseTransformDirection(worldAlong);
 
     std::shared_ptr<eng::Mesh> patch;
+    eng::Transform* parent = t;
     const auto segment = m_Segments.find(b);
     if (Skinned()) {
-        // On the skin itself, or flat where no skin qualifies.
-        patch = SkinnedPatch(b, worldCenter, worldAlong, length, width);
+        // On the skin itself, riding the twist bone under it, or flat on the bone where no skin
+        // qualifies.
+        eng::Transform* on = t;
+        patch = m_Skinned->SurfacePatch(b, worldCenter, worldAlong, length, width, on);
+        if (patch && on) parent = on;
         if (!patch) patch = GoreMesh::FlatPatch(centreL, centreL, alongL, length, width);
     } else if (segment != m_Segments.end() && m_Parts[segment->second].profile) {
         patch = GoreMesh::SegmentPatch(*m_Parts[segment->second].profile, centreL, alongL, length, width,
@@ -44,7 +49,7 @@ WoundDecal* Mannequin::AddWound(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAl
         patch = GoreMesh::FlatPatch(centreL, centreL, alongL, length, width);
     }
     WoundDecal& decal =
-        WoundDecal::Create(*t, std::move(patch), std::move(material), kind, gash, openTime, delay, 1.0f, inside);
+        WoundDecal::Create(*parent, std::move(patch), std::move(material), kind, gash, openTime, delay, 1.0f, inside);
     decal.bone = b;
     decal.localCenter = centreL;
     AdoptWound(decal);

@@ -235,20 +235,41 @@ void SkinnedBody::Rebuild() {
     }
 }
 
-bool SkinnedBody::AddHole(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width) {
+std::optional<SkinnedBody::BindFrame> SkinnedBody::BindFrameAt(Bone bone, eng::Vec3 worldPoint) const {
     eng::Transform* t = GameTransform(bone);
     const auto b = static_cast<size_t>(bone);
-    if (!t || b >= m_BindWorld.size()) return false;
-    // Into the bone's space as it stands now, then out to bind space through its rest pose.
-    const eng::Vec3 local = t->InverseTransformPoint(worldCenter);
-    const eng::Vec3 localAlong = t->InverseTransformDirection(worldAlong);
-    const eng::Vec3 bindCenter = eng::Vec3(m_BindWorld[b] * eng::Vec4(local, 1.0f));
-    const eng::Vec3 bindAlong = eng::Vec3(m_BindWorld[b] * eng::Vec4(localAlong, 0.0f));
+    if (!t || b >= m_BindWorld.size()) return std::nullopt;
+    // A point on a twisting bone rides its twist bone, which stands where the game bone stood at
+    // rest: from that bone's space out to bind space through the game bone's rest pose.
+    eng::Transform* twist = TwistBoneAt(bone, t->InverseTransformPoint(worldPoint));
+    BindFrame frame;
+    frame.parent = twist ? twist : t;
+    frame.worldToBind = m_BindWorld[b] * glm::inverse(frame.parent->LocalToWorld());
+    return frame;
+}
+
+bool SkinnedBody::AddHole(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width) {
+    if (HoleCount() >= MaxHoles) return false;
+    const std::optional<BindFrame> frame = BindFrameAt(bone, worldCenter);
+    if (!frame) return false;
+    const eng::Vec3 bindCenter = eng::Vec3(frame->worldToBind * eng::Vec4(worldCenter, 1.0f));
+    const eng::Vec3 bindAlong = eng::Vec3(frame->worldToBind * eng::Vec4(worldAlong, 0.0f));
     const std::optional<SkinHole> hole = MakeSkinHole(View(), bindCenter, bindAlong, length, width);
     if (!hole) return false;
     m_Holes.push_back(*hole);
     Rebuild();
     return true;
+}
+
+std::shared_ptr<eng::Mesh> SkinnedBody::SurfacePatch(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong,
+                                                     float length, float width, eng::Transform*& parent) const {
+    parent = GameTransform(bone);
+    const std::optional<BindFrame> frame = BindFrameAt(bone, worldCenter);
+    if (!frame) return nullptr;
+    parent = frame->parent;
+    const eng::Vec3 bindCenter = eng::Vec3(frame->worldToBind * eng::Vec4(worldCenter, 1.0f));
+    const eng::Vec3 bindAlong = eng::Vec3(frame->worldToBind * eng::Vec4(worldAlong, 0.0f));
+    return SurfacePatchMesh(View(), bone, bindCenter, bindAlong, length, width);
 }
 
 void SkinnedBody::ClearHoles() {

@@ -6,7 +6,7 @@
 // bones, poses the face and the fingers, and destroys all it made with itself.
 //
 // Sources: SkinnedBody.cpp (construction, decoding, cuts, destruction), SkinnedBodyTwist.cpp (arm
-// twist), SkinnedBodyFingers.cpp (finger rigs and posing).
+// twist), SkinnedBodyFingers.cpp (finger rigs and posing), SkinnedBodyCorpse.cpp (the corpse).
 
 #include <array>
 #include <memory>
@@ -108,8 +108,19 @@ public:
     // Opens the skin at a wound (world space); false when refused.
     bool AddHole(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length, float width);
     void ClearHoles();
+    int HoleCount() const { return static_cast<int>(m_Holes.size()); }
+    // A wound patch lying on the skin at a world point, in the space of `parent` (the twist bone the
+    // point follows, else the game bone); none when no skin qualifies or the bone is missing.
+    std::shared_ptr<eng::Mesh> SurfacePatch(Bone bone, eng::Vec3 worldCenter, eng::Vec3 worldAlong, float length,
+                                            float width, eng::Transform*& parent) const;
     // The part of the body beyond a cut as a piece of its own, baked in the pose of the moment.
     SeveredPieceResult CreateSeveredPiece(const LimbCut& cut) const;
+    // Copies the body onto a corpse skeleton: its finger, twist and face bones made anew under the
+    // 16 corpse bones, a slackening face, and one skinned renderer per part beside the pelvis. With
+    // `bisect` the body is cut in two there, each half hanging on its own side. The meshes the
+    // corpse alone holds go to `ownedMeshes` when given.
+    void BuildCorpse(std::span<eng::Transform* const> corpseBones, std::vector<std::shared_ptr<eng::Mesh>>* ownedMeshes,
+                     const DismemberState& state, const std::optional<TorsoCut>& bisect) const;
     // Every skin bone's present pose times its bind pose (identity for a missing bone).
     std::vector<eng::Mat4> SkinMatrices() const;
     const std::vector<SkinHole>& Holes() const { return m_Holes; }
@@ -131,6 +142,13 @@ public:
     std::vector<eng::Transform*> TwistTransforms() const;
 
 private:
+    // The transform a point on a game bone follows and the matrix from world into bind space
+    // through it; none without the bone's transform or bind pose.
+    struct BindFrame {
+        eng::Transform* parent = nullptr;
+        eng::Mat4 worldToBind{1.0f};
+    };
+    std::optional<BindFrame> BindFrameAt(Bone bone, eng::Vec3 worldPoint) const;
     ArmRig MakeArmRig(Bone upperBone, Bone foreBone, Bone handBone, float side) const;
     void SolveArm(ArmRig& arm, const eng::Quat& chest);
     eng::Quat Rest(int skinBone) const;

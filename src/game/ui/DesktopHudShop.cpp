@@ -1,0 +1,46 @@
+#include <string>
+
+#include "engine/gui/GuiWidgets.h"
+#include "game/accounts/AccountService.h"
+#include "game/config/GameConfig.h"
+#include "game/ui/DesktopHud.h"
+#include "game/ui/DesktopHudText.h"
+
+namespace qm {
+
+void DesktopHud::ShopGui(AccountService& acc, const ProfileDto& p) {
+    const std::optional<WeaponCatalog>& catalog = GameConfig::Instance().catalog;
+    if (!catalog) return;
+    eng::gui::Label("Loadout: " + catalog->NameOf(p.primary) + " + " + catalog->NameOf(p.secondary));
+    int row = 0;
+    for (const CatalogEntry& entry : catalog->entries) {
+        const bool owned = acc.Owns(entry.id);
+        // The shop's own price: a weapon it does not list shows -1 and cannot be bought.
+        const int32_t price = acc.PriceOf(entry.id);
+        eng::gui::Label(DesktopHudText::ShopLabel(entry.displayName, owned, price), DesktopHud::k_ShopLabelWidth);
+        eng::gui::BeginDisabled(acc.Busy());
+        if (owned) {
+            eng::gui::SameRow();
+            if (entry.kind == ItemKind::Shield) {
+                // A shield is never a primary; its row keeps the column free so the buttons line up.
+                eng::gui::Gap(DesktopHud::k_PrimaryWidth);
+            } else if (eng::gui::Button("Primary", DesktopHud::k_PrimaryWidth, row)) {
+                const std::string other = p.secondary == entry.id ? p.primary : p.secondary;
+                acc.Equip(entry.id, other);
+            }
+            eng::gui::SameRow();
+            if (eng::gui::Button("Secondary", DesktopHud::k_SecondaryWidth, row) && entry.id != p.primary) {
+                acc.Equip(p.primary, entry.id);
+            }
+        } else {
+            eng::gui::SameRow();
+            eng::gui::BeginDisabled(acc.Busy() || price < 0 || p.coins < price);
+            if (eng::gui::Button("Buy", DesktopHud::k_BuyWidth, row)) acc.Buy(entry.id);
+            eng::gui::EndDisabled();
+        }
+        eng::gui::EndDisabled();
+        ++row;
+    }
+}
+
+}  // namespace qm
