@@ -3,10 +3,11 @@
 // server with its combat authority; a client whose own player is driven by the real headset rig on
 // a scripted device and draws its sword with the rig's grip; and a second client whose scripted bot
 // stands in front of the first, guarding with its own sword, so that the first client sees that
-// blade only as the relayed copy it would see of any opponent's. Frames are stepped with the real
-// time that has passed, so the game's, the network's and the server's clocks agree; a swing is laid
-// out in game time and the hands are placed before every physics step, and waits are on game time,
-// so that neither depends on how fast the machine runs. Header-only.
+// blade only as the relayed copy it would see of any opponent's. Every frame is one physics step
+// long on the game clock, so each run sees the same frames and steps however loaded the machine is;
+// frames are held back while the game clock is ahead of the wall clock, so that on an idle machine
+// the game's clock keeps with the network's and the server's. A swing is laid out in game time, the
+// hands are placed before every frame, and waits are on game time. Header-only.
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,8 @@
 namespace qm::test {
 
 inline constexpr const char* k_BladeRoomPlayer = "blade-room-player";
-inline constexpr float k_OpponentDistance = 1.3f;    // m in front of the player, within a sword's reach
-inline constexpr double k_MaxBladeRoomFrame = 0.05;  // s; a longer pause is stepped as this
-inline constexpr double k_LeastPiece = 1e-4;         // s; the shortest piece a frame is stepped in
-inline constexpr double k_GameWaitLimit = 10.0;      // s of wall clock a wait on game time may take
+inline constexpr float k_OpponentDistance = 1.3f;  // m in front of the player, within a sword's reach
+inline constexpr double k_GameWaitLimit = 10.0;    // s of wall clock a wait on game time may take
 
 class BladeRoom : public eng::test::NetTest {
 protected:
@@ -86,13 +85,9 @@ protected:
         eng::GameObject& rules = eng::GameObject::Create("Rules");
         m_Combat = &rules.AddComponent<ServerCombat>();
         rules.AddComponent<NetClockComponent>();
-        m_Last = std::chrono::steady_clock::now();
-        m_AlsoPump = [this] {
-            const auto now = std::chrono::steady_clock::now();
-            const double delta = std::chrono::duration<double>(now - m_Last).count();
-            m_Last = now;
-            StepInPieces(std::clamp(delta, 0.001, k_MaxBladeRoomFrame));
-        };
+        m_WallStart = std::chrono::steady_clock::now();
+        m_GameStart = eng::Time::Now();
+        m_AlsoPump = [this] { StepFrame(); };
 
         eng::NetSession& server = Server();
         eng::NetSession& mine = Client("fighter", server.Port());
@@ -268,9 +263,8 @@ protected:
         m_Rotations[i] = eng::Inverse(space.Rotation()) * want;
     }
 
-    // Pumps until `seconds` of game time have passed. A loaded machine steps a long frame as at most
-    // k_MaxBladeRoomFrame, so game time can fall behind the wall clock; what a settling blade or a
-    // swing needs is game time.
+    // Pumps until `seconds` of game time have passed. A loaded machine runs fewer frames a second,
+    // so game time falls behind the wall clock; what a settling blade or a swing needs is game time.
     void PumpFor(double seconds) {
         const double until = eng::Time::Now() + seconds;
         ASSERT_TRUE(PumpUntil([until] { return eng::Time::Now() >= until; }, k_GameWaitLimit + 4.0 * seconds))
@@ -297,21 +291,15 @@ protected:
     std::function<void(double)> m_Script;
 
 private:
-    // Steps a frame's game time in pieces that each end where the next physics step falls due, the
-    // hands placed for the piece's time before it. A loaded machine's long frame then still moves a
-    // scripted hand one physics step at a time, as a tracked hand moves, rather than jumping it over
-    // several steps at once.
-    void StepInPieces(double delta) {
-        const double step = eng::Time::FixedStep();
-        double left = delta;
-        while (left > 0.0) {
-            const double due = eng::Time::FixedNow() + step - eng::Time::Now();
-            const double piece = std::min(left, std::max(due, k_LeastPiece));
-            if (m_Script) m_Script(eng::Time::Now() + piece);
-            PlaceHands();
-            eng::Application::StepFrame(piece);
-            left -= piece;
-        }
+    // Runs one frame of exactly one physics step, the hands placed for the time the frame reaches,
+    // unless the game clock is already ahead of the wall clock.
+    void StepFrame() {
+        const double frame = eng::Time::FixedStep();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_WallStart).count();
+        if (eng::Time::Now() - m_GameStart + frame > wall) return;
+        if (m_Script) m_Script(eng::Time::Now() + frame);
+        PlaceHands();
+        eng::Application::StepFrame(frame);
     }
 
     void PlaceHands() {
@@ -321,7 +309,8 @@ private:
 
     std::array<eng::Vec3, 2> m_Hands{};  // device poses of the hands, in the play space
     std::array<eng::Quat, 2> m_Rotations{eng::Quat::Identity(), eng::Quat::Identity()};
-    std::chrono::steady_clock::time_point m_Last;
+    std::chrono::steady_clock::time_point m_WallStart;  // when the room began, on the wall clock
+    double m_GameStart = 0.0;                           // and on the game clock (s)
 };
 
 }  // namespace qm::test
