@@ -18,7 +18,9 @@
 namespace qm::test {
 namespace {
 
-constexpr float k_BladePoint = 0.8f;         // of the blade, the point laid on the chest's middle
+// Of the blade, the point laid on the chest's middle: far enough out that the tip stops short of the
+// opponent's upper arm beside the chest, so the slash cuts the chest alone.
+constexpr float k_BladePoint = 0.9f;
 constexpr float k_RunUp = 0.4f;              // m in front of the chest the swing starts
 constexpr float k_SwingSpeed = 7.0f;         // m/s of the hand
 constexpr float k_RipHeight = 0.6f;          // m the hand is torn upward, out of the cutting plane
@@ -109,6 +111,7 @@ TEST_F(SwordLodgeTest, AnEdgeThatStallsInTheChestWedgesInBoneIsSeenStuckByEveryo
     EXPECT_EQ(seen->ViewAnchor(), botThere->avatar->DisplayBone(static_cast<int>(Bone::Chest)));
     PumpFor(0.3);
     EXPECT_TRUE(lodge->IsLodged()) << "it stays while the hand rests";
+    EXPECT_FALSE(m_Bot->Dismember.Value().Any()) << "the slash cut no limb beside the chest";
 
     RipOut();
     if (HasFatalFailure()) return;
