@@ -203,6 +203,16 @@ TEST_F(ShieldedOpponent, ABladeDrivenThroughAShieldsFaceStaysInFrontWithAKnockOf
     ASSERT_TRUE(m_Opposing->IsShield());
     KeepItemsApart(*m_Sword, *m_Opposing);
     const eng::Rigidbody* theirs = m_Opposing->body.Get();
+    // The relayed shield is shown in the opponent's hand and has come to rest there before the face
+    // is measured: the blade is laid against where the shield stands still.
+    ASSERT_TRUE(PumpUntil([&] { return m_Opposing->ViewHeldHand() != Hand::None; }));
+    bool still = false;
+    for (int i = 0; i < 20 && !still; ++i) {
+        const Vec3 before = theirs->Position();
+        PumpFor(0.1);
+        still = eng::Distance(theirs->Position(), before) < 0.002f;
+    }
+    ASSERT_TRUE(still) << "the relayed shield never came to rest";
     const ShieldDefinition& plate = GameConfig::Instance().shield;
     const Vec3 center = ShieldModel::Center(theirs->Position(), theirs->Rotation(), plate);
     Vec3 n = ShieldModel::Normal(theirs->Rotation());
