@@ -23,6 +23,9 @@
 #include "game/weapons/BladeShape.h"
 #include "game/weapons/NetworkSword.h"
 #include "game/weapons/ShieldMesh.h"
+#include "game/weapons/SwordCollisionGuard.h"
+#include "game/weapons/SwordLocalFeedback.h"
+#include "game/weapons/SwordLodge.h"
 #include "game/weapons/SwordPhysicsFollower.h"
 
 namespace qm {
@@ -225,6 +228,15 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     item.body = &body;
     item.follower = &follower;
     item.interactable = &grab;
+    SwordCollisionGuard& guard = root.AddComponent<SwordCollisionGuard>();
+    guard.sword = &item;
+    SwordLocalFeedback& feedback = root.AddComponent<SwordLocalFeedback>();
+    feedback.sword = &item;
+    item.guard = &guard;
+    item.feedback = &feedback;
+    SwordLodge& lodge = root.AddComponent<SwordLodge>();
+    lodge.sword = &item;
+    item.lodge = &lodge;
     AddRangedParts(root, item);
 }
 

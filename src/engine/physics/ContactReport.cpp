@@ -21,9 +21,9 @@ btVector3 PreSolveVelocityAt(const btCollisionObject* object, const btVector3& p
     return state.preVelocity + state.preAngular.cross(arm);
 }
 
-Vec3 Carried(const WorldState& world, const TouchPair& pair) {
+const CarriedImpulse* Carried(const WorldState& world, const TouchPair& pair) {
     const auto at = std::lower_bound(world.carried.begin(), world.carried.end(), CarriedImpulse{pair});
-    return at != world.carried.end() && at->pair == pair ? at->impulseOnA : Vec3(0.0f);
+    return at != world.carried.end() && at->pair == pair ? &*at : nullptr;
 }
 
 void Gather(WorldState& world) {
@@ -76,14 +76,25 @@ void Gather(WorldState& world) {
         const TouchPair pair = world.points[i].pair;
         bool touches = false;
         Vec3 impulse{0.0f};
+        Vec3 relative{0.0f};
+        int count = 0;
         for (; i < world.points.size() && world.points[i].pair == pair; ++i) {
             touches = touches || !world.points[i].ahead;
             impulse += world.points[i].impulseOnA;
+            relative += world.points[i].relativeVelocity;
+            ++count;
         }
         if (touches) {
             world.touching.push_back(pair);
         } else if (!pair.trigger) {
-            world.carriedNext.push_back(CarriedImpulse{pair, impulse + Carried(world, pair)});
+            // A blade slowed by its contacts ahead reaches the face at the speed they left it, often
+            // a crawl; the touch is to report the speed it came in at, from the first step ahead.
+            CarriedImpulse next{pair, impulse, relative / static_cast<float>(std::max(count, 1))};
+            if (const CarriedImpulse* before = Carried(world, pair)) {
+                next.impulseOnA += before->impulseOnA;
+                next.relativeVelocity = before->relativeVelocity;
+            }
+            world.carriedNext.push_back(next);
         }
     }
 }
@@ -130,11 +141,12 @@ void RaiseSolid(WorldState& world, Event<const Collision&> ContactEvents::*event
         fromA.normal += at->onA.normal;
         relative += at->relativeVelocity;
     }
-    if (event == &ContactEvents::began) fromA.impulse += Carried(world, pair);
+    const CarriedImpulse* ahead = event == &ContactEvents::began ? Carried(world, pair) : nullptr;
+    if (ahead) fromA.impulse += ahead->impulseOnA;
     const int count = static_cast<int>(world.sideA.size());
     if (count > 0) {
         fromA.normal = Normalized(fromA.normal);
-        fromA.relativeVelocity = relative / static_cast<float>(count);
+        fromA.relativeVelocity = ahead ? ahead->relativeVelocity : relative / static_cast<float>(count);
     }
     fromA.collider = a;
     fromA.otherCollider = b;

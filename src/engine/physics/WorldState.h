@@ -207,10 +207,12 @@ struct TouchPoint {
     bool ahead = false;  // a contact that pushed before the two touch: its impulse waits for the touch
 };
 
-// The impulse that contacts ahead of a touch spent on a pair, carried to the step it touches.
+// The impulse that contacts ahead of a touch spent on a pair, carried to the step it touches, with
+// the speed the pair closed at before the first of them slowed it.
 struct CarriedImpulse {
     TouchPair pair;
     Vec3 impulseOnA{0.0f};
+    Vec3 relativeVelocity{0.0f};  // a's point minus b's, before the solve of the first step ahead
     bool operator<(const CarriedImpulse& other) const { return pair < other.pair; }
 };
 

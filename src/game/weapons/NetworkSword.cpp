@@ -18,6 +18,7 @@
 #include "game/core/BodyTables.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerCombat.h"
+#include "game/weapons/SwordLodge.h"
 
 namespace qm {
 
@@ -141,13 +142,19 @@ bool NetworkSword::TryResolvePlayer() {
     return true;
 }
 
-bool NetworkSword::InteractableWanted() const {
+bool NetworkSword::OwnInteractableWanted() const {
     if (!IsSpawned() || !IsOwner()) return false;
     const NetworkPlayer* player = Player();
     if (!player) return false;
     const NetworkPlayer* local = NetworkPlayer::Local();
     const bool lentToLocal = Borrowed() && local && Borrower.Value() == local->NetId();
     return player->IsLocalHuman() || lentToLocal;
+}
+
+// A pending pull keeps the grab offered: the loan and the ownership that comes with it may reach
+// this peer in different frames, and a grab switched off between them would drop the pull.
+bool NetworkSword::InteractableWanted() const {
+    return OwnInteractableWanted() || CanPullLocally() || m_PullRequested > 0.0f;
 }
 
 void NetworkSword::ConfigureAuthority() {
@@ -169,6 +176,7 @@ void NetworkSword::OnOwnershipLost() {
     CancelSelection();
     if (SwordPhysicsFollower* f = follower.Get(); f && f->IsHeld()) f->Release();
     m_Throw.thrown = false;
+    if (SwordLodge* l = lodge.Get()) l->Release(false);
     m_LostOwnership = true;
     ConfigureAuthority();
 }
@@ -177,7 +185,11 @@ void NetworkSword::OnOwnershipGained() { ConfigureAuthority(); }
 
 void NetworkSword::OnFrame() {
     if (!IsSpawned()) return;
+    // The loan is watched before anything else: a lender who left can no longer be resolved, and
+    // the loan must still end.
+    if (IsServer()) ServerBorrowWatch();
     if (!Player() && !TryResolvePlayer()) return;
+    UpdateGone();
     if (eng::GrabInteractable* grab = interactable.Get()) {
         const bool wanted = InteractableWanted();
         if (grab->Enabled() != wanted) grab->SetEnabled(wanted);
@@ -187,7 +199,12 @@ void NetworkSword::OnFrame() {
         if (m_PullRequested > 0.0f && now - m_PullRequested > k_PullTimeout) m_PullRequested = -1.0f;
         return;
     }
-    if (!Borrowed() && m_PullRequested < 0.0f) OwnerUpdate(eng::Time::Delta());
+    if (m_LostOwnership && !Borrowed() && m_PullRequested < 0.0f) ResumeAfterBorrow();
+    if (Borrowed() || m_PullRequested > 0.0f) {
+        BorrowerUpdate();
+    } else {
+        OwnerUpdate(eng::Time::Delta());
+    }
     SendQueued();
 }
 

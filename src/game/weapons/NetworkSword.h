@@ -71,6 +71,7 @@ public:
     static constexpr float k_SupportHapticTime = 0.04f;     // s
     static constexpr float k_PullTimeout = 1.5f;            // s a pull request waits for its answer
     static constexpr float k_MinParryDirection = 0.00001f;  // m/s below which a parry pushes nowhere
+    static constexpr float k_ShieldRestoreDelay = 0.3f;     // s after a shield lodging ends
 
     // One recent blade-tip position and its speed, m/s.
     struct TrailPoint {
@@ -153,6 +154,9 @@ public:
     // The owner's physics step after the follower's: the lodge's step and the lodging view it
     // gives (no lodging while lent).
     void OwnerLodgeStep(float step);
+    // Collision with a shield the blade bit into returns a moment after the bite ends, whether or
+    // not the lodging view ever showed it (NetworkSwordLodge.cpp).
+    void ScheduleShieldRestore(NetworkSword& shield);
 
     // Drawing, sheathing and swing sounds, each physics step of a striking item (NetworkSwordSounds.cpp).
     void WeaponSounds(float tipSpeed);
@@ -174,10 +178,8 @@ public:
     eng::NetCall<&NetworkSword::OnSubmitSamples> SubmitSamplesRpc{this, eng::CallTarget::Server,
                                                                   eng::Delivery::Unreliable};
     eng::NetCall<&NetworkSword::OnRelaySamples> RelaySamplesRpc{this, eng::CallTarget::List, eng::Delivery::Unreliable};
-    // These calls arrive together with their handlers' source, NetworkSwordBorrow.cpp (a call
-    // names its handler, so it cannot stand before the handler is defined):
-    //   eng::NetCall<&NetworkSword::OnRequestPull> RequestPullRpc{this, eng::CallTarget::ServerFromAnyone};
-    //   eng::NetCall<&NetworkSword::OnReturnBorrow> ReturnBorrowRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkSword::OnRequestPull> RequestPullRpc{this, eng::CallTarget::ServerFromAnyone};
+    eng::NetCall<&NetworkSword::OnReturnBorrow> ReturnBorrowRpc{this, eng::CallTarget::Server};
 
 protected:
     void OnCreate() override;
@@ -194,6 +196,8 @@ private:
     bool TryResolvePlayer();
     void ConfigureAuthority();
     bool InteractableWanted() const;
+    // The owner's own reasons to offer the grab, pulling out aside.
+    bool OwnInteractableWanted() const;
     void CancelSelection();
 
     // Holding.

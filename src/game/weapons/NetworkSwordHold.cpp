@@ -17,6 +17,8 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/player/ScriptedPoseSource.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/SwordCollisionGuard.h"
+#include "game/weapons/SwordLodge.h"
 
 namespace qm {
 
@@ -86,7 +88,10 @@ void NetworkSword::OnSelectEntered(eng::GrabInteractor& interactor) {
     if (!rig) return;
     const Hand hand = rig->HandOf(&interactor);
     eng::Transform* attach = interactor.HasAttachTransform() ? &interactor.AttachTransform() : rig->GetHandAttach(hand);
-    if (!IsOwner()) return;  // pulling another's item out of one's own body comes with lending
+    if (!IsOwner()) {
+        RequestPull(interactor, hand);
+        return;
+    }
     const NetworkPlayer* player = Player();
     if (Borrowed() || !player || player->IsDead() || !HandUsable(hand) || Now() < m_NoGripUntil) return;
     const SwordPhysicsFollower* f = follower.Get();
@@ -140,6 +145,7 @@ void NetworkSword::OnSelectExited(eng::GrabInteractor& interactor) {
         return;
     }
     OwnerLetGo();
+    if ((Borrowed() || m_PullRequested > 0.0f) && !m_ReturnSent) ReturnToOwner();
 }
 
 void NetworkSword::OwnerLetGo() {
@@ -199,18 +205,23 @@ void NetworkSword::OwnerOnDeath() {
     CancelSelection();
     if (SwordPhysicsFollower* f = follower.Get()) f->Release();
     m_Throw.thrown = false;
+    // A living player's item stays stuck where it is.
+    const NetworkPlayer* player = Player();
+    if (SwordLodge* l = lodge.Get(); l && (!player || player->IsDead())) l->Release(false);
 }
 
 void NetworkSword::OwnerReset() {
     NetworkPlayer* player = Player();
     SwordPhysicsFollower* f = follower.Get();
     if (!IsOwner() || !player || !f) return;
+    if (SwordLodge* l = lodge.Get()) l->Release(false);
     CancelSelection();
     m_Throw.thrown = false;
     f->ResetGripShift();
     f->Holster(Holster());
     Trail.clear();
     m_HasPrevOwnSample = false;
+    if (SwordCollisionGuard* g = guard.Get()) g->ResetHistory();
     ScriptedPoseSource* source = ScriptedSource();
     if (source && !player->IsDead()) TryScriptedGrab(*source);
 }

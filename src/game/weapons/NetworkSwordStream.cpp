@@ -12,6 +12,9 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerCombat.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/SwordCollisionGuard.h"
+#include "game/weapons/SwordLocalFeedback.h"
+#include "game/weapons/SwordLodge.h"
 
 namespace qm {
 
@@ -36,6 +39,8 @@ void NetworkSword::OwnerFixedStep(float step) {
     const eng::Rigidbody* b = body.Get();
     NetworkPlayer* player = Player();
     if (!f || !b || !player) return;
+    // A blade that slipped through another's since the last step is put back before it is sampled.
+    if (SwordCollisionGuard* g = guard.Get()) g->Step(f->TeleportPending());
     BladeSample sample;
     sample.time = NetClock::FixedNow();
     sample.lifeId = player->Life->lifeId;
@@ -53,6 +58,7 @@ void NetworkSword::OwnerFixedStep(float step) {
     }
     if (f->ConsumeTeleport()) flags |= BladeFlags::Teleported;
     sample.flags = flags;
+    if (const SwordLodge* l = lodge.Get()) l->FillSample(sample);
     m_HolsterSkip = HeldItemRules::NextHolsterSkip(
         m_HolsterSkip, f->CurrentMode() == SwordPhysicsFollower::Mode::Holstered, sample.Teleported());
     if (!player->IsDead() && NetClock::Valid() && m_HolsterSkip == 0) {
@@ -60,9 +66,12 @@ void NetworkSword::OwnerFixedStep(float step) {
         m_Batch.samples[static_cast<size_t>(m_Batch.count)] = sample;
         ++m_Batch.count;
     }
+    if (SwordLocalFeedback* fb = feedback.Get(); fb && m_HasPrevOwnSample && Strikes() && !Borrowed())
+        fb->OwnerStep(m_PrevOwnSample, sample);
     m_PrevOwnSample = sample;
     m_HasPrevOwnSample = true;
     f->Step(step);
+    OwnerLodgeStep(step);
 }
 
 void NetworkSword::ProxyFixedStep() {
@@ -74,12 +83,21 @@ void NetworkSword::ProxyFixedStep() {
     m_RemoteHolstered = HasAny(s.flags, BladeFlags::Holstered);
     m_RemoteHeld = !s.Held() ? Hand::None : (HasAny(s.flags, BladeFlags::HeldLeft) ? Hand::Left : Hand::Right);
     m_RemoteThrown = s.Thrown();
-    // Finding the body part a lodged sample names comes with the lodging view; until then a
-    // lodged item is shown at the sample's own world pose.
-    m_ProxyLodged = false;
-    m_ProxyAnchor = nullptr;
-    b->MovePosition(s.position);
-    b->MoveRotation(eng::Normalized(s.rotation));
+    eng::Transform* anchor = s.Lodged() ? ResolveAnchor(s.lodgeTarget, s.lodgeBone) : nullptr;
+    m_ProxyAnchor = anchor ? &anchor->Object() : nullptr;
+    m_ProxyLodged = anchor != nullptr;
+    if (anchor) {
+        b->MovePosition(anchor->TransformPoint(s.lodgePos));
+        b->MoveRotation(eng::Normalized(anchor->Rotation() * s.lodgeRot));
+    } else {
+        b->MovePosition(s.position);
+        b->MoveRotation(eng::Normalized(s.rotation));
+    }
+    ObserveLodge(anchor != nullptr, s.lodgeTarget, s.lodgeBone, s.Ripped(), anchor);
+    // The local player feels a blade stuck in its own body.
+    NetworkPlayer* local = NetworkPlayer::Local();
+    if (m_ViewLodged && local && s.lodgeTarget == local->NetId() && s.lodgeBone != BladeSample::NoBone)
+        local->NotifyImpaled();
 }
 
 void NetworkSword::OnLateFrame() {
@@ -102,6 +120,7 @@ void NetworkSword::RecordTrail(float step) {
     m_HasLastTip = true;
     Trail.push_back(TrailPoint{tip, speed});
     while (Trail.size() > k_TrailLength) Trail.pop_front();
+    WeaponSounds(speed);
 }
 
 void NetworkSword::SendQueued() {

@@ -41,7 +41,10 @@ class SwordPhysicsFollower final : public eng::Component {
 public:
     enum class Mode : uint8_t { Holstered = 0, Held = 1, Free = 2 };
 
-    static constexpr float k_TargetVelocityBlend = 0.6f;   // share of a new hand velocity taken per frame
+    // s; the hand's velocity estimate closes on each new reading with this time constant, so the
+    // estimate a swing builds depends on the time it lasts and not on the display's frame rate. At
+    // 90 frames a second a frame takes 0.6 of the new reading.
+    static constexpr float k_TargetVelocityTime = 0.01213f;
     static constexpr double k_MinTrackInterval = 0.0001;   // s between samples that yield a velocity
     static constexpr float k_MaxLead = 0.02f;              // s the hand is predicted ahead
     static constexpr float k_TwoHandVelocityBlend = 0.5f;  // share of a new two-handed velocity per step
@@ -115,6 +118,9 @@ public:
     eng::Vec3 LastTorque() const { return m_LastTorque; }
     // The holding player's grip strength, written by the owner each frame; used within 0.1..1.
     float ArmStrength() const { return m_ArmStrength; }
+    // The holding hand's smoothed velocities, as last sampled (m/s and rad/s).
+    eng::Vec3 TargetVelocity() const { return m_TargetVel; }
+    eng::Vec3 TargetAngularVelocity() const { return m_TargetAngVel; }
     void SetArmStrength(float strength) { m_ArmStrength = strength; }
     float StrengthScale() const { return m_StrengthScale; }
     float ForceScale() const { return m_ForceScale; }

@@ -37,9 +37,11 @@ void SwordPhysicsFollower::TrackTarget() {
         const double elapsed = now - m_PrevTargetTime;
         if (elapsed > k_MinTrackInterval) {
             const float dt = static_cast<float>(elapsed);
-            m_TargetVel += ((position - m_PrevTargetPos) / dt - m_TargetVel) * k_TargetVelocityBlend;
-            m_TargetAngVel +=
-                (Geometry::AngularVelocity(m_PrevTargetRot, rotation, dt) - m_TargetAngVel) * k_TargetVelocityBlend;
+            // The share of the new reading grows with the time it covers: a long frame counts for as
+            // much as the several short ones that would have filled it.
+            const float blend = 1.0f - std::exp(-dt / k_TargetVelocityTime);
+            m_TargetVel += ((position - m_PrevTargetPos) / dt - m_TargetVel) * blend;
+            m_TargetAngVel += (Geometry::AngularVelocity(m_PrevTargetRot, rotation, dt) - m_TargetAngVel) * blend;
         }
     } else {
         m_TargetVel = eng::k_Zero3;

@@ -280,5 +280,41 @@ INSTANTIATE_TEST_SUITE_P(
         SlowThrowCase{"AboveTheShareIntoWall", 0.5f, false}, SlowThrowCase{"AboveTheShareIntoBlade", 0.5f, true}),
     [](const ::testing::TestParamInfo<SlowThrowCase>& param) { return std::string(param.param.name); });
 
+// Where a thrown blade's last free step ends decides how much of the gap its contacts ahead close,
+// and so how fast it is still going when it reaches the face: the touch reports the speed it came
+// in at, however short of the face that step ended.
+struct ApproachCase {
+    const char* name;
+    float lastGap;  // share of a step's travel left between the faces when the step before the touch begins
+};
+
+class BladeApproach : public PhysicsTest, public ::testing::WithParamInterface<ApproachCase> {};
+
+TEST_P(BladeApproach, TheTouchReportsTheSpeedItCameInAt) {
+    constexpr float k_Speed = 13.0f;  // m/s toward -x
+    const float travel = k_Speed * Dt();
+    StaticBox("wall", Vec3(-k_WallThickness * 0.5f, 0, 0), Vec3(k_WallThickness, 0.6f, 1.2f));
+    const Vec3 size(k_BladeWidth, k_BladeLength, k_BladeThickness);  // edge first
+    const float face = (2.0f + GetParam().lastGap) * travel;
+    Rigidbody& blade = DynamicBox("blade", Vec3(face + size.x * 0.5f, 0, 0), size, 1.2f);
+    blade.SetUseGravity(false);
+    blade.SetSpeculative(true);
+    std::vector<Collision> began;
+    const Subscription token = blade.Contacts().began.Subscribe([&](const Collision& hit) { began.push_back(hit); });
+    blade.SetVelocity(Vec3(-k_Speed, 0, 0));
+    Step(8);
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_LT(began.front().relativeVelocity.x, -0.9f * k_Speed) << "the approach, not what was left of it";
+    EXPECT_GT(began.front().impulse.x, 0.8f * 1.2f * k_Speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, BladeApproach,
+                         ::testing::Values(ApproachCase{"AHairShort", 0.02f}, ApproachCase{"AFifthShort", 0.2f},
+                                           ApproachCase{"HalfAStepShort", 0.5f},
+                                           ApproachCase{"AlmostAStepShort", 0.9f}),
+                         [](const ::testing::TestParamInfo<ApproachCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 }  // namespace
 }  // namespace eng::test

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "engine/math/Scalar.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Scene.h"
 #include "support/HeldItemScene.h"
@@ -209,6 +211,41 @@ TEST(SwordFollow, ComingBackInsideStartsTheBreakTimeAfresh) {
         EXPECT_LT(scene.PositionError(), 0.01f);
     }
     EXPECT_FALSE(scene.follower->ConsumeTeleport());
+}
+
+// A hand that starts to move and turn at a steady rate: after the same stretch of game time the
+// smoothed velocities are the same share of the true ones whatever the frame rate, so a display
+// that runs slower (or a long frame) does not leave the blade slower.
+TEST(SwordFollow, TheHandVelocityEstimateDoesNotDependOnTheFrameRate) {
+    constexpr float k_Window = 1.0f / 30.0f;  // s the hand moves before the estimate is read
+    const Vec3 velocity{1.5f, -0.4f, 0.8f};   // m/s
+    constexpr float k_Spin = 3.0f;            // rad/s about the vertical
+    const float share = 1.0f - std::exp(-k_Window / SwordPhysicsFollower::k_TargetVelocityTime);
+    for (const int rate : {30, 60, 90, 180}) {
+        SCOPED_TRACE(rate);
+        HeldItemScene scene;
+        scene.Step(10);
+        eng::Transform& hand = scene.rightHand->GetTransform();
+        const double start = eng::Time::Now();
+        const double frame = 1.0 / rate;
+        const int frames = static_cast<int>(std::lround(k_Window * rate));
+        for (int i = 1; i <= frames; ++i) {
+            // The hand stands where it is at the end of the frame about to run.
+            const float t = static_cast<float>(eng::Time::Now() + frame - start);
+            hand.SetLocalPosition(HeldItemScene::k_HandStart + velocity * t);
+            hand.SetLocalRotation(eng::Euler(0.0f, eng::k_RadToDeg * k_Spin * t, 0.0f));
+            eng::Application::StepFrame(frame);
+        }
+        ASSERT_NEAR(eng::Time::Now() - start, k_Window, 1e-5);
+        const Vec3 v = scene.follower->TargetVelocity();
+        const Vec3 w = scene.follower->TargetAngularVelocity();
+        EXPECT_NEAR(v.x, share * velocity.x, 2e-3f);
+        EXPECT_NEAR(v.y, share * velocity.y, 2e-3f);
+        EXPECT_NEAR(v.z, share * velocity.z, 2e-3f);
+        EXPECT_NEAR(w.x, 0.0f, 2e-3f);
+        EXPECT_NEAR(w.y, share * k_Spin, 4e-3f);
+        EXPECT_NEAR(w.z, 0.0f, 2e-3f);
+    }
 }
 
 }  // namespace
