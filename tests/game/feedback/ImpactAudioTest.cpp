@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "engine/audio/AudioListener.h"
@@ -17,6 +18,7 @@
 #include "engine/system/ProcessState.h"
 #include "engine/system/Resources.h"
 #include "game/support/AllocationCounter.h"
+#include "support/AccountServiceProcess.h"
 #include "support/AudioFixture.h"
 
 namespace qm::test {
@@ -30,10 +32,9 @@ protected:
     void SetUp() override {
         eng::ResetProcessState();
         eng::SetProcessArguments({"quillmarch"});
-        m_Assets = std::filesystem::path(::testing::TempDir()) /
-                   (std::string("impact-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_Assets);
-        std::filesystem::create_directories(m_Assets);
+        // A folder of this run's own: two copies of the program at once must not share recordings.
+        m_Folder.emplace();
+        m_Assets = m_Folder->Path();
         eng::SetAssetRoot(m_Assets);
         m_Audio = std::make_unique<AudioSystem>(eng::AudioOutput::Manual);
     }
@@ -41,7 +42,7 @@ protected:
         eng::ResetProcessState();
         m_Audio.reset();
         eng::SetAssetRoot({});
-        std::filesystem::remove_all(m_Assets);
+        m_Folder.reset();
     }
 
     void Record(const std::string& folder, const std::string& name) {
@@ -58,6 +59,7 @@ protected:
     }
 
 private:
+    std::optional<eng::test::TemporaryFolder> m_Folder;
     std::filesystem::path m_Assets;
     std::unique_ptr<AudioSystem> m_Audio;
 };
