@@ -22,6 +22,7 @@
 #include "engine/replication/NetCall.h"
 #include "engine/replication/NetComponent.h"
 #include "engine/scene/Ref.h"
+#include "game/net/records/PackedU16.h"
 #include "game/voice/VoicePacket.h"
 #include "game/voice/VoiceRing.h"
 
@@ -99,9 +100,10 @@ public:
     // Takes one received packet in (main thread).
     void Receive(uint16_t seq, std::span<const uint8_t> packet);
 
-    // Remote calls; the handlers are public so that the declarations can name them.
-    void OnVoiceUp(const uint16_t& seq, const VoicePacketArg& packet);
-    void OnVoiceDown(const uint16_t& seq, const VoicePacketArg& packet);
+    // Remote calls; the handlers are public so that the declarations can name them. The sequence
+    // number goes in its packed form: a burst's first numbers take a byte.
+    void OnVoiceUp(const PackedU16& seq, const VoicePacketArg& packet);
+    void OnVoiceDown(const PackedU16& seq, const VoicePacketArg& packet);
 
     eng::NetCall<&PlayerVoice::OnVoiceUp> VoiceUpRpc{this, eng::CallTarget::Server, eng::Delivery::Unreliable};
     eng::NetCall<&PlayerVoice::OnVoiceDown> VoiceDownRpc{this, eng::CallTarget::List, eng::Delivery::Unreliable};

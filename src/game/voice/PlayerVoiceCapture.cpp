@@ -124,7 +124,7 @@ void PlayerVoice::Send() {
     packet.present = true;
     packet.bytes = BuildVoicePacket(m_OutFrames);
     m_OutFrames.clear();
-    VoiceUpRpc(m_Seq, packet);
+    VoiceUpRpc(PackedU16{m_Seq}, packet);
     ++m_Seq;
 }
 

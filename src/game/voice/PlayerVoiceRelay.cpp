@@ -21,7 +21,7 @@ eng::Vec3 HearingPoint(const NetworkPlayer& player, const eng::GameObject& fallb
 
 }  // namespace
 
-void PlayerVoice::OnVoiceUp(const uint16_t& seq, const VoicePacketArg& packet) {
+void PlayerVoice::OnVoiceUp(const PackedU16& seq, const VoicePacketArg& packet) {
     if (!IsServer() || !packet.present || CallSender() != OwnerClientId()) return;
     const size_t size = packet.bytes.size();
     if (size < size_t(k_VoiceMinPacketBytes) || size > size_t(MaxPacketBytes)) return;
@@ -57,12 +57,12 @@ void PlayerVoice::FindTargets() {
     }
 }
 
-void PlayerVoice::OnVoiceDown(const uint16_t& seq, const VoicePacketArg& packet) {
+void PlayerVoice::OnVoiceDown(const PackedU16& seq, const VoicePacketArg& packet) {
     if (DedicatedServer::Active() || !m_Source.Get()) return;
     if (!packet.present || packet.bytes.size() < size_t(k_VoiceMinPacketBytes)) return;
     const NetworkPlayer* speaker = player.Get();
     if (speaker != nullptr && VoiceSettings::IsMuted(speaker->Name())) return;
-    Receive(seq, packet.bytes);
+    Receive(seq.value, packet.bytes);
 }
 
 }  // namespace qm

@@ -355,6 +355,8 @@ void SwordLodge::StepLodged(Solver& s, float dt, const SwordHandlingConfig& h) {
     }
 
     if (m_Channel == Channel::Slash) {
+        // The grip along the blade holds it still against the wound, not against the world: a
+        // victim who moves carries the blade along, as every other hold here does.
         const Vec3 a = rb->Rotation() * eng::k_Up;
         const Vec3 q = WoundPointOnBlade(f);
         const float slide = std::abs(eng::Dot(a, s.PointVel(q) - tv));

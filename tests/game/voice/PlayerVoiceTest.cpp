@@ -175,7 +175,7 @@ TEST_F(PlayerVoiceTest, TheServerPassesOnNoMoreThanFortyPacketsASecond) {
     one.present = true;
     one.bytes = BuildVoicePacket(std::vector<std::vector<uint8_t>>{coded});
     PlayerVoice& spoken = *VoiceOn(*m_SpeakerPeer, m_SpeakerId);
-    for (uint16_t seq = 0; seq < 45; ++seq) spoken.VoiceUpRpc(seq, one);
+    for (uint16_t seq = 0; seq < 45; ++seq) spoken.VoiceUpRpc(PackedU16{seq}, one);
     constexpr int k_Passed = PlayerVoice::k_RateLimit * PlayerVoice::k_DecodedFrame;
     EXPECT_TRUE(PumpUntil([&] { return m_Heard->Buffered() >= k_Passed; }));
     PumpFor(0.2);
