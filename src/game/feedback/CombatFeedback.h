@@ -28,6 +28,8 @@ public:
     static const HitReport& LastHit() { return s_LastHit; }
     static bool HasLastHit() { return s_HasLastHit; }
     static int HitCount() { return s_HitCount; }
+    // Damaging reports whose impact type is none of the known kinds, dropped unshown.
+    static int RefusedReports() { return s_Refused; }
 
     static NetworkPlayer* Find(uint64_t id);
     static NetworkSword* FindSword(uint64_t id);
@@ -38,6 +40,7 @@ private:
     static inline HitReport s_LastHit{};
     static inline bool s_HasLastHit = false;
     static inline int s_HitCount = 0;
+    static inline int s_Refused = 0;
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include "engine/system/Log.h"
 #include "game/accounts/AccountService.h"
 #include "game/core/BodyTables.h"
+#include "game/feedback/CombatFeedback.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/net/NetClock.h"
 #include "game/phys/PhysProp.h"
@@ -89,14 +90,10 @@ void NetworkPlayer::OwnerStruck(const HitReport& r) {
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) item->OwnerDisarm(struck, blow);
 }
 
-void NetworkPlayer::OnHitReport(const HitReport& r) {
-    // The combat feedback shows hits once it exists; the local victim may still lose its grip.
-    if (s_Local == this && r.victimObjectId == NetId()) OwnerStruck(r);
-}
+// Both reports go to every client, so the object that carried one does not matter here.
+void NetworkPlayer::OnHitReport(const HitReport& r) { CombatFeedback::OnHitReport(r); }
 
-void NetworkPlayer::OnClashReport(const ClashReport&) {
-    // Clashes are felt through the combat feedback, which shows them once it exists.
-}
+void NetworkPlayer::OnClashReport(const ClashReport& r) { CombatFeedback::OnClashReport(r); }
 
 void NetworkPlayer::OnParryStun(const eng::Vec3& impulseDir, const uint64_t& itemObjectId) {
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) {

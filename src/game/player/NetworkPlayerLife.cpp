@@ -1,5 +1,6 @@
 #include "engine/scene/GameObject.h"
 #include "game/combat/WoundText.h"
+#include "game/gore/GoreFX.h"
 #include "game/phys/PhysProp.h"
 #include "game/player/AvatarView.h"
 #include "game/player/DeathBlackout.h"
@@ -132,6 +133,7 @@ void NetworkPlayer::FinishDeath() {
     m_CorpseDue = false;
     AvatarView* view = avatar.Get();
     if (view == nullptr) return;
+    if (m_CorpseRagdoll) view->BeginRagdoll(m_AppliedLife.wound, Dismember.Value());
     view->SetDead(true);
 }
 
@@ -146,7 +148,12 @@ void NetworkPlayer::OnRespawned(const PlayerLifeState& cur) {
     RestoreScriptedHolds();
     m_OwnerKnocked = false;
 
-    if (AvatarView* view = avatar.Get()) view->SetDead(false);
+    GoreFX::ClearOwner(&Object());
+    if (AvatarView* view = avatar.Get()) {
+        view->SetDead(false);
+        // The new body shows the cuts it has without any blood.
+        view->ApplyDismember(DismemberState{}, Dismember.Value(), false, eng::Vec3(0.0f));
+    }
     if (HealthBar* bar = overheadBar.Get()) bar->Object().SetActive(true);
     if (WorldText* label = nameLabel.Get()) label->Object().SetActive(true);
 
@@ -185,9 +192,12 @@ void NetworkPlayer::RestoreScriptedHolds() {
     m_CutHeldShield = false;
 }
 
-void NetworkPlayer::OnDismemberChanged(const DismemberState&, const DismemberState& current) {
+void NetworkPlayer::OnDismemberChanged(const DismemberState& previous, const DismemberState& current) {
+    if (AvatarView* view = avatar.Get()) view->ApplyDismember(previous, current, true, LastHitBladeVelocity);
     ApplyDismemberConsequences(current);
     FinishDeath();
+    // A new life: the gore of the old body goes with it.
+    if (previous.Any() && !current.Any()) GoreFX::ClearOwner(&Object());
 }
 
 void NetworkPlayer::ApplyDismemberConsequences(const DismemberState& d) {

@@ -9,6 +9,7 @@
 #include "engine/scene/Application.h"
 #include "game/accounts/AccountService.h"
 #include "game/combat/WoundText.h"
+#include "game/feedback/CombatFeedback.h"
 #include "game/net/NetClock.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
@@ -68,6 +69,9 @@ void DesktopHud::Draw(eng::Vec2 screen) {
         DrawRoom(*network, *session);
     } else {
         DrawLobby(*network);
+    }
+    if (CombatFeedback::HasLastHit()) {
+        eng::gui::Label(Text::StrikeText(CombatFeedback::LastHit(), CombatFeedback::HitCount()));
     }
     eng::gui::Separator();
     eng::gui::Hint(Text::k_Help);
