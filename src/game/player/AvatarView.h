@@ -77,7 +77,9 @@ public:
     static constexpr float k_DeadSkinDarken = 0.8f;      // factor on a skinned body's tone when dead
     static constexpr eng::Color k_SkinnedDeadTint{0.72f, 0.7f, 0.7f, 1.0f};
     static constexpr eng::Color k_SkinnedBotTint{0.9f, 0.93f, 1.0f, 1.0f};
-    static constexpr float k_MinPressure = 0.2f;  // blood pressure of the living at worst
+    static constexpr float k_MinPressure = 0.2f;           // blood pressure of the living at worst
+    static constexpr float k_PressureFloorHealth = 0.05f;  // health share at or below which it is least
+    static constexpr float k_PressureSpan = 0.65f;         // share above that where it reaches full
 
     // Set in the editor; an entry may be empty. Each names the object whose transform is the bone
     // (a transform itself cannot be referenced safely).
@@ -156,8 +158,11 @@ public:
     void BeginRagdoll(const FatalWound& wound, const DismemberState& dismember);
     void BisectEffects(Corpse& corpse, eng::Vec3 at, const FatalWound& wound);
 
-    // AvatarView.cpp adds, with its source: `protected: void OnCreate() override;` (builds the
-    // mannequin) and `void OnFrame() override;` (trail, cough, face in that order).
+protected:
+    // Builds the mannequin (not on a dedicated server).
+    void OnCreate() override;
+    // The blood trail, the cough and the face, in that order.
+    void OnFrame() override;
 
 private:
     // On exactly when neither dead nor the local human's own body.

@@ -4,7 +4,7 @@
 // each hand while the player holds one. Built from the unit cube and cylinder the first time the
 // avatar's supplies are set; owned by the avatar.
 //
-// Sources: BeltKit.cpp.
+// Sources: BeltKit.cpp (pieces, shown supplies), BeltKitMeshes.cpp (the unit cube and cylinder).
 
 #include <array>
 #include <memory>
@@ -56,7 +56,22 @@ public:
     bool HandRollShown(Hand hand) const;
     bool HandStrapShown(Hand hand) const;
 
+    // The unit meshes every piece is scaled from: a cube of 1 m, and a cylinder of diameter 1 m
+    // and height 2 m standing on its middle (BeltKitMeshes.cpp). Made once, shared.
+    static std::shared_ptr<eng::Mesh> UnitCube();
+    static std::shared_ptr<eng::Mesh> UnitCylinder();
+
 private:
+    eng::GameObject& Piece(eng::Transform& parent, const std::shared_ptr<eng::Mesh>& mesh,
+                           const std::shared_ptr<eng::Material>& material, eng::Vec3 position, eng::Vec3 euler,
+                           eng::Vec3 scale);
+    eng::GameObject& Node(eng::Transform& parent, const char* name, eng::Vec3 position, eng::Vec3 euler);
+    void BuildHand(eng::Transform* hand, int index, eng::Vec3 wrist);
+
+    int m_Layer = 0;
+    std::shared_ptr<eng::Material> m_Leather;
+    std::shared_ptr<eng::Material> m_Linen;
+
     static std::shared_ptr<eng::Mesh> s_Cube;
     static std::shared_ptr<eng::Mesh> s_Cylinder;
 

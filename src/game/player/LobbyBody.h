@@ -42,9 +42,11 @@ public:
                           eng::Transform*& held);
     const Skeleton& LastSkeleton() const { return m_Skeleton; }
 
-    // LobbyBody.cpp adds, with its source: `int ExecutionOrder() const override`, `OnStart` (off
-    // on a dedicated server or without an avatar; the estimator, the own view, hidden) and
-    // `OnLateFrame` (the pose).
+protected:
+    int ExecutionOrder() const override { return k_ExecutionOrder; }
+    // Off on a dedicated server or without an avatar; else the estimator, the own view, hidden.
+    void OnStart() override;
+    void OnLateFrame() override;
 
 private:
     // 1 for a loaded profile whose body is "female", else 0.

@@ -96,6 +96,7 @@ void NetworkPlayer::OnSpawned() {
     if (AvatarView* view = avatar.Get()) {
         view->ownerId = NetId();
         view->lifeId = Life->lifeId;
+        view->SetBodyType(static_cast<BodyType>(Body.Value()));
         view->SetOwnerView(IsLocalHuman(), IsBot.Value());
     }
     if (HealthBar* bar = wristBar.Get()) bar->Object().SetActive(IsLocalHuman());

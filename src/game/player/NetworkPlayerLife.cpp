@@ -235,8 +235,8 @@ void NetworkPlayer::OnNameChanged(const PlayerName&, const PlayerName& current) 
     label->SetText(current.Text(), IsBot.Value() ? k_BotNameColor : k_HumanNameColor);
 }
 
-void NetworkPlayer::OnBodyChanged(const uint8_t&, const uint8_t&) {
-    // The body types are shown once the avatar's skin exists; nothing here depends on them yet.
+void NetworkPlayer::OnBodyChanged(const uint8_t&, const uint8_t& current) {
+    if (AvatarView* view = avatar.Get()) view->SetBodyType(static_cast<BodyType>(current));
 }
 
 }  // namespace qm
