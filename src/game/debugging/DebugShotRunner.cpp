@@ -5,12 +5,14 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
+#include "game/player/TrainingDummy.h"
 
 namespace qm {
 
@@ -19,6 +21,14 @@ namespace {
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 uint32_t LayerBit(int layer) { return static_cast<uint32_t>(Layers::Mask(layer)); }
+
+// A blow far past any knock-down threshold, to no part in particular.
+constexpr float k_KnockImpulse = 500.0f;
+
+TrainingDummy* FindDummy() {
+    const std::vector<TrainingDummy*> dummies = eng::Scene::FindAll<TrainingDummy>();
+    return dummies.empty() ? nullptr : dummies.front();
+}
 
 }  // namespace
 
@@ -56,6 +66,7 @@ void DebugShot::Runner::SetUp() {
     m_Target = eng::RenderTarget::Create(k_Width, k_Height, k_DepthBits);
 
     m_Start = eng::Time::Now();
+    m_KnockDone = false;
     m_TabletDone = false;
     m_NextShot = 0;
     m_NextCommand = 0;
@@ -76,6 +87,12 @@ void DebugShot::Runner::Advance() {
 }
 
 void DebugShot::Runner::HandleCues(double elapsed) {
+    if (m_Script.knockAt >= 0 && !m_KnockDone && elapsed >= m_Script.knockAt) {
+        m_KnockDone = true;
+        TrainingDummy* dummy = FindDummy();
+        if (dummy != nullptr) dummy->Impact(nullptr, k_KnockImpulse);
+        eng::LogInfo("[Quillmarch] shot: dummy knocked down{}", dummy != nullptr ? "" : " (no dummy found)");
+    }
     if (m_Script.tabletAt >= 0 && !m_TabletDone && elapsed >= m_Script.tabletAt) {
         m_TabletDone = true;
         eng::LogInfo("[Quillmarch] shot: camera available {}, status: {}", BoolText(CaptureHook::Available()),
@@ -121,7 +138,9 @@ void DebugShot::Runner::TakeShot() {
         eng::LogError("[Quillmarch] shot {} at {:.1f} s could not be written to {}", index, at, path);
         return;
     }
-    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}", index, at, path);
+    const TrainingDummy* dummy = FindDummy();
+    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}{}", index, at, path,
+                 dummy != nullptr ? " (dummy " + dummy->Report() + ")" : std::string());
 }
 
 void DebugShot::Runner::PlaceOverShoulder() {
