@@ -3,6 +3,7 @@
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Splash.h"
 #include "content/world/Arena.h"
@@ -47,6 +48,8 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
+    // After the sun: the hub lights its blood by it.
+    BuildGoreHub();
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.
     eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test
