@@ -281,3 +281,38 @@ TEST_F(GoreDecalTest, ClearFloorRemovesDecalsAndGibs) {
 
 }  // namespace
 }  // namespace qm::test
+
+namespace qm::test {
+namespace {
+
+class GoreImpactTest : public GoreTest {};
+
+TEST_F(GoreImpactTest, FallingDropsLayBloodWhereTheyLand) {
+    GoreFX& fx = MakeHub();
+    FillBudget();
+    // A slow drop pools; a fast one sliding along the floor streaks.
+    GoreFX::Drop({0.0f, 0.1f, 0.0f}, eng::Vec3(0.0f), 0.008f, 2.0f);  // lands at 1.4 m/s
+    GoreFX::Drop({3.0f, 1.2f, 0.0f}, {4.0f, -3.0f, 0.0f}, 0.008f, 2.0f);
+    Step(60);
+    EXPECT_EQ(Drops().ParticleCount(), 0);  // both died on landing
+    ASSERT_EQ(fx.Pools().size(), 2u);
+    int pools = 0;
+    int streaks = 0;
+    for (const BloodPool& q : fx.Pools()) {
+        const eng::Vec3 at = q.t.Get()->GetTransform().Position();
+        EXPECT_NEAR(at.y, 0.0f, 0.01f);
+        if (q.round) {
+            ++pools;
+            EXPECT_NEAR(at.x, 0.0f, 0.01f);
+        } else {
+            ++streaks;
+            EXPECT_GT(at.x, 3.0f);
+            EXPECT_GT(q.stretch, 1.0f);
+        }
+    }
+    EXPECT_EQ(pools, 1);
+    EXPECT_EQ(streaks, 1);
+}
+
+}  // namespace
+}  // namespace qm::test
