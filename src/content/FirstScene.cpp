@@ -5,6 +5,7 @@
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Splash.h"
 #include "content/world/Arena.h"
@@ -49,6 +50,8 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
+    // After the sun: the hub lights its blood by it.
+    BuildGoreHub();
     // The player's own body in the lobby, until a room's player shows it.
     BuildLobbyFigure(lobby);
     // The training dummy on its stand, after the figure.

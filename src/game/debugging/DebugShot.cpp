@@ -105,6 +105,7 @@ ShotScript DebugShot::ReadScript() {
     script.times = Times(CommandLine::Get("-shotAt", k_DefaultTimes));
     script.knockAt = Seconds(CommandLine::Get("-shotKnock", "")).value_or(-1.0);
     script.tabletAt = Seconds(CommandLine::Get("-shotTablet", "")).value_or(-1.0);
+    script.bloodAt = Seconds(CommandLine::Get("-shotBlood", "")).value_or(-1.0);
     script.commands = CameraCommands(CommandLine::Get("-shotCam", ""));
     script.overShoulder = CommandLine::Has("-shotHead");
     return script;

@@ -12,6 +12,7 @@
 //   -shotLook X,Y,Z     point looked at, relative to the lobby
 //   -shotKnock T        when to knock the training dummy down
 //   -shotTablet T       when to toggle the capture tablet
+//   -shotBlood T        when to throw blood in front of the camera
 //   -shotCam T=CMD;...  commands for the tablet's pointer at given times
 //   -shotHead           each picture from over the player's right shoulder
 
@@ -37,6 +38,7 @@ struct ShotScript {
     std::vector<double> times;                // s, ascending
     double knockAt = -1;                      // s; -1 when not given
     double tabletAt = -1;                     // s; -1 when not given
+    double bloodAt = -1;                      // s; -1 when not given
     std::vector<ShotCameraCommand> commands;  // by time, ties in the order given
     bool overShoulder = false;                // each picture from over the player's right shoulder
 };

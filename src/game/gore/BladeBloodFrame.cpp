@@ -37,6 +37,8 @@ constexpr float k_ScanReach = 0.6f;      // share of the blade length added to a
 
 void BladeBlood::OnFrame() {
     eng::MeshRenderer* film = m_Renderer.Get();
+    // The material may be given after creation (templates set it once the component exists).
+    if (film && film->GetMaterial() != material.get()) film->SetMaterial(material);
     if (!m_Mesh || !GoreFX::On()) {
         if (film) film->SetForceRenderingOff(true);
         return;
