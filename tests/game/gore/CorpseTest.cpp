@@ -131,24 +131,28 @@ TEST_F(CorpseTest, ACutTrunkHasNoWaistJointAndItsBoxesEndAtTheCutAtLeastSixCenti
     EXPECT_NEAR(chest->Center().y - chest->Size().y / 2.0f, std::min(cutInChest, 0.215f - 0.06f), 1e-4f);
 }
 
-TEST_F(CorpseTest, ThePoolLimitEvictsTheOldestButNeverAKeptCorpse) {
-    GoreConfig g;
-    g.maxCorpses = 1;
-    MakeHub(g);
-    StandingAvatar& a = Avatar();
-    Corpse* kept = Make(a);
-    ASSERT_NE(kept, nullptr);
-    kept->Keep();
-    Corpse* first = Make(a);
-    Step();
-    EXPECT_EQ(Corpse::Count(), 1);
-    Corpse* second = Make(a);
-    Step();
-    EXPECT_EQ(Corpse::Count(), 1);
-    eng::Ref<Corpse> firstRef(first), secondRef(second), keptRef(kept);
-    EXPECT_FALSE(firstRef) << "the oldest live corpse goes";
-    EXPECT_TRUE(secondRef);
-    EXPECT_TRUE(keptRef) << "a kept corpse is outside the limit";
+TEST_F(CorpseTest, ALimitOfZeroOrOneKeepsOneLiveCorpseButNeverEvictsAKeptOne) {
+    for (int limit : {1, 0}) {
+        GoreConfig g;
+        g.maxCorpses = limit;
+        MakeHub(g);
+        StandingAvatar& a = Avatar();
+        eng::Ref<Corpse> kept(Make(a));
+        ASSERT_TRUE(kept);
+        kept->Keep();
+        eng::Ref<Corpse> first(Make(a));
+        Step();
+        EXPECT_EQ(Corpse::Count(), 1) << "limit " << limit;
+        eng::Ref<Corpse> second(Make(a));
+        Step();
+        EXPECT_EQ(Corpse::Count(), 1) << "limit " << limit;
+        EXPECT_FALSE(first) << "the oldest live corpse goes, limit " << limit;
+        EXPECT_TRUE(second) << "limit " << limit;
+        EXPECT_TRUE(kept) << "a kept corpse is outside the limit " << limit;
+        TearDown();
+        SetUp();
+        m_Avatars.clear();
+    }
 }
 
 TEST_F(CorpseTest, TheEleventhCorpseEvictsTheOldestAndAHundredDeathsStayWithinTheCaps) {
@@ -189,6 +193,7 @@ TEST_F(CorpseTest, ACorpseTwitchesComesToRestAndSinksAwayAtTheEndOfItsLife) {
         if (i > static_cast<int>(2.0f / test::k_GoreStep)) throes = std::max(throes, FastestPart(*corpse));
     }
     EXPECT_GT(throes, 0.2f) << "the body still twitches after it has fallen";
+    EXPECT_EQ(hub->Pools().size(), 1u) << "one death pool under the pelvis";
     Step(static_cast<int>(5.0f / test::k_GoreStep));
     // Eleven seconds in, after the throes: the ragdoll lies still on the floor.
     EXPECT_LT(FastestPart(*corpse), 0.05f);

@@ -74,7 +74,9 @@ TEST_F(GoreGrabberTest, LightPiecesAreHeldFastAndHeavierOnesHangOnASpring) {
         ASSERT_NE(joint, nullptr);
         EXPECT_EQ(joint->xMotion == eng::JointMotion::Free, c.spring) << c.mass;
         EXPECT_EQ(joint->projection, !c.spring) << c.mass;
-        if (c.spring) EXPECT_EQ(joint->breakForce, GoreGrabber::k_HeavyBreakForce);
+        if (c.spring) {
+            EXPECT_EQ(joint->breakForce, GoreGrabber::k_HeavyBreakForce);
+        }
         Grip(0.0f);
         Step(2);
         EXPECT_EQ(Held(), nullptr);
