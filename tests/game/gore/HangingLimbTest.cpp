@@ -118,20 +118,25 @@ TEST_F(HangingLimbTest, RebindHandsTheLimbToTheCorpsesBoneUnlessTheArrayIsTooSho
     EXPECT_GT(piece.Position().x, 2.5f) << "the piece follows the corpse's bone";
 }
 
-TEST_F(HangingLimbTest, ALostBoneFreesTheLimbOnceEvenWithTwoPhysicsStepsInOneFrame) {
+TEST_F(HangingLimbTest, ALimbIsFreedExactlyOnceWhateverAsksForItInTheSameFrame) {
     eng::Rigidbody& piece = Piece();
     HangingLimb* limb = Attach(piece);
     ASSERT_NE(limb, nullptr);
     eng::Ref<HangingLimb> ref(limb);
-    const int dropsBefore = Drops().ParticleCount();
+    const int before = Drops().ParticleCount();
+    const int spurt = GoreFX::SpurtCount(*GoreFX::Config(), 12.0f, GoreFX::Mobile());
     eng::Scene::Destroy(*bone);
-    // One frame that runs two fixed steps: both see the bone gone before the limb's object goes.
+    // The lost bone, a grab and a completed cut may all ask before the limb's object is gone.
+    EXPECT_TRUE(limb->Free(eng::Vec3(0.0f)));
+    EXPECT_FALSE(limb->Free(eng::Vec3(0.0f, 0.0f, 3.0f)));
+    HangingLimb::Release(&piece);
+    EXPECT_EQ(Drops().ParticleCount() - before, spurt) << "one spurt from the stump, not two";
+    EXPECT_EQ(piece.Object().GetComponents<TimedDestroy>().size(), 1u);
+    // One frame that runs two fixed steps with the bone gone.
     eng::Application::StepFrame(2.0f * test::k_GoreStep);
     EXPECT_FALSE(ref);
     EXPECT_TRUE(HangingLimb::All().empty());
-    // One spurt from the stump, not two.
-    EXPECT_EQ(Drops().ParticleCount() - dropsBefore, GoreFX::SpurtCount(*GoreFX::Config(), 12.0f, GoreFX::Mobile()));
-    EXPECT_EQ(piece.Object().GetComponents<TimedDestroy>().size(), 1u);
+    EXPECT_LT(eng::Length(piece.Velocity()), 1.0f) << "the refused second free threw nothing";
 }
 
 }  // namespace
