@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "../../engine/replication/NetFixture.h"
@@ -140,6 +141,20 @@ TEST_F(NetworkPlayerCarryTest, ANewCarryOfTheSameHandDropsTheFirstAndAnUntaggedB
     owner->OwnerCarry(Hand::Left, &rb, {}, false);
     PumpFor(0.2);
     EXPECT_EQ(seen->CarriedView(Hand::Left), nullptr);
+}
+
+TEST_F(NetworkPlayerCarryTest, ACarryWhosePoseCannotBeUsedNeverReachesTheOtherPeersPhysics) {
+    SpawnPair();
+    ASSERT_NE(seen, nullptr);
+    eng::Rigidbody& head = Head(0.9f);
+    // A degenerate hand rotation on the owner's side makes the carried rotation unusable.
+    owner->HandBone(1)->SetRotation(eng::Quat(0.0f, 0.0f, 0.0f, 0.0f));
+    owner->OwnerCarry(Hand::Right, &head, head.Position(), false);
+    PumpFor(0.3);
+    EXPECT_EQ(seen->CarriedView(Hand::Right), nullptr);
+    EXPECT_FALSE(head.IsKinematic());
+    const eng::Quat r = head.Rotation();
+    EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z) && std::isfinite(r.w));
 }
 
 }  // namespace
