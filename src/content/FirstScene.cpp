@@ -4,6 +4,7 @@
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Splash.h"
 #include "content/world/Arena.h"
@@ -50,6 +51,8 @@ void BuildFirstScene() {
     BuildSky();
     // The player's own body in the lobby, until a room's player shows it.
     BuildLobbyFigure(lobby);
+    // After the sun: the hub lights its blood by it.
+    BuildGoreHub();
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.
     eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test

@@ -1,13 +1,16 @@
 #pragma once
-// Swept collision for the particles of a particle system on the same object: each step, every
+// Swept collision for the particles of a particle system on the same object: each step (inside the
+// system's own step, so no listener ever reads a stale step), every
 // particle's motion since the last step is swept against the physics world's colliders of the
 // chosen layers. A struck particle is dampened, bounces and loses life; when events are on, the
 // impacts of a step are gathered per struck object and reported once per object, so that the
-// listener can ask for that object's impacts.
+// listener can ask for that object's impacts. High quality sweeps a sphere of the particle's
+// scaled radius; medium casts a ray along the particle's path.
 //
 // Sources: ParticleCollider.cpp.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/math/Vector.h"
@@ -20,6 +23,7 @@ namespace eng {
 class Collider;
 class GameObject;
 class ParticleSystem;
+struct Particle;
 
 enum class ParticleCollisionQuality : uint8_t { Medium, High };
 
@@ -53,15 +57,24 @@ public:
     // returns how many were appended.
     int CollisionEvents(const GameObject& object, std::vector<ParticleCollisionEvent>& out) const;
 
-    // ParticleCollider.cpp adds, with its source: `OnFrame` after the system's simulation (the
-    // sweep), and ParticleSystem gains the step hook it needs (declared there with its source).
+    // Hooks the sweep into the system's step (done at creation; again after `system` changed).
+    void Bind();
+    // The sweep of one step, as the system's hook runs it; tests may call it on their own.
+    void Sweep(std::span<Particle> particles, std::span<const Vec3> before);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
 
 private:
+    ParticleSystem* Target() const;
+
     struct StruckObject {
         Ref<GameObject> object;
         std::vector<ParticleCollisionEvent> events;
     };
     std::vector<StruckObject> m_Struck;  // of the last step
+    Ref<ParticleSystem> m_Bound;         // the system whose step runs the sweep
 };
 
 }  // namespace eng

@@ -11,6 +11,7 @@
 //   -shotFrom X,Y,Z     camera position relative to the lobby
 //   -shotLook X,Y,Z     point looked at, relative to the lobby
 //   -shotTablet T       when to toggle the capture tablet
+//   -shotBlood T        when to throw blood in front of the camera
 //   -shotCam T=CMD;...  commands for the tablet's pointer at given times
 //   -shotHead           each picture from over the player's right shoulder
 
@@ -35,6 +36,7 @@ struct ShotScript {
     eng::Vec3 look{0.0f};                     // m, point looked at relative to the base point
     std::vector<double> times;                // s, ascending
     double tabletAt = -1;                     // s; -1 when not given
+    double bloodAt = -1;                      // s; -1 when not given
     std::vector<ShotCameraCommand> commands;  // by time, ties in the order given
     bool overShoulder = false;                // each picture from over the player's right shoulder
 };

@@ -42,7 +42,12 @@ public:
     // The blade fraction of a row.
     static float FracOf(int row);
 
-    // BladeBlood.cpp adds, with its sources: `OnCreate`, `OnFrame`, `OnDestroy` overrides.
+protected:
+    // Off on a dedicated server; elsewhere builds the film under the item, hidden.
+    void OnCreate() override;
+    // Scans bodies, drips, flings, dries and shows the film (BladeBloodFrame.cpp).
+    void OnFrame() override;
+    void OnDestroy() override;
 
 private:
     void UploadColors();

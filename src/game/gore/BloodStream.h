@@ -34,7 +34,9 @@ public:
     void HeartStopped();
     bool Dying() const { return m_DyingSince >= 0.0; }
 
-    // BloodStream.cpp adds, with its source: `OnFrame` (emission, pulse, decay, fade).
+protected:
+    // Decays the rate, fades after the heart stopped and lets out this frame's drops.
+    void OnFrame() override;
 
 private:
     float m_Accum = 0.0f;        // fractional drops carried over

@@ -25,8 +25,13 @@ public:
 
     int Impacts() const { return m_Impacts; }
 
-    // GibBody.cpp adds, with its source: `OnStart`, `OnFrame` (life and shrink) and the contact
-    // subscription of the gib's collider (`OnContact(const eng::Collision&)`).
+    // What the gib does when its collider first touches something.
+    void OnContact(const eng::Collision& c);
+
+protected:
+    void OnStart() override;
+    // Ends the gib's life, shrinking it away over the last moments.
+    void OnFrame() override;
 
 private:
     double m_Born = 0.0;         // game time at the first frame

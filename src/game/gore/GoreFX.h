@@ -23,6 +23,7 @@
 #include "engine/render/Color.h"
 #include "engine/render/ShaderProperties.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
 #include "game/body/tissue/Tissue.h"
 #include "game/config/GoreConfig.h"
@@ -171,10 +172,16 @@ public:
     static int StreamCount(eng::GameObject* owner);
     static int StainCount(eng::GameObject* owner);
 
-    // GoreFX.cpp adds, with its source: `OnCreate` (dedicated server: destroy; else publish,
-    // particle systems, light values), `OnFrame` (budget, time value, pool upkeep), `OnDestroy`.
+protected:
+    // A dedicated server destroys the hub; anywhere else it publishes itself, sets up its particle
+    // systems and the light values of the gore shaders.
+    void OnCreate() override;
+    // Refills the decal budget, moves the shaders' clock on and looks after the floor decals.
+    void OnFrame() override;
+    void OnDestroy() override;
 
 private:
+    void MakeQuad();
     std::vector<eng::Ref<BloodStream>>& Streams(eng::GameObject* owner);
     template <class T>
     static void Move(std::map<eng::Ref<eng::GameObject>, std::vector<T>>& map, eng::GameObject* from,
@@ -191,6 +198,8 @@ private:
     eng::Ref<eng::ParticleSystem> m_PS;
     eng::Ref<eng::ParticleSystem> m_Mist;
     eng::Ref<eng::ParticleSystem> m_Sparks;
+    eng::Ref<eng::ParticleCollider> m_Collider;  // the drop system's
+    eng::Subscription m_Impacts;                 // its reports of struck objects
     std::vector<eng::ParticleCollisionEvent> m_Events;
     std::shared_ptr<eng::Mesh> m_Quad;  // "BloodQuad"
     std::vector<BloodPool> m_Pools;     // floor decals, oldest first

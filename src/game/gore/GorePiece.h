@@ -35,7 +35,11 @@ public:
     static GorePiece* Find(const GoreCarry& carry);
     static const std::vector<GorePiece*>& All() { return s_All; }
 
-    // GorePiece.cpp adds, with its source: `OnEnable` and `OnDisable` overrides (the registry).
+protected:
+    // An enabled tag is in the registry, a disabled or destroyed one is not.
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     static inline std::vector<GorePiece*> s_All;
