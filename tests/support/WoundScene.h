@@ -49,9 +49,8 @@ protected:
 
     static std::shared_ptr<eng::Mesh> Box(float half) {
         auto mesh = eng::Mesh::Create("TestGib");
-        const eng::Vec3 v[8] = {{-half, -half, -half}, {half, -half, -half}, {-half, half, -half},
-                                {half, half, -half},   {-half, -half, half}, {half, -half, half},
-                                {-half, half, half},   {half, half, half}};
+        const eng::Vec3 v[8] = {{-half, -half, -half}, {half, -half, -half}, {-half, half, -half}, {half, half, -half},
+                                {-half, -half, half},  {half, -half, half},  {-half, half, half},  {half, half, half}};
         const uint32_t t[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
                                 2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
         mesh->SetVertices(v);
@@ -66,11 +65,12 @@ protected:
         object.SetActive(false);
         object.AddComponent<eng::ParticleSystem>();
         GoreFX& fx = object.AddComponent<GoreFX>();
-        const auto particle = eng::Material::Create(eng::Shader::Find("Particle"), "TestParticle");
+        const auto shader = eng::Shader::FromSource("Plain", "");
+        const auto particle = eng::Material::Create(shader, "TestParticle");
         fx.dropMaterial = particle;
         fx.sparkMaterial = particle;
-        fx.decalMaterial = eng::Material::Create(eng::Shader::Find("Unlit"), "TestDecal");
-        fx.woundMaterial = eng::Material::Create(eng::Shader::Find("Unlit"), "TestWound");
+        fx.decalMaterial = eng::Material::Create(shader, "TestDecal");
+        fx.woundMaterial = eng::Material::Create(shader, "TestWound");
         for (GibKind kind : {GibKind::Meat, GibKind::Bone, GibKind::Flap, GibKind::Strand})
             fx.gibs.push_back({kind, Box(0.015f), {}, -1, 0.03f});
         object.SetActive(true);
@@ -81,6 +81,7 @@ protected:
     // A standing avatar with its procedural body built.
     StandingAvatar& MakeAvatar() {
         avatar = std::make_unique<StandingAvatar>(GameConfig::Instance().avatar);
+        avatar->view->mannequin = *avatar->body;
         GiveMaterials(*avatar->body);
         avatar->body->Build(GameConfig::Instance().avatar);
         return *avatar;

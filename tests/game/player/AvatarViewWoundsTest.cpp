@@ -152,9 +152,9 @@ TEST(AvatarWoundShapes, LimbRadiiInteriorsAndPartRadii) {
         Bone bone;
         float radius;
     };
-    for (const Row& r : {Row{Bone::Neck, 0.052f}, Row{Bone::UpperArmR, 0.047f}, Row{Bone::ForearmL, 0.038f},
-                         Row{Bone::ThighL, 0.075f}, Row{Bone::ShinR, 0.05f}, Row{Bone::HandL, 0.0f},
-                         Row{Bone::Chest, 0.0f}, Row{Bone::Head, 0.0f}}) {
+    for (const Row& r :
+         {Row{Bone::Neck, 0.052f}, Row{Bone::UpperArmR, 0.047f}, Row{Bone::ForearmL, 0.038f}, Row{Bone::ThighL, 0.075f},
+          Row{Bone::ShinR, 0.05f}, Row{Bone::HandL, 0.0f}, Row{Bone::Chest, 0.0f}, Row{Bone::Head, 0.0f}}) {
         EXPECT_FLOAT_EQ(AvatarView::LimbRadius(r.bone), r.radius) << static_cast<int>(r.bone);
     }
 
@@ -197,11 +197,10 @@ TEST_F(AvatarWoundTest, TheTorsoCutHeightIsClampedToItsBone) {
         Bone cutBone;
         float y;
     };
-    for (const Row& r : {Row{Bone::Pelvis, 0.3f, false, Bone::Pelvis, 0.20f},
-                         Row{Bone::Pelvis, 0.1f, false, Bone::Pelvis, 0.1f},
-                         Row{Bone::Chest, -0.2f, false, Bone::Chest, -0.10f},
-                         Row{Bone::Chest, 0.0f, true, Bone::Chest, 0.05f},
-                         Row{Bone::Head, 0.0f, true, Bone::Pelvis, 0.12f}}) {
+    for (const Row& r :
+         {Row{Bone::Pelvis, 0.3f, false, Bone::Pelvis, 0.20f}, Row{Bone::Pelvis, 0.1f, false, Bone::Pelvis, 0.1f},
+          Row{Bone::Chest, -0.2f, false, Bone::Chest, -0.10f}, Row{Bone::Chest, 0.0f, true, Bone::Chest, 0.05f},
+          Row{Bone::Head, 0.0f, true, Bone::Pelvis, 0.12f}}) {
         FatalWound wound;
         wound.bone = static_cast<uint8_t>(r.bone);
         const eng::Transform& t = *avatar->BoneOf(r.cutBone);
