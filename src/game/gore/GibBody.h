@@ -29,6 +29,8 @@ public:
     // subscription of the gib's collider (`OnContact(const eng::Collision&)`).
 
 private:
+    void OnContact(const eng::Collision& collision);  // GibBody.cpp
+
     double m_Born = 0.0;         // game time at the first frame
     double m_LastImpact = -1.0;  // game time
     int m_Impacts = 0;
