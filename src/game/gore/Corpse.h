@@ -135,6 +135,8 @@ public:
     // handler `OnContact(const eng::Collision&)`.
 
 private:
+    void OnContact(const eng::Collision& collision);  // CorpseStrike.cpp
+
     double m_Next = 0.0;  // game time before which contacts are ignored
     eng::Subscription m_Contact;
 };
