@@ -34,8 +34,6 @@ protected:
     void OnFrame() override;
 
 private:
-    void OnContact(const eng::Collision& collision);  // GibBody.cpp
-
     double m_Born = 0.0;         // game time at the first frame
     double m_LastImpact = -1.0;  // game time
     int m_Impacts = 0;

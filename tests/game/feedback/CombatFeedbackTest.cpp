@@ -140,21 +140,21 @@ TEST_F(CombatFeedbackTest, AnImpactTypeThatIsNoKindIsCountedAndRefused) {
 }
 
 TEST_F(CombatFeedbackTest, AParrySparksEvenWithGoreOffAndAPlainClashShowsNothing) {
-    MakeHub();
+    MakeWoundHub();
     GoreFX::LocalGoreEnabled = false;
     ClashReport clash;
     clash.point = {0.0f, 1.4f, 0.3f};
     clash.intensity = 0.8f;
     EXPECT_TRUE(HeardClash(clash).empty());
-    EXPECT_EQ(Sparks(), 0);
+    EXPECT_EQ(SparkCount(), 0);
 
     clash.parry = true;
     clash.intensity = 0.0f;  // too quiet to hear, but it still sparks at half strength
     CombatFeedback::OnClashReport(clash);
-    EXPECT_GT(Sparks(), 0);
+    EXPECT_GT(SparkCount(), 0);
     clash.intensity = 0.7f;
     EXPECT_EQ(HeardClash(clash), std::vector<ImpactSound>{S::Parry});
-    EXPECT_EQ(Drops(), 0) << "no blood with gore off";
+    EXPECT_EQ(DropCount(), 0) << "no blood with gore off";
 }
 
 }  // namespace

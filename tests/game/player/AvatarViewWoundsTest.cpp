@@ -43,12 +43,12 @@ protected:
 };
 
 TEST_F(AvatarWoundTest, ASlashLeavesAGashWhereItLandedWithBloodASiteAndAStream) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     const eng::Vec3 at = ChestFront();
     SlashChest(25.0f, 1.5f);
 
-    EXPECT_GT(Drops(), 0) << "the wound spurts";
+    EXPECT_GT(DropCount(), 0) << "the wound spurts";
     EXPECT_GT(avatar->view->Pain(), 0.0f);
     ASSERT_EQ(avatar->view->Sites().size(), 1u);
     const WoundSite& site = avatar->view->Sites()[0];
@@ -69,14 +69,14 @@ TEST_F(AvatarWoundTest, ASlashLeavesAGashWhereItLandedWithBloodASiteAndAStream) 
 }
 
 TEST_F(AvatarWoundTest, WithGoreOffAHitOnlyFlinchesButItsSiteIsKeptForTreatment) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     GoreFX::LocalGoreEnabled = false;
     const eng::Vec3 at = ChestFront();
     SlashChest(25.0f, 1.5f);
 
     EXPECT_GT(avatar->view->Pain(), 0.0f);
-    EXPECT_EQ(Drops(), 0);
+    EXPECT_EQ(DropCount(), 0);
     EXPECT_TRUE(avatar->body->Wounds().empty());
     EXPECT_EQ(GoreFX::StreamCount(avatar->root), 0);
     ASSERT_EQ(avatar->view->Sites().size(), 1u);
@@ -89,18 +89,18 @@ TEST_F(AvatarWoundTest, WithGoreOffAHitOnlyFlinchesButItsSiteIsKeptForTreatment)
 }
 
 TEST_F(AvatarWoundTest, DamageJustBelowTheLeastShowsNothingNotEvenAFlinch) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     SlashChest(0.499f, 3.0f);
     EXPECT_EQ(avatar->view->Pain(), 0.0f);
     EXPECT_TRUE(avatar->view->Sites().empty());
-    EXPECT_EQ(Drops(), 0);
+    EXPECT_EQ(DropCount(), 0);
     SlashChest(0.5f, 0.0f);
     EXPECT_FLOAT_EQ(avatar->view->Pain(), 0.015625f);
 }
 
 TEST_F(AvatarWoundTest, BandagesAndTourniquetsMarkTheSitesTheyCover) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     AvatarView& view = *avatar->view;
     view.AddSite(Bone::ForearmL, {0.0f, 0.1f, 0.0f});
@@ -135,7 +135,7 @@ TEST_F(AvatarWoundTest, BandagesAndTourniquetsMarkTheSitesTheyCover) {
 }
 
 TEST_F(AvatarWoundTest, TheFortyNinthSiteDropsTheFirstAndRevivalClearsThemAll) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     AvatarView& view = *avatar->view;
     for (int i = 0; i < 49; ++i) view.AddSite(Bone::Chest, {0.0f, 0.001f * static_cast<float>(i), 0.0f});
@@ -212,7 +212,7 @@ TEST_F(AvatarWoundTest, TheTorsoCutHeightIsClampedToItsBone) {
 }
 
 TEST_F(AvatarWoundTest, ASeveredArmFliesOffBleedsAndARespawnLeavesTheBodyWholeAndClean) {
-    MakeHub();
+    MakeWoundHub();
     MakeAvatar();
     AvatarView& view = *avatar->view;
     view.ownerId = 77;
@@ -231,7 +231,7 @@ TEST_F(AvatarWoundTest, ASeveredArmFliesOffBleedsAndARespawnLeavesTheBodyWholeAn
     ASSERT_NE(piece, nullptr);
     EXPECT_EQ(GorePiece::Find(77, 3, GorePiece::k_Limb, static_cast<uint8_t>(LimbChain::RightArm)), nullptr);
     EXPECT_EQ(GoreFX::StreamCount(avatar->root), 2) << "an arterial and a venous stream from the stump";
-    EXPECT_GT(Drops(), 0);
+    EXPECT_GT(DropCount(), 0);
     ASSERT_EQ(view.Sites().size(), 1u);
     EXPECT_EQ(view.Sites()[0].bone, Bone::ForearmL);
     EXPECT_TRUE(avatar->body->State().leftArm.IsCut());
