@@ -91,8 +91,9 @@ void main() {
     float dry = _Life.w > 0.0 ? clamp((t - _Life.z) / _Life.w, 0.0, 1.0) : 0.0;
     // Thin blood dries first; thick blood stays wet longer.
     float wet = 1.0 - clamp(dry * (1.4 - 0.6 * thick), 0.0, 1.0);
-    vec3 fresh = _BaseColor.rgb * mix(1.15, 0.55, thick);
-    vec3 dried = vec3(0.045, 0.012, 0.008) * mix(1.3, 0.8, thick);
+    // Fresh blood is dark where it lies thick and shows its red only where it is thin.
+    vec3 fresh = _BaseColor.rgb * mix(0.6, 0.2, thick);
+    vec3 dried = vec3(0.03, 0.008, 0.006) * mix(1.3, 0.8, thick);
     vec3 albedo = mix(dried, fresh, wet);
     albedo *= 0.9 + 0.2 * Noise(v_UV * 14.0 + _Cell.w * 40.0);
 
@@ -102,8 +103,10 @@ void main() {
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + view);
     float gloss = wet * (0.35 + 0.65 * thick);
-    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), mix(24.0, 120.0, gloss)) * gloss * 0.6;
-    vec3 lit = albedo * (_QMSkyColor.rgb * 0.9 + _QMLightColor.rgb * nl) + spec;
+    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), mix(40.0, 160.0, gloss)) * gloss * 0.25;
+    // A wet surface mirrors the sky a little at grazing angles.
+    float fresnel = pow(1.0 - max(dot(n, view), 0.0), 5.0) * gloss * 0.3;
+    vec3 lit = albedo * (_QMSkyColor.rgb * 0.8 + _QMLightColor.rgb * nl * 0.85) + spec + _QMSkyColor.rgb * fresnel;
     float alpha = clamp(coverage * _BaseColor.a * mix(0.85, 1.0, thick), 0.0, 1.0);
     qm_FragColor = vec4(lit, alpha);
 }

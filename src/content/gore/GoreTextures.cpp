@@ -176,7 +176,10 @@ std::shared_ptr<eng::Texture2D> MakeDropSheet() {
             float dx = u - 0.5f;
             float dy = v - 0.5f;
             float radius = 0.38f;
-            if (cell == 1) dy *= 0.7f;  // drawn out: a drop in flight
+            if (cell == 1) {
+                dy *= 0.7f;  // drawn out: a drop in flight
+                radius = 0.3f;
+            }
             if (cell == 2) {
                 // Two drops about to part.
                 const float d2 = std::sqrt((dx + 0.12f) * (dx + 0.12f) + (dy + 0.1f) * (dy + 0.1f));
@@ -188,7 +191,8 @@ std::shared_ptr<eng::Texture2D> MakeDropSheet() {
             const float angle = std::atan2(dy, dx) / k_TwoPi + 0.5f;
             if (cell == 3) radius *= 0.85f + 0.3f * noise.At(angle, 0.5f, 3);
             const float d = std::sqrt(dx * dx + dy * dy);
-            const float cover = 1.0f - Smooth(radius * 0.75f, radius, d);
+            const float edge = std::min({u, v, 1.0f - u, 1.0f - v});
+            const float cover = (1.0f - Smooth(radius * 0.75f, radius, d)) * Smooth(0.01f, 0.05f, edge);
             // A bright spot up and to the left, where a wet drop catches the light.
             const float spot =
                 1.0f - Smooth(0.0f, 0.16f, std::sqrt((u - 0.4f) * (u - 0.4f) + (v - 0.62f) * (v - 0.62f)));
@@ -238,7 +242,7 @@ std::shared_ptr<eng::Texture2D> MakeBloodAtlas() {
                 else
                     b = DripCell(u, v, noise, lean);
                 // Nothing bleeds into the neighbouring cells.
-                const float border = Smooth(0.0f, 0.03f, std::min({u, v, 1.0f - u, 1.0f - v}));
+                const float border = Smooth(0.01f, 0.04f, std::min({u, v, 1.0f - u, 1.0f - v}));
                 pixels[static_cast<size_t>((oy + y) * size + ox + x)] = {Byte(b.thick), Byte(b.order), 0,
                                                                          Byte(b.cover * border)};
             }

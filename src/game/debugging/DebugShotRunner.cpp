@@ -5,6 +5,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
@@ -12,6 +13,7 @@
 #include "game/gore/GoreFX.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
+#include "game/player/TrainingDummy.h"
 
 namespace qm {
 
@@ -30,6 +32,14 @@ constexpr float k_SpurtDamage = 40.0f;
 constexpr float k_SpurtSpeed = 2.5f;  // m/s
 
 uint32_t LayerBit(int layer) { return static_cast<uint32_t>(Layers::Mask(layer)); }
+
+// A blow far past any knock-down threshold, to no part in particular.
+constexpr float k_KnockImpulse = 500.0f;
+
+TrainingDummy* FindDummy() {
+    const std::vector<TrainingDummy*> dummies = eng::Scene::FindAll<TrainingDummy>();
+    return dummies.empty() ? nullptr : dummies.front();
+}
 
 }  // namespace
 
@@ -67,6 +77,7 @@ void DebugShot::Runner::SetUp() {
     m_Target = eng::RenderTarget::Create(k_Width, k_Height, k_DepthBits);
 
     m_Start = eng::Time::Now();
+    m_KnockDone = false;
     m_TabletDone = false;
     m_BloodDone = false;
     m_NextShot = 0;
@@ -99,6 +110,12 @@ void DebugShot::Runner::ThrowBlood() {
 }
 
 void DebugShot::Runner::HandleCues(double elapsed) {
+    if (m_Script.knockAt >= 0 && !m_KnockDone && elapsed >= m_Script.knockAt) {
+        m_KnockDone = true;
+        TrainingDummy* dummy = FindDummy();
+        if (dummy != nullptr) dummy->Impact(nullptr, k_KnockImpulse);
+        eng::LogInfo("[Quillmarch] shot: dummy knocked down{}", dummy != nullptr ? "" : " (no dummy found)");
+    }
     if (m_Script.bloodAt >= 0 && !m_BloodDone && elapsed >= m_Script.bloodAt) {
         m_BloodDone = true;
         ThrowBlood();
@@ -148,7 +165,9 @@ void DebugShot::Runner::TakeShot() {
         eng::LogError("[Quillmarch] shot {} at {:.1f} s could not be written to {}", index, at, path);
         return;
     }
-    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}", index, at, path);
+    const TrainingDummy* dummy = FindDummy();
+    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}{}", index, at, path,
+                 dummy != nullptr ? " (dummy " + dummy->Report() + ")" : std::string());
 }
 
 void DebugShot::Runner::PlaceOverShoulder() {

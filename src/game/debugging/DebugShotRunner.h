@@ -60,6 +60,7 @@ private:
     int m_NextShot = 0;
     size_t m_NextCommand = 0;
     double m_Start = 0;  // s of game time
+    bool m_KnockDone = false;
     bool m_TabletDone = false;
     bool m_BloodDone = false;
     bool m_ShotDue = false;

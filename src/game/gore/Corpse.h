@@ -92,8 +92,10 @@ public:
     // The mass of a layout row's body for a configured corpse mass.
     static float BodyMass(float corpseMass, float share);
 
-    // Corpse.cpp adds, with its sources: `OnPhysicsStep` (throes), `OnFrame` (pool, smears,
-    // sinking), `OnDestroy` (pool removal, ForgetOwner, meshes).
+protected:
+    void OnPhysicsStep() override;  // throes (CorpsePhysics.cpp)
+    void OnFrame() override;        // pool, smears, sinking (CorpseFrame.cpp)
+    void OnDestroy() override;      // pool removal, the gore it owned, its meshes
 
 private:
     void BuildPhysics(const DismemberState& dismember, float corpseMass);
@@ -131,8 +133,9 @@ class CorpseFlesh final : public eng::Component {
 public:
     eng::Ref<Corpse> corpse;
 
-    // CorpseStrike.cpp adds, with its source: `OnStart` (subscribes the part's collider) and the
-    // handler `OnContact(const eng::Collision&)`.
+protected:
+    void OnStart() override;  // subscribes the part's body
+    void OnDestroy() override;
 
 private:
     void OnContact(const eng::Collision& collision);  // CorpseStrike.cpp

@@ -78,7 +78,12 @@ public:
     void Step();
     void BuildMesh();
 
-    // Entrails.cpp adds, with its source: `OnLateFrame` and `OnDestroy` overrides.
+    // After the bodies are posed.
+    int ExecutionOrder() const override { return 220; }
+
+protected:
+    void OnLateFrame() override;  // EntrailsStep.cpp
+    void OnDestroy() override;
 
 private:
     void ResizeBuffers();

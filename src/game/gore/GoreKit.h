@@ -25,7 +25,10 @@ eng::Quat AnyRotation();
 // Counts are rounded half to even.
 int RoundCount(double v);
 
-inline eng::Color ToColor(eng::Vec4 v) { return {v.x, v.y, v.z, v.w}; }
+// The gore settings give colours in linear light; the engine's colours are sRGB-encoded.
+inline eng::Color ToColor(eng::Vec4 v) {
+    return {eng::LinearToSrgb(v.x), eng::LinearToSrgb(v.y), eng::LinearToSrgb(v.z), v.w};
+}
 
 // Shader values the gore materials read.
 int BaseColorId();

@@ -53,7 +53,13 @@ public:
     eng::Rigidbody* Piece() const;
     eng::Joint* Joint() const;
 
-    // HangingLimb.cpp adds, with its sources: `OnPhysicsStep`, `OnLateFrame`, `OnDestroy`.
+    // After the bodies are posed, like the entrails.
+    int ExecutionOrder() const override { return 220; }
+
+protected:
+    void OnPhysicsStep() override;
+    void OnLateFrame() override;
+    void OnDestroy() override;
 
 private:
     void OnJointBroken();

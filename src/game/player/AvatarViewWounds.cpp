@@ -4,6 +4,7 @@
 #include "engine/math/Random.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Scalar.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Time.h"

@@ -54,8 +54,12 @@ public:
     static bool HasJointTo(const eng::Rigidbody& body);
     const Grip& GripOf(Hand hand) const { return m_Grips[hand == Hand::Left ? 0 : 1]; }
 
-    // GoreGrabber.cpp adds, with its source: `ExecutionOrder`, `OnCreate` (the two anchors),
-    // `OnPhysicsStep` (anchors follow the controllers), `OnFrame` (grips).
+    int ExecutionOrder() const override;
+
+protected:
+    void OnCreate() override;       // the two anchors
+    void OnPhysicsStep() override;  // anchors follow the controllers
+    void OnFrame() override;        // grips
 
 private:
     void TryGrab(Grip& grip, Hand hand, const SwordHandlingConfig& handling);

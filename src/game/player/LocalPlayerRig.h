@@ -130,6 +130,7 @@ protected:
     void OnFrame() override;
 
 private:
+    void AddGoreGrabber();         // at creation (LocalPlayerRigGore.cpp)
     eng::Ref<GoreGrabber> m_Gore;  // added at creation (LocalPlayerRigGore.cpp)
     std::vector<ActionRef*> Actions();
     eng::GrabInteractor* InteractorOf(Hand hand) const;

@@ -133,6 +133,7 @@ void NetworkPlayer::OnDespawned() {
         if (ServerCombat* combat = ServerCombat::Instance()) combat->UnregisterPlayer(*this);
     }
     GoreFX::ClearOwner(&Object());
+    ResetInteractions();
     if (s_Local == this) {
         s_Local = nullptr;
         if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) {

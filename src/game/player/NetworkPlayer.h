@@ -268,11 +268,11 @@ public:
     eng::NetCall<&NetworkPlayer::OnGrappleEnd> GrappleEndRpc{this, eng::CallTarget::Server};
     eng::NetCall<&NetworkPlayer::OnGrappleResult> GrappleResultRpc{this, eng::CallTarget::Owner};
     eng::NetCall<&NetworkPlayer::OnGrappled> GrappledRpc{this, eng::CallTarget::Owner};
-    // Carrying gore: these four lines go in with NetworkPlayerCarry.cpp, which defines their handlers.
-    // eng::NetCall<&NetworkPlayer::OnCarry> CarryRpc{this, eng::CallTarget::Server};
-    // eng::NetCall<&NetworkPlayer::OnCarryRelay> CarryRelayRpc{this, eng::CallTarget::NotOwner};
-    // eng::NetCall<&NetworkPlayer::OnDrop> DropRpc{this, eng::CallTarget::Server};
-    // eng::NetCall<&NetworkPlayer::OnDropRelay> DropRelayRpc{this, eng::CallTarget::NotOwner};
+    // Carrying gore.
+    eng::NetCall<&NetworkPlayer::OnCarry> CarryRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnCarryRelay> CarryRelayRpc{this, eng::CallTarget::NotOwner};
+    eng::NetCall<&NetworkPlayer::OnDrop> DropRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnDropRelay> DropRelayRpc{this, eng::CallTarget::NotOwner};
 
 protected:
     void OnCreate() override;

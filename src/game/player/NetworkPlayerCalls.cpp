@@ -49,8 +49,11 @@ void NetworkPlayer::OnKnockChanged(const KnockState& previous, const KnockState&
     }
     if (s_Local == this && IsLocalHuman()) {
         if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) {
+            rig->DropGore(Hand::Left);
+            rig->DropGore(Hand::Right);
             PhysProp::DropHeld(Hand::Left);
             PhysProp::DropHeld(Hand::Right);
+            ResetInteractions();
             rig->SetControlsEnabled(false);
             rig->SendHaptic(Hand::Left, k_KnockPulse, k_KnockPulseTime);
             rig->SendHaptic(Hand::Right, k_KnockPulse, k_KnockPulseTime);
@@ -88,6 +91,9 @@ void NetworkPlayer::OwnerStruck(const HitReport& r) {
     if (struck == Hand::None) return;
     const eng::Vec3 blow = eng::LengthSquared(r.bladeVelocity) > k_MinBlowSquared ? r.bladeVelocity : r.penetrationDir;
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) item->OwnerDisarm(struck, blow);
+    if (s_Local == this) {
+        if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) rig->DropGore(struck);
+    }
 }
 
 // Both reports go to every client, so the object that carried one matters only for its session.

@@ -64,7 +64,10 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
     if (s_Local == this && IsLocalHuman() && rig != nullptr) {
         for (Hand hand : {Hand::Left, Hand::Right}) {
             const auto i = static_cast<size_t>(Index(hand));
-            if (GrabbingWith(hand)) {
+            if (eng::Transform* gore = rig->GoreHeld(hand)) {
+                holding[i] = true;
+                held[i] = gore;
+            } else if (GrabbingWith(hand)) {
                 holding[i] = true;
                 held[i] = GrabbedView(hand);
             }
@@ -77,6 +80,14 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
             if (!support && prop->TryGetHandPose(hand, pose)) SetHand(s, hand, pose);
         }
     } else {
+        for (Hand hand : {Hand::Left, Hand::Right}) {
+            const auto i = static_cast<size_t>(Index(hand));
+            if (held[i] != nullptr) continue;
+            if (eng::Transform* carried = CarriedView(hand)) {
+                holding[i] = true;
+                held[i] = carried;
+            }
+        }
         holding[0] = holding[0] || raw.Has(PoseFlags::LeftHolding);
         holding[1] = holding[1] || raw.Has(PoseFlags::RightHolding);
         for (NetworkProp* prop : std::vector<NetworkProp*>(NetworkProp::All())) {
@@ -110,6 +121,7 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
         view->Apply(m_Skeleton);
         view->SetHandPose(Hand::Left, raw.Grip(Hand::Left), raw.Trigger(Hand::Left), holding[0], held[0]);
         view->SetHandPose(Hand::Right, raw.Grip(Hand::Right), raw.Trigger(Hand::Right), holding[1], held[1]);
+        UpdateCarried();
     }
 }
 

@@ -116,10 +116,13 @@ void NetworkPlayer::OnDied(const PlayerLifeState& cur, bool lateJoin) {
         if (IsServer()) FinishDeath();
     }
     if (rig != nullptr) {
+        rig->DropGore(Hand::Left);
+        rig->DropGore(Hand::Right);
         PhysProp::DropHeld(Hand::Left);
         PhysProp::DropHeld(Hand::Right);
     }
     m_OwnerKnocked = false;
+    ResetInteractions();
     ApplyMoveScale();
     if (HealthBar* bar = overheadBar.Get()) bar->Object().SetActive(false);
     if (WorldText* label = nameLabel.Get()) label->Object().SetActive(false);
@@ -148,6 +151,7 @@ void NetworkPlayer::OnRespawned(const PlayerLifeState& cur) {
     RestoreScriptedHolds();
     m_OwnerKnocked = false;
 
+    ResetInteractions();
     GoreFX::ClearOwner(&Object());
     if (AvatarView* view = avatar.Get()) {
         view->SetDead(false);

@@ -20,6 +20,7 @@
 namespace eng {
 class Rigidbody;
 class Transform;
+struct Collision;
 }  // namespace eng
 
 namespace qm {
@@ -51,7 +52,10 @@ public:
     static float PartWeight(Bone bone);
     Corpse* Body() const;
 
-    // TrainingDummy.cpp adds, with its sources: `OnStart` (build) and `OnPhysicsStep` (drive).
+protected:
+    void OnStart() override;        // build
+    void OnPhysicsStep() override;  // drive (TrainingDummyDrive.cpp)
+    void OnDestroy() override;
 
 private:
     eng::Ref<Corpse> m_Body;
@@ -67,6 +71,15 @@ private:
 class DummyPart final : public eng::Component {
 public:
     eng::Ref<TrainingDummy> dummy;
+
+protected:
+    void OnStart() override;  // subscribes the part's body
+    void OnDestroy() override;
+
+private:
+    void OnContact(const eng::Collision& collision);
+
+    eng::Subscription m_Contact;
 };
 
 }  // namespace qm

@@ -133,19 +133,29 @@ TEST_F(GoreGibTest, GibsMarkTheFloorButNotProps) {
     crate.AddComponent<eng::BoxCollider>().SetSize({1.0f, 0.5f, 1.0f});
     Step();
     const GibDef meat = fx.gibs.front();
-    eng::GameObject* onProp =
-        fx.SpawnGib(nullptr, meat, {3.0f, 1.2f, 0.0f}, {0, -1, 0}, {0, -4, 0}, eng::Color::White(), 0.0f, 1.0f);
-    Step(90);
-    const GibBody* propGib = onProp->GetComponent<GibBody>();
-    EXPECT_GT(propGib->Impacts(), 0);  // it squelched
-    EXPECT_TRUE(fx.Pools().empty());   // but left no blood
 
+    // A gib falling on the floor squelches and leaves blood where it lands.
     eng::GameObject* onFloor =
         fx.SpawnGib(nullptr, meat, {-3.0f, 1.2f, 0.0f}, {0, -1, 0}, {0, -4, 0}, eng::Color::White(), 0.0f, 1.0f);
     Step(90);
     EXPECT_GT(onFloor->GetComponent<GibBody>()->Impacts(), 0);
     ASSERT_FALSE(fx.Pools().empty());
     EXPECT_NEAR(fx.Pools().front().t.Get()->GetTransform().Position().x, -3.0f, 0.1f);
+
+    // One that strikes a prop squelches too, but marks nothing.
+    fx.ClearFloor();
+    eng::GameObject* onProp =
+        fx.SpawnGib(nullptr, meat, {3.0f, 10.0f, 0.0f}, {0, 1, 0}, {}, eng::Color::White(), 0.0f, 1.0f);
+    Step();
+    const eng::ContactPoint point{{3.0f, 10.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, 0.0f, 0.0f};
+    eng::Collision hit;
+    hit.otherCollider = crate.GetComponent<eng::BoxCollider>();
+    hit.relativeVelocity = {0.0f, -5.0f, 0.0f};
+    hit.points = std::span<const eng::ContactPoint>(&point, 1);
+    onProp->GetComponent<GibBody>()->OnContact(hit);
+    EXPECT_EQ(onProp->GetComponent<GibBody>()->Impacts(), 1);
+    EXPECT_TRUE(fx.Pools().empty());
+    EXPECT_EQ(Drops().ParticleCount(), 0);
 }
 
 TEST_F(GoreGibTest, OnlyTheFirstImpactsMarkAndNotTooOften) {
