@@ -41,15 +41,17 @@ bool Projectile(const HitReport& r) { return r.projectile; }
 
 }  // namespace
 
-NetworkPlayer* CombatFeedback::Find(uint64_t id) {
-    const eng::NetSession* session = eng::NetSession::Current();
+NetworkPlayer* CombatFeedback::Find(uint64_t id) { return Find(id, eng::NetSession::Current()); }
+
+NetworkSword* CombatFeedback::FindSword(uint64_t id) { return FindSword(id, eng::NetSession::Current()); }
+
+NetworkPlayer* CombatFeedback::Find(uint64_t id, const eng::NetSession* session) {
     if (session == nullptr || !session->IsRunning()) return nullptr;
     const eng::NetEntity* entity = session->FindObject(id);
     return entity != nullptr ? entity->Object().GetComponent<NetworkPlayer>() : nullptr;
 }
 
-NetworkSword* CombatFeedback::FindSword(uint64_t id) {
-    const eng::NetSession* session = eng::NetSession::Current();
+NetworkSword* CombatFeedback::FindSword(uint64_t id, const eng::NetSession* session) {
     if (session == nullptr || !session->IsRunning()) return nullptr;
     const eng::NetEntity* entity = session->FindObject(id);
     return entity != nullptr ? entity->Object().GetComponent<NetworkSword>() : nullptr;
@@ -65,13 +67,17 @@ void CombatFeedback::HapticSword(NetworkPlayer* player, float amplitude, float s
     }
 }
 
-void CombatFeedback::OnHitReport(const HitReport& r) {
+void CombatFeedback::OnHitReport(const HitReport& r) { OnHitReport(r, eng::NetSession::Current()); }
+
+void CombatFeedback::OnClashReport(const ClashReport& r) { OnClashReport(r, eng::NetSession::Current()); }
+
+void CombatFeedback::OnHitReport(const HitReport& r, const eng::NetSession* session) {
     s_LastHit = r;
     s_HasLastHit = true;
     s_HitCount += 1;
 
-    NetworkPlayer* attacker = Find(r.attackerObjectId);
-    NetworkPlayer* victim = Find(r.victimObjectId);
+    NetworkPlayer* attacker = Find(r.attackerObjectId, session);
+    NetworkPlayer* victim = Find(r.victimObjectId, session);
 
     if (r.blocked) {
         ImpactAudio::Play(ImpactSound::Block, r.point, k_BlockSound);
@@ -111,7 +117,7 @@ void CombatFeedback::OnHitReport(const HitReport& r) {
     }
 
     if (!Projectile(r) && type != ImpactType::Flat && r.depthCm > k_MinCoatDepthCm) {
-        if (NetworkSword* sword = FindSword(r.weaponObjectId)) {
+        if (NetworkSword* sword = FindSword(r.weaponObjectId, session)) {
             if (BladeBlood* blood = sword->Object().GetComponent<BladeBlood>()) {
                 const float length = std::max(sword->Def().bladeLength, 0.01f);
                 if (type == ImpactType::Thrust) {
@@ -166,11 +172,11 @@ void CombatFeedback::OnHitReport(const HitReport& r) {
     }
 }
 
-void CombatFeedback::OnClashReport(const ClashReport& r) {
+void CombatFeedback::OnClashReport(const ClashReport& r, const eng::NetSession* session) {
     if (!r.parry) return;
     ImpactAudio::Play(ImpactSound::Parry, r.point, eng::Clamp01(r.intensity));
-    NetworkSword* a = FindSword(r.swordAObjectId);
-    NetworkSword* b = FindSword(r.swordBObjectId);
+    NetworkSword* a = FindSword(r.swordAObjectId, session);
+    NetworkSword* b = FindSword(r.swordBObjectId, session);
     const bool shield = (a != nullptr && a->IsShield()) || (b != nullptr && b->IsShield());
     if (!shield) GoreFX::Sparks(r.point, eng::k_Up, eng::Clamp01(r.intensity + k_SparkLift), eng::Vec3(0.0f));
     const eng::Vec2 parry = GameConfig::Instance().handling.parryHaptic;

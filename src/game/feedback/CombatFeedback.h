@@ -10,6 +10,10 @@
 
 #include "game/net/records/Reports.h"
 
+namespace eng {
+class NetSession;
+}  // namespace eng
+
 namespace qm {
 
 class NetworkPlayer;
@@ -23,8 +27,12 @@ public:
     static constexpr float k_BlockHapticFor = 0.05f;  // s
     static constexpr float k_SeveredSpatter = 0.6f;   // added to the spatter of a cut or an artery
 
+    // Players and items are looked up in the session's spawned objects: the current session's, or
+    // the one that received the report (a host runs several in one process).
     static void OnHitReport(const HitReport& r);
+    static void OnHitReport(const HitReport& r, const eng::NetSession* session);
     static void OnClashReport(const ClashReport& r);
+    static void OnClashReport(const ClashReport& r, const eng::NetSession* session);
     static const HitReport& LastHit() { return s_LastHit; }
     static bool HasLastHit() { return s_HasLastHit; }
     static int HitCount() { return s_HitCount; }
@@ -33,6 +41,8 @@ public:
 
     static NetworkPlayer* Find(uint64_t id);
     static NetworkSword* FindSword(uint64_t id);
+    static NetworkPlayer* Find(uint64_t id, const eng::NetSession* session);
+    static NetworkSword* FindSword(uint64_t id, const eng::NetSession* session);
 
 private:
     static void HapticSword(NetworkPlayer* player, float amplitude, float seconds);

@@ -9,7 +9,6 @@
 #include "engine/scene/Transform.h"
 #include "engine/system/Time.h"
 #include "game/body/mannequin/Mannequin.h"
-#include "game/body/wounds/WoundDecal.h"
 #include "game/config/GameConfig.h"
 #include "game/core/BodyTables.h"
 #include "game/feedback/ImpactAudio.h"
@@ -130,9 +129,8 @@ void AvatarView::Wound(ImpactType type, int volume, uint16_t organs, eng::Vec3 p
     eng::Transform* bt = BoneTransform(bone);
     if (bt == nullptr) return;
 
-    const bool gore = GoreFX::On();
-    const GoreConfig* cfgPtr = GoreFX::Config();
-    if (!gore || cfgPtr == nullptr) {
+    const GoreConfig* cfgPtr = GoreFX::On() ? GoreFX::Config() : nullptr;
+    if (cfgPtr == nullptr) {
         // With gore off nothing is drawn, but treatment must still find the wound.
         const bool site = type == ImpactType::Flat ? organs != 0 : (bleed > k_SiteMinBleed || organs != 0);
         if (site) AddSite(bone, bt->InverseTransformPoint(point));
@@ -406,9 +404,9 @@ void AvatarView::AddSite(Bone bone, eng::Vec3 local) {
 }
 
 void AvatarView::Spatter(eng::Vec3 from, float amount) {
-    const GoreConfig* cfgPtr = GoreFX::Config();
+    const GoreConfig* cfgPtr = GoreFX::On() ? GoreFX::Config() : nullptr;
     Mannequin* body = mannequin.Get();
-    if (!GoreFX::On() || cfgPtr == nullptr || m_Dead || body == nullptr || !body->Built() || !cfgPtr->spatterAttacker) {
+    if (cfgPtr == nullptr || m_Dead || body == nullptr || !body->Built() || !cfgPtr->spatterAttacker) {
         return;
     }
     const std::shared_ptr<eng::Material> material = GoreFX::WoundMaterial();

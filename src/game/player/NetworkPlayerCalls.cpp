@@ -96,10 +96,10 @@ void NetworkPlayer::OwnerStruck(const HitReport& r) {
     }
 }
 
-// Both reports go to every client, so the object that carried one does not matter here.
-void NetworkPlayer::OnHitReport(const HitReport& r) { CombatFeedback::OnHitReport(r); }
+// Both reports go to every client, so the object that carried one matters only for its session.
+void NetworkPlayer::OnHitReport(const HitReport& r) { CombatFeedback::OnHitReport(r, Session()); }
 
-void NetworkPlayer::OnClashReport(const ClashReport& r) { CombatFeedback::OnClashReport(r); }
+void NetworkPlayer::OnClashReport(const ClashReport& r) { CombatFeedback::OnClashReport(r, Session()); }
 
 void NetworkPlayer::OnParryStun(const eng::Vec3& impulseDir, const uint64_t& itemObjectId) {
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) {
