@@ -50,8 +50,8 @@ void BM_ParticleSweep(benchmark::State& state) {
     const auto refill = [&] {
         while (system.ParticleCount() < count) {
             EmitParams p;
-            p.position = Vec3(random.Range(-8.0f, 8.0f), random.Range(0.05f, 2.5f), random.Range(-8.0f, 8.0f));
-            p.velocity = random.OnUnitSphere() * 2.5f;
+            p.position = Vec3(random.Range(-8.0f, 8.0f), random.Range(0.01f, 2.5f), random.Range(-8.0f, 8.0f));
+            p.velocity = random.OnUnitSphere() * 2.5f - Vec3(0.0f, 2.0f, 0.0f);  // mostly falling
             p.size = 0.008f;
             p.lifetime = 1e6f;
             system.Emit(p);
