@@ -71,17 +71,18 @@ void TrainingDummy::OnStart() {
     const eng::Quat headRot = eng::Euler(eng::Vec3(0.0f, yaw, 0.0f));
 
     BodyStateEstimator estimator(cfg);
-    const eng::Vec3 leftHand = estimator.RestHandPosition(true, headPos, headRot);
-    const eng::Vec3 rightHand = estimator.RestHandPosition(false, headPos, headRot);
-    const eng::Quat handRot = estimator.RestHandRotation();
     estimator.Reset();
-    estimator.Estimate(k_BuildStep, headPos, headRot, leftHand, false, rightHand, false, origin.y);
+    // The hands are untracked, so only the head turns the body; the rest places are read after
+    // the update, when they follow the body's yaw rather than a fresh estimator's zero.
+    estimator.Estimate(k_BuildStep, headPos, headRot, estimator.RestHandPosition(true, headPos, headRot), false,
+                       estimator.RestHandPosition(false, headPos, headRot), false, origin.y);
+    const eng::Quat handRot = estimator.RestHandRotation();
     PoseSnapshot s;
     s.headPos = headPos;
     s.headRot = headRot;
-    s.leftPos = leftHand;
+    s.leftPos = estimator.RestHandPosition(true, headPos, headRot);
     s.leftRot = handRot;
-    s.rightPos = rightHand;
+    s.rightPos = estimator.RestHandPosition(false, headPos, headRot);
     s.rightRot = handRot;
     estimator.WriteTo(s);
     Skeleton skeleton;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/math/Rotation.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "game/gore/Corpse.h"
@@ -20,7 +21,7 @@ using test::StandingAvatar;
 
 class TrainingDummyTest : public test::GoreTest {
 protected:
-    TrainingDummy& Dummy() {
+    TrainingDummy& Dummy(float yaw = 0.0f) {
         MakeHub();
         m_Avatar = std::make_unique<StandingAvatar>();
         test::GiveMaterials(*m_Avatar->body);
@@ -28,6 +29,7 @@ protected:
         m_Avatar->body->Build(AvatarConfig{});
         m_Avatar->view->mannequin = *m_Avatar->body;
         eng::GameObject& object = eng::GameObject::Create("Dummy");
+        object.GetTransform().SetRotation(eng::Euler(0.0f, yaw, 0.0f));
         TrainingDummy& dummy = object.AddComponent<TrainingDummy>();
         dummy.avatar = *m_Avatar->view;
         Step();
@@ -66,6 +68,19 @@ TEST_F(TrainingDummyTest, ItStandsUnaidedFallsWhenStruckAndGetsUp) {
     EXPECT_GT(HeadHeight(dummy), 1.4f) << "and stands again";
     const std::string report = dummy.Report();
     EXPECT_EQ(report.rfind("up, strength 1.00, head ", 0), 0u) << report;
+}
+
+TEST_F(TrainingDummyTest, ATurnedDummyStandsWithBothHandsAtItsSidesFacingItsYaw) {
+    TrainingDummy& dummy = Dummy(126.0f);
+    ASSERT_NE(dummy.Body(), nullptr);
+    const eng::Quat turn = eng::Euler(0.0f, 126.0f, 0.0f);
+    const eng::Vec3 right = turn * eng::k_Right;
+    const eng::Vec3 pelvis = dummy.Body()->BodyOf(Bone::Pelvis)->Position();
+    const eng::Vec3 left = dummy.Body()->BodyOf(Bone::HandL)->Position() - pelvis;
+    const eng::Vec3 rightHand = dummy.Body()->BodyOf(Bone::HandR)->Position() - pelvis;
+    EXPECT_LT(eng::Dot(left, right), -0.1f) << "the left hand hangs on the body's left";
+    EXPECT_GT(eng::Dot(rightHand, right), 0.1f) << "the right hand on its right";
+    EXPECT_NEAR(eng::Dot(left, turn * eng::k_Forward), eng::Dot(rightHand, turn * eng::k_Forward), 0.05f);
 }
 
 struct BlowCase {
