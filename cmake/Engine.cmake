@@ -46,3 +46,6 @@ qm_library(qm_xr DIRS engine/xr DEPS qm_tracking qm_render PRIVATE_DEPS PkgConfi
 # The flat interface drawn over the window (the only home of Dear ImGui and its SDL and OpenGL 3 back ends).
 pkg_check_modules(QM_GUI REQUIRED IMPORTED_TARGET imgui sdl2 epoxy)
 qm_library(qm_gui DIRS engine/gui DEPS qm_render PRIVATE_DEPS PkgConfig::QM_GUI)
+
+# Particles that strike the world: the sweep needs both the particle systems and the physics queries.
+qm_library(qm_particles DIRS engine/particles DEPS qm_render qm_physics)

@@ -1,8 +1,11 @@
 #include "content/FirstScene.h"
 
+#include "content/AvatarBody.h"
+#include "content/LobbyDummy.h"
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Boards.h"
 #include "content/ui/Splash.h"
@@ -63,6 +66,12 @@ void BuildFirstScene() {
     HangBoards(lobby, room);
     BuildDaylight();
     BuildSky();
+    // After the sun: the hub lights its blood by it.
+    BuildGoreHub();
+    // The player's own body in the lobby, until a room's player shows it.
+    BuildLobbyFigure(lobby);
+    // The training dummy on its stand, after the figure.
+    BuildLobbyDummy(lobby);
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.
     eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "content/AvatarBody.h"
 #include "content/art/ShapeBuilder.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/Material.h"
@@ -119,6 +120,7 @@ void BuildPlayer(eng::GameObject& root) {
     (void)capsule.SetHeight(AvatarView::k_BlockerMinHeight);
     capsule.SetCenter(eng::Vec3(0.0f, AvatarView::k_BlockerMinHeight * 0.5f, 0.0f));
     avatar.bodyBlocker = capsule;
+    AddAvatarBody(avatar);
 
     eng::Transform& head = avatar.bones[static_cast<size_t>(Bone::Head)].Get()->GetTransform();
     eng::Transform& hand = avatar.bones[static_cast<size_t>(Bone::HandL)].Get()->GetTransform();

@@ -89,7 +89,8 @@ TEST_F(ShotProcessTest, WithoutADisplayOnePictureIsWrittenAndTheProgramEnds) {
     const std::optional<int> exitCode = RunWithoutDisplay({"-shot", PathIn("lobby.png"), "-shotAt", "1"});
     ASSERT_EQ(exitCode, 0);
     EXPECT_TRUE(AnyLineHas(*m_Program, ", no window"));
-    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 0 at 1.0 s -> " + PathIn("lobby.png")));
+    // The lobby's training dummy reports its state with every picture.
+    EXPECT_TRUE(AnyLineHas(*m_Program, "[Quillmarch] shot 0 at 1.0 s -> " + PathIn("lobby.png") + " (dummy up, "));
     EXPECT_TRUE(AnyLineHas(*m_Program, "[Quillmarch] first frame at "));
     EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] stopped with exit code 0"));
     EXPECT_EQ(FilesWritten(), std::vector<std::string>{"lobby.png"});
@@ -101,11 +102,22 @@ TEST_F(ShotProcessTest, SeveralTimesGiveNumberedPicturesEqualTimesIncluded) {
         {"-shot", PathIn("a.png"), "-shotAt", "0.4,0.2,0.2", "-shotFrom", "1,2", "-shotLook", "0,1.5,8"});
     ASSERT_EQ(exitCode, 0);
     EXPECT_EQ(FilesWritten(), (std::vector<std::string>{"a_0.png", "a_1.png", "a_2.png"}));
-    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 1 at 0.2 s -> " + PathIn("a_1.png")));
-    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot 2 at 0.4 s -> " + PathIn("a_2.png")));
+    EXPECT_TRUE(AnyLineHas(*m_Program, "[Quillmarch] shot 1 at 0.2 s -> " + PathIn("a_1.png") + " (dummy "));
+    EXPECT_TRUE(AnyLineHas(*m_Program, "[Quillmarch] shot 2 at 0.4 s -> " + PathIn("a_2.png") + " (dummy "));
     for (const char* name : {"a_0.png", "a_1.png", "a_2.png"}) {
         EXPECT_EQ(ReadPngSize(m_Dir / name), (PngSize{1280, 720})) << name;
     }
+}
+
+TEST_F(ShotProcessTest, TheKnockCueFellsTheLobbyDummyBetweenTwoPictures) {
+    const std::optional<int> exitCode =
+        RunWithoutDisplay({"-shot", PathIn("k.png"), "-shotAt", "1,3", "-shotKnock", "1.5"});
+    ASSERT_EQ(exitCode, 0);
+    EXPECT_THAT(m_Program->Lines(), Contains("[Quillmarch] shot: dummy knocked down"));
+    EXPECT_TRUE(AnyLineHas(
+        *m_Program, "[Quillmarch] shot 0 at 1.0 s -> " + PathIn("k_0.png") + " (dummy up, strength 1.00, head 1."));
+    EXPECT_TRUE(AnyLineHas(
+        *m_Program, "[Quillmarch] shot 1 at 3.0 s -> " + PathIn("k_1.png") + " (dummy down, strength 0.00, head 0."));
 }
 
 TEST_F(ShotProcessTest, OnlyUnreadableTimesEndAtOnceWithNothingWritten) {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 
 #include "../engine/replication/NetFixture.h"
 #include "content/RigTemplate.h"
@@ -33,6 +34,7 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/player/ScriptedPoseSource.h"
 #include "game/server/ServerCombat.h"
+#include "game/server/rulings/CombatNames.h"
 
 namespace qm::test {
 
@@ -64,7 +66,13 @@ protected:
         eng::Templates::Register(k_TreatedPlayer, [](eng::GameObject& root) {
             root.AddComponent<eng::NetEntity>();
             NetworkPlayer& player = root.AddComponent<NetworkPlayer>();
-            player.avatar = &root.AddComponent<AvatarView>();
+            AvatarView& view = root.AddComponent<AvatarView>();
+            player.avatar = &view;
+            // The bones that carry the wound sites the hands press on.
+            for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {
+                view.bones[i] =
+                    &eng::GameObject::Create(std::string(CombatNames::Of(static_cast<Bone>(i))), &root.GetTransform());
+            }
         });
 
         eng::GameObject& rules = eng::GameObject::Create("Rules");

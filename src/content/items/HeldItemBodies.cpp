@@ -9,6 +9,8 @@
 
 #include <fmt/format.h>
 
+#include "content/gore/GoreArt.h"
+#include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/items/RangedParts.h"
 #include "engine/interaction/GrabInteractable.h"
@@ -18,8 +20,10 @@
 #include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "game/config/GameConfig.h"
 #include "game/config/ShieldDefinition.h"
 #include "game/core/Layers.h"
+#include "game/gore/BladeBlood.h"
 #include "game/weapons/BladeShape.h"
 #include "game/weapons/NetworkSword.h"
 #include "game/weapons/ShieldMesh.h"
@@ -238,6 +242,9 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     lodge.sword = &item;
     item.lodge = &lodge;
     AddRangedParts(root, item);
+    // The blade film follows the configured sword's profile, so only a blade of that shape wears it.
+    if (item.definition && SwordShapedBlade(*item.definition, GameConfig::Instance().sword))
+        root.AddComponent<BladeBlood>().material = GoreArt::Get().bladeFilm;
 }
 
 }  // namespace qm

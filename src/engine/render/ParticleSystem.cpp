@@ -88,6 +88,7 @@ bool ParticleSystem::Emit(const EmitParams& params) {
     p.startSize = std::max(params.size, 0.0f);
     p.lifetime = params.lifetime;
     p.noiseOffset = m_Random.Range(0.0f, 100.0f);
+    p.sheetPick = m_Random.Range(0.0f, 0.999f);
     m_Particles.push_back(p);
     m_MeshStale = true;
     m_BoundsStale = true;
@@ -146,11 +147,14 @@ void ParticleSystem::Simulate(float dt) {
     const float keep = s.drag > 0.0f ? std::exp(-s.drag * dt) : 1.0f;
     const float noiseStep = s.noiseStrength * dt;
     const float frequency = s.noiseFrequency;
+    const bool hooked = static_cast<bool>(m_StepHook);
+    if (hooked) m_Before.resize(m_Particles.size());
     size_t live = 0;
     for (size_t i = 0; i < m_Particles.size(); ++i) {
         Particle p = m_Particles[i];
         p.age += dt;
         if (p.age >= p.lifetime) continue;
+        if (hooked) m_Before[live] = p.position;
         p.velocity = (p.velocity + gravity * dt) * keep;
         p.position += p.velocity * dt;
         if (noiseStep != 0.0f) {
@@ -162,6 +166,13 @@ void ParticleSystem::Simulate(float dt) {
         m_Particles[live++] = p;
     }
     m_Particles.resize(live);
+    if (hooked) {
+        m_Before.resize(live);
+        // Copied first: the hook may replace itself or clear the system.
+        const StepHook hook = m_StepHook;
+        hook(std::span<Particle>(m_Particles), std::span<const Vec3>(m_Before), dt);
+        std::erase_if(m_Particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    }
     m_Time += dt;
 
     if (m_Playing) {
@@ -194,6 +205,8 @@ float ParticleSystem::SizeOf(const Particle& p) const {
 int ParticleSystem::SheetFrameOf(const Particle& p) const {
     const int frames = std::max(m_Settings.sheetColumns, 1) * std::max(m_Settings.sheetRows, 1);
     if (frames <= 1) return 0;
+    if (m_Settings.sheetRandomFrame)
+        return std::clamp(static_cast<int>(p.sheetPick * static_cast<float>(frames)), 0, frames - 1);
     const float cycles = IsFinite(m_Settings.sheetCycles) ? std::max(m_Settings.sheetCycles, 0.0f) : 1.0f;
     const float step = std::floor(Clamp01(p.LifeShare()) * static_cast<float>(frames) * cycles);
     return static_cast<int>(std::fmod(step, static_cast<float>(frames)));

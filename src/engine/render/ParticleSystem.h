@@ -9,6 +9,7 @@
 // rows. Facing the camera is the shader's work, so every eye of a headset sees the quads face on.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -69,6 +70,8 @@ struct ParticleSettings {
     int sheetColumns = 1;        // texture sheet cells, left to right, then top to bottom
     int sheetRows = 1;
     float sheetCycles = 1.0f;  // times the sheet runs through over a life
+    // Each particle keeps one cell picked at its birth instead of running through the sheet.
+    bool sheetRandomFrame = false;
 };
 
 struct Particle {
@@ -79,6 +82,7 @@ struct Particle {
     float lifetime = 1.0f;   // s
     float age = 0.0f;        // s
     float noiseOffset = 0.0f;
+    float sheetPick = 0.0f;  // 0..1, which cell a particle with a picked cell shows
 
     float LifeShare() const { return lifetime > 0.0f ? age / lifetime : 1.0f; }
 };
@@ -120,6 +124,13 @@ public:
     // frame's game time; tests may call it directly.
     void Simulate(float dt);
 
+    // Called inside every step once the particles have moved, with where each live one was when the
+    // step began (same order), so that a collision sweep sees exactly this step's motion. A particle
+    // whose age the hook carries to its lifetime dies at the end of the step.
+    using StepHook = std::function<void(std::span<Particle> particles, std::span<const Vec3> before, float dt)>;
+    void SetStepHook(StepHook hook) { m_StepHook = std::move(hook); }
+    bool HasStepHook() const { return static_cast<bool>(m_StepHook); }
+
     std::span<const Particle> Particles() const { return m_Particles; }
     int ParticleCount() const { return static_cast<int>(m_Particles.size()); }
     // What a particle looks like now, after the curves over its life.
@@ -141,6 +152,8 @@ private:
 
     ParticleSettings m_Settings;
     std::vector<Particle> m_Particles;
+    std::vector<Vec3> m_Before;  // positions at the start of the step, for the hook
+    StepHook m_StepHook;
     Random m_Random;
     bool m_Playing = false;
     float m_Time = 0.0f;       // s since Play, for the duration and the noise's scroll

@@ -103,7 +103,9 @@ ShotScript DebugShot::ReadScript() {
     script.from = Vec(CommandLine::Get("-shotFrom", ""), k_DefaultFrom);
     script.look = Vec(CommandLine::Get("-shotLook", ""), k_DefaultLook);
     script.times = Times(CommandLine::Get("-shotAt", k_DefaultTimes));
+    script.knockAt = Seconds(CommandLine::Get("-shotKnock", "")).value_or(-1.0);
     script.tabletAt = Seconds(CommandLine::Get("-shotTablet", "")).value_or(-1.0);
+    script.bloodAt = Seconds(CommandLine::Get("-shotBlood", "")).value_or(-1.0);
     script.commands = CameraCommands(CommandLine::Get("-shotCam", ""));
     script.overShoulder = CommandLine::Has("-shotHead");
     return script;

@@ -10,7 +10,9 @@
 //   -shotAt T,T,...     seconds of game time, "6" by default; unreadable items are skipped
 //   -shotFrom X,Y,Z     camera position relative to the lobby
 //   -shotLook X,Y,Z     point looked at, relative to the lobby
+//   -shotKnock T        when to knock the training dummy down
 //   -shotTablet T       when to toggle the capture tablet
+//   -shotBlood T        when to throw blood in front of the camera
 //   -shotCam T=CMD;...  commands for the tablet's pointer at given times
 //   -shotHead           each picture from over the player's right shoulder
 
@@ -34,7 +36,9 @@ struct ShotScript {
     eng::Vec3 from{0.0f};                     // m, camera position relative to the base point
     eng::Vec3 look{0.0f};                     // m, point looked at relative to the base point
     std::vector<double> times;                // s, ascending
+    double knockAt = -1;                      // s; -1 when not given
     double tabletAt = -1;                     // s; -1 when not given
+    double bloodAt = -1;                      // s; -1 when not given
     std::vector<ShotCameraCommand> commands;  // by time, ties in the order given
     bool overShoulder = false;                // each picture from over the player's right shoulder
 };

@@ -5,12 +5,15 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
+#include "game/gore/GoreFX.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
+#include "game/player/TrainingDummy.h"
 
 namespace qm {
 
@@ -18,7 +21,25 @@ namespace {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
 
+// The blood cue: where in front of the camera it starts (m along its axes) and how much.
+constexpr float k_BloodAhead = 1.4f;
+constexpr float k_BloodLeft = 0.35f;
+constexpr float k_BloodDown = 0.1f;
+constexpr float k_GoutRise = 0.5f;  // of world up added to the camera's right
+constexpr float k_GoutAmount = 1.5f;
+constexpr float k_SpurtRise = 0.3f;
+constexpr float k_SpurtDamage = 40.0f;
+constexpr float k_SpurtSpeed = 2.5f;  // m/s
+
 uint32_t LayerBit(int layer) { return static_cast<uint32_t>(Layers::Mask(layer)); }
+
+// A blow far past any knock-down threshold, to no part in particular.
+constexpr float k_KnockImpulse = 500.0f;
+
+TrainingDummy* FindDummy() {
+    const std::vector<TrainingDummy*> dummies = eng::Scene::FindAll<TrainingDummy>();
+    return dummies.empty() ? nullptr : dummies.front();
+}
 
 }  // namespace
 
@@ -56,7 +77,9 @@ void DebugShot::Runner::SetUp() {
     m_Target = eng::RenderTarget::Create(k_Width, k_Height, k_DepthBits);
 
     m_Start = eng::Time::Now();
+    m_KnockDone = false;
     m_TabletDone = false;
+    m_BloodDone = false;
     m_NextShot = 0;
     m_NextCommand = 0;
     if (m_Script.times.empty()) {
@@ -75,7 +98,28 @@ void DebugShot::Runner::Advance() {
     }
 }
 
+void DebugShot::Runner::ThrowBlood() {
+    const eng::Camera* camera = m_Camera.Get();
+    if (camera) {
+        const eng::Transform& t = camera->GetTransform();
+        const eng::Vec3 at = t.Position() + k_BloodAhead * t.Forward() - k_BloodLeft * t.Right() - k_BloodDown * t.Up();
+        GoreFX::Gout(at, t.Right() + k_GoutRise * eng::k_Up, k_GoutAmount);
+        GoreFX::Spurt(at, t.Right() + k_SpurtRise * eng::k_Up, k_SpurtDamage, k_SpurtSpeed);
+    }
+    eng::LogInfo("[Quillmarch] shot: blood thrown, gore on: {}", BoolText(GoreFX::On()));
+}
+
 void DebugShot::Runner::HandleCues(double elapsed) {
+    if (m_Script.knockAt >= 0 && !m_KnockDone && elapsed >= m_Script.knockAt) {
+        m_KnockDone = true;
+        TrainingDummy* dummy = FindDummy();
+        if (dummy != nullptr) dummy->Impact(nullptr, k_KnockImpulse);
+        eng::LogInfo("[Quillmarch] shot: dummy knocked down{}", dummy != nullptr ? "" : " (no dummy found)");
+    }
+    if (m_Script.bloodAt >= 0 && !m_BloodDone && elapsed >= m_Script.bloodAt) {
+        m_BloodDone = true;
+        ThrowBlood();
+    }
     if (m_Script.tabletAt >= 0 && !m_TabletDone && elapsed >= m_Script.tabletAt) {
         m_TabletDone = true;
         eng::LogInfo("[Quillmarch] shot: camera available {}, status: {}", BoolText(CaptureHook::Available()),
@@ -121,7 +165,9 @@ void DebugShot::Runner::TakeShot() {
         eng::LogError("[Quillmarch] shot {} at {:.1f} s could not be written to {}", index, at, path);
         return;
     }
-    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}", index, at, path);
+    const TrainingDummy* dummy = FindDummy();
+    eng::LogInfo("[Quillmarch] shot {} at {:.1f} s -> {}{}", index, at, path,
+                 dummy != nullptr ? " (dummy " + dummy->Report() + ")" : std::string());
 }
 
 void DebugShot::Runner::PlaceOverShoulder() {

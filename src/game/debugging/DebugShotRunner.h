@@ -51,6 +51,8 @@ private:
     // the end of this frame (or of the next, when this frame's end has passed).
     void Advance();
     void HandleCues(double elapsed);
+    // Blood thrown across the picture a little ahead of the camera.
+    void ThrowBlood();
     void TakeShot();
     void PlaceOverShoulder();
 
@@ -58,7 +60,9 @@ private:
     int m_NextShot = 0;
     size_t m_NextCommand = 0;
     double m_Start = 0;  // s of game time
+    bool m_KnockDone = false;
     bool m_TabletDone = false;
+    bool m_BloodDone = false;
     bool m_ShotDue = false;
     bool m_Finished = false;
     bool m_WriteFailed = false;

@@ -23,6 +23,7 @@ void LocalPlayerRig::OnCreate() {
         if (vitals.IsEmpty()) vitals = head->GetComponent<VitalsFx>();
     }
     RememberPose();
+    AddGoreGrabber();
     SetGhost(Hand::Left, false);
     SetGhost(Hand::Right, false);
 }

@@ -29,6 +29,7 @@ class Renderer;
 namespace qm {
 
 class DeathBlackout;
+class GoreGrabber;
 class VitalsFx;
 
 using ActionRef = std::optional<eng::InputAction>;
@@ -94,6 +95,11 @@ public:
     bool HandBusy(Hand hand) const;
     bool HandHolding(Hand hand) const;
     Hand HandOf(const eng::GrabInteractor* interactor) const;
+    // The gore piece that hand holds, or none; letting it fall without a throw. The rig adds its
+    // gore grabber at creation (LocalPlayerRigGore.cpp).
+    eng::Transform* GoreHeld(Hand hand) const;
+    void DropGore(Hand hand);
+    GoreGrabber* Grabber() const;
 
     // Commands.
     void SetControlsEnabled(bool on);
@@ -124,6 +130,8 @@ protected:
     void OnFrame() override;
 
 private:
+    void AddGoreGrabber();         // at creation (LocalPlayerRigGore.cpp)
+    eng::Ref<GoreGrabber> m_Gore;  // added at creation (LocalPlayerRigGore.cpp)
     std::vector<ActionRef*> Actions();
     eng::GrabInteractor* InteractorOf(Hand hand) const;
     const eng::GameObject* ControllerOf(Hand hand) const;

@@ -8,6 +8,7 @@
 #include "engine/tracking/DesktopDevice.h"
 #include "engine/tracking/TrackingSystem.h"
 #include "game/core/Layers.h"
+#include "game/gore/GoreFX.h"
 #include "game/net/NetClock.h"
 #include "game/player/AvatarView.h"
 #include "game/player/DeathBlackout.h"
@@ -95,6 +96,7 @@ void NetworkPlayer::OnSpawned() {
     if (AvatarView* view = avatar.Get()) {
         view->ownerId = NetId();
         view->lifeId = Life->lifeId;
+        view->SetBodyType(static_cast<BodyType>(Body.Value()));
         view->SetOwnerView(IsLocalHuman(), IsBot.Value());
     }
     if (HealthBar* bar = wristBar.Get()) bar->Object().SetActive(IsLocalHuman());
@@ -113,6 +115,9 @@ void NetworkPlayer::OnSpawned() {
     }
     OnHealthChanged(HealthState{}, Health.Value());
     OnNameChanged(PlayerName{}, DisplayName.Value());
+    // A body that joins already cut shows its cuts quietly.
+    if (AvatarView* view = avatar.Get())
+        view->ApplyDismember(DismemberState{}, Dismember.Value(), false, eng::Vec3(0.0f));
     ApplyDismemberConsequences(Dismember.Value());
     if (IsServer()) {
         if (ServerCombat* combat = ServerCombat::Instance()) combat->RegisterPlayer(*this);
@@ -127,6 +132,8 @@ void NetworkPlayer::OnDespawned() {
     if (IsServer()) {
         if (ServerCombat* combat = ServerCombat::Instance()) combat->UnregisterPlayer(*this);
     }
+    GoreFX::ClearOwner(&Object());
+    ResetInteractions();
     if (s_Local == this) {
         s_Local = nullptr;
         if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) {

@@ -210,6 +210,15 @@ public:
     // The toast after a bandage or tourniquet went on, `left` of that kind remaining.
     static std::string BandagedText(uint8_t left, bool tourniquet, bool stump);
 
+    // Carrying gore (NetworkPlayerCarry.cpp). The owner's gore grabber starts and ends a carry;
+    // every other peer shows the piece in that hand. ResetInteractions clears every interaction at
+    // death, respawn, despawn and knock-down and sends nothing.
+    void OwnerCarry(Hand hand, eng::Rigidbody* body, eng::Vec3 grabPoint, bool heavy);
+    void OwnerDrop(Hand hand, eng::Rigidbody* body);
+    eng::Transform* CarriedView(Hand hand) const;
+    void ReleaseAllCarried();
+    void ResetInteractions();
+
     // Remote calls. The handlers are public so that the call declarations can name them.
     void OnSubmitPose(const PoseSnapshot& s);
     void OnRelayPose(const PoseSnapshot& s);
@@ -233,6 +242,14 @@ public:
                          const WireHand& targetHand, const bool& on);
     void OnGrappled(const uint64_t& grabberId, const WireHand& grabberHand, const uint64_t& weaponId,
                     const WireHand& targetHand, const float& localY, const bool& on);
+    // Carrying gore (NetworkPlayerCarry.cpp). A carry that names no hand, or a pose that is not
+    // finite, is ignored; such a drop is not placed.
+    void OnCarry(const GoreCarry& c);
+    void OnCarryRelay(const GoreCarry& c);
+    void OnDrop(const WireHand& hand, const bool& placed, const eng::Vec3& pos, const eng::Quat& rot,
+                const eng::Vec3& vel, const eng::Vec3& ang);
+    void OnDropRelay(const WireHand& hand, const bool& placed, const eng::Vec3& pos, const eng::Quat& rot,
+                     const eng::Vec3& vel, const eng::Vec3& ang);
 
     eng::NetCall<&NetworkPlayer::OnSubmitPose> SubmitPoseRpc{this, eng::CallTarget::Server, eng::Delivery::Unreliable};
     eng::NetCall<&NetworkPlayer::OnRelayPose> RelayPoseRpc{this, eng::CallTarget::NotOwner, eng::Delivery::Unreliable};
@@ -251,6 +268,11 @@ public:
     eng::NetCall<&NetworkPlayer::OnGrappleEnd> GrappleEndRpc{this, eng::CallTarget::Server};
     eng::NetCall<&NetworkPlayer::OnGrappleResult> GrappleResultRpc{this, eng::CallTarget::Owner};
     eng::NetCall<&NetworkPlayer::OnGrappled> GrappledRpc{this, eng::CallTarget::Owner};
+    // Carrying gore.
+    eng::NetCall<&NetworkPlayer::OnCarry> CarryRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnCarryRelay> CarryRelayRpc{this, eng::CallTarget::NotOwner};
+    eng::NetCall<&NetworkPlayer::OnDrop> DropRpc{this, eng::CallTarget::Server};
+    eng::NetCall<&NetworkPlayer::OnDropRelay> DropRelayRpc{this, eng::CallTarget::NotOwner};
 
 protected:
     void OnCreate() override;
@@ -311,6 +333,13 @@ private:
     bool TryTakeSupply(LocalPlayerRig& rig, Hand hand, int i, eng::Vec3 p);
     // Late each frame with the pose just built, for the local human alive with avatar and rig.
     void UpdateSelfTreatment(const PoseSnapshot& s);
+
+    // Carrying gore (NetworkPlayerCarry.cpp): the viewer's side.
+    void BeginCarried(const GoreCarry& c);
+    void EndCarried(int i, bool placed, eng::Vec3 pos = eng::Vec3(0.0f), eng::Quat rot = eng::Quat::Identity(),
+                    eng::Vec3 vel = eng::Vec3(0.0f), eng::Vec3 ang = eng::Vec3(0.0f));
+    // At the end of every Display with an avatar.
+    void UpdateCarried();
 
     // Grapples (NetworkPlayerGrapples.cpp).
     void TryGrapple(Hand hand, int i, eng::Vec3 p);

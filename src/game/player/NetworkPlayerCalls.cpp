@@ -5,6 +5,7 @@
 #include "engine/system/Log.h"
 #include "game/accounts/AccountService.h"
 #include "game/core/BodyTables.h"
+#include "game/feedback/CombatFeedback.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/net/NetClock.h"
 #include "game/phys/PhysProp.h"
@@ -48,8 +49,11 @@ void NetworkPlayer::OnKnockChanged(const KnockState& previous, const KnockState&
     }
     if (s_Local == this && IsLocalHuman()) {
         if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) {
+            rig->DropGore(Hand::Left);
+            rig->DropGore(Hand::Right);
             PhysProp::DropHeld(Hand::Left);
             PhysProp::DropHeld(Hand::Right);
+            ResetInteractions();
             rig->SetControlsEnabled(false);
             rig->SendHaptic(Hand::Left, k_KnockPulse, k_KnockPulseTime);
             rig->SendHaptic(Hand::Right, k_KnockPulse, k_KnockPulseTime);
@@ -87,16 +91,15 @@ void NetworkPlayer::OwnerStruck(const HitReport& r) {
     if (struck == Hand::None) return;
     const eng::Vec3 blow = eng::LengthSquared(r.bladeVelocity) > k_MinBlowSquared ? r.bladeVelocity : r.penetrationDir;
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) item->OwnerDisarm(struck, blow);
+    if (s_Local == this) {
+        if (LocalPlayerRig* rig = LocalPlayerRig::Instance()) rig->DropGore(struck);
+    }
 }
 
-void NetworkPlayer::OnHitReport(const HitReport& r) {
-    // The combat feedback shows hits once it exists; the local victim may still lose its grip.
-    if (s_Local == this && r.victimObjectId == NetId()) OwnerStruck(r);
-}
+// Both reports go to every client, so the object that carried one matters only for its session.
+void NetworkPlayer::OnHitReport(const HitReport& r) { CombatFeedback::OnHitReport(r, Session()); }
 
-void NetworkPlayer::OnClashReport(const ClashReport&) {
-    // Clashes are felt through the combat feedback, which shows them once it exists.
-}
+void NetworkPlayer::OnClashReport(const ClashReport& r) { CombatFeedback::OnClashReport(r, Session()); }
 
 void NetworkPlayer::OnParryStun(const eng::Vec3& impulseDir, const uint64_t& itemObjectId) {
     for (NetworkSword* item : std::vector<NetworkSword*>(m_Items)) {

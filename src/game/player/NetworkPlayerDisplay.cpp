@@ -1,3 +1,4 @@
+#include <array>
 #include <limits>
 
 #include "engine/scene/GameObject.h"
@@ -34,7 +35,18 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
     SetHasDisplayPose(true);
     // The body is solved from a copy whose hands sit where they grip.
     PoseSnapshot s = raw;
-    for (const NetworkSword* item : m_Items) {
+    // Per hand: whether its fingers close, and around what.
+    std::array<bool, 2> holding{};
+    std::array<eng::Transform*, 2> held{};
+    if (m_Items.empty()) {
+        holding = {raw.Has(PoseFlags::LeftHolding), raw.Has(PoseFlags::RightHolding)};
+    }
+    for (NetworkSword* item : m_Items) {
+        const Hand viewHand = item->ViewHeldHand();
+        if (viewHand != Hand::None) {
+            holding[static_cast<size_t>(Index(viewHand))] = true;
+            held[static_cast<size_t>(Index(viewHand))] = &item->GetTransform();
+        }
         ItemPose itemPose;
         Hand gripHand = Hand::None;
         if (item->TryGetDisplayGrip(itemPose, gripHand) && gripHand != Hand::None) {
@@ -44,25 +56,55 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
         Hand supportHand = Hand::None;
         if (item->TryGetSupportGrip(raw, supportPose, supportHand) && supportHand != Hand::None) {
             SetHand(s, supportHand, supportPose);
+            holding[static_cast<size_t>(Index(supportHand))] = true;
+            held[static_cast<size_t>(Index(supportHand))] = &item->GetTransform();
         }
     }
     LocalPlayerRig* rig = LocalPlayerRig::Instance();
     if (s_Local == this && IsLocalHuman() && rig != nullptr) {
         for (Hand hand : {Hand::Left, Hand::Right}) {
+            const auto i = static_cast<size_t>(Index(hand));
+            if (eng::Transform* gore = rig->GoreHeld(hand)) {
+                holding[i] = true;
+                held[i] = gore;
+            } else if (GrabbingWith(hand)) {
+                holding[i] = true;
+                held[i] = GrabbedView(hand);
+            }
             bool support = false;
-            const PhysProp* prop = PhysProp::HeldBy(hand, support);
+            PhysProp* prop = PhysProp::HeldBy(hand, support);
+            if (prop == nullptr) continue;
+            holding[i] = true;
+            held[i] = &prop->GetTransform();
             ItemPose pose;
-            if (prop != nullptr && !support && prop->TryGetHandPose(hand, pose)) SetHand(s, hand, pose);
+            if (!support && prop->TryGetHandPose(hand, pose)) SetHand(s, hand, pose);
         }
     } else {
-        for (const NetworkProp* prop : std::vector<NetworkProp*>(NetworkProp::All())) {
+        for (Hand hand : {Hand::Left, Hand::Right}) {
+            const auto i = static_cast<size_t>(Index(hand));
+            if (held[i] != nullptr) continue;
+            if (eng::Transform* carried = CarriedView(hand)) {
+                holding[i] = true;
+                held[i] = carried;
+            }
+        }
+        holding[0] = holding[0] || raw.Has(PoseFlags::LeftHolding);
+        holding[1] = holding[1] || raw.Has(PoseFlags::RightHolding);
+        for (NetworkProp* prop : std::vector<NetworkProp*>(NetworkProp::All())) {
             if (prop->Hold->holder != NetId()) continue;
             for (Hand hand : {Hand::Left, Hand::Right}) {
                 ItemPose pose;
-                if (prop->TryGetHandPose(NetId(), hand, pose)) SetHand(s, hand, pose);
+                if (!prop->TryGetHandPose(NetId(), hand, pose)) continue;
+                SetHand(s, hand, pose);
+                holding[static_cast<size_t>(Index(hand))] = true;
+                held[static_cast<size_t>(Index(hand))] = &prop->GetTransform();
             }
         }
     }
+    // A bandage roll or a strap in the hand keeps the fingers closed round it.
+    const HealthState& health = Health.Value();
+    if (health.SupplyIn(Hand::Left) != Supply::None) holding[0] = true;
+    if (health.SupplyIn(Hand::Right) != Supply::None) holding[1] = true;
 
     BodySolver::Solve(s, m_Cfg.avatar, m_Skeleton);
     const KnockState knock = LiveKnock();
@@ -75,7 +117,12 @@ void NetworkPlayer::Display(const PoseSnapshot& raw) {
         m_TiltLift = frame->lift;
         Knockdown::Apply(m_Skeleton, knock, raw.time);
     }
-    if (AvatarView* view = avatar.Get()) view->Apply(m_Skeleton);
+    if (AvatarView* view = avatar.Get()) {
+        view->Apply(m_Skeleton);
+        view->SetHandPose(Hand::Left, raw.Grip(Hand::Left), raw.Trigger(Hand::Left), holding[0], held[0]);
+        view->SetHandPose(Hand::Right, raw.Grip(Hand::Right), raw.Trigger(Hand::Right), holding[1], held[1]);
+        UpdateCarried();
+    }
 }
 
 const BodyVolumes* NetworkPlayer::GetDisplayVolumes() {

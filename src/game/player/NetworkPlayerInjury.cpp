@@ -2,11 +2,13 @@
 #include "engine/math/Scalar.h"
 #include "engine/system/Time.h"
 #include "game/feedback/ImpactAudio.h"
+#include "game/player/AvatarView.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/IPoseSource.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/player/VitalsFx.h"
+#include "game/session/DedicatedServer.h"
 #include "game/ui/HealthBar.h"
 
 namespace qm {
@@ -50,6 +52,13 @@ void NetworkPlayer::OnHealthChanged(const HealthState& previous, const HealthSta
     }
     if (HealthBar* bar = overheadBar.Get()) bar->Set(health, max, current.bleedRate);
     if (HealthBar* bar = wristBar.Get()) bar->Set(health, max, current.bleedRate);
+    AvatarView* view = avatar.Get();
+    if (view != nullptr && !DedicatedServer::Active()) {
+        view->SetVitals(max > 0.0f ? health / max : 1.0f, current.bleedRate);
+        view->SetSupplies(current.bandages, current.tourniquets, current.SupplyIn(Hand::Left),
+                          current.SupplyIn(Hand::Right));
+        view->SetGuts(current.GutsOut());
+    }
 
     if (s_Local == this && IsLocalHuman()) {
         for (Hand hand : {Hand::Left, Hand::Right}) {

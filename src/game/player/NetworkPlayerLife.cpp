@@ -1,5 +1,6 @@
 #include "engine/scene/GameObject.h"
 #include "game/combat/WoundText.h"
+#include "game/gore/GoreFX.h"
 #include "game/phys/PhysProp.h"
 #include "game/player/AvatarView.h"
 #include "game/player/DeathBlackout.h"
@@ -115,10 +116,13 @@ void NetworkPlayer::OnDied(const PlayerLifeState& cur, bool lateJoin) {
         if (IsServer()) FinishDeath();
     }
     if (rig != nullptr) {
+        rig->DropGore(Hand::Left);
+        rig->DropGore(Hand::Right);
         PhysProp::DropHeld(Hand::Left);
         PhysProp::DropHeld(Hand::Right);
     }
     m_OwnerKnocked = false;
+    ResetInteractions();
     ApplyMoveScale();
     if (HealthBar* bar = overheadBar.Get()) bar->Object().SetActive(false);
     if (WorldText* label = nameLabel.Get()) label->Object().SetActive(false);
@@ -132,6 +136,7 @@ void NetworkPlayer::FinishDeath() {
     m_CorpseDue = false;
     AvatarView* view = avatar.Get();
     if (view == nullptr) return;
+    if (m_CorpseRagdoll) view->BeginRagdoll(m_AppliedLife.wound, Dismember.Value());
     view->SetDead(true);
 }
 
@@ -146,7 +151,13 @@ void NetworkPlayer::OnRespawned(const PlayerLifeState& cur) {
     RestoreScriptedHolds();
     m_OwnerKnocked = false;
 
-    if (AvatarView* view = avatar.Get()) view->SetDead(false);
+    ResetInteractions();
+    GoreFX::ClearOwner(&Object());
+    if (AvatarView* view = avatar.Get()) {
+        view->SetDead(false);
+        // The new body shows the cuts it has without any blood.
+        view->ApplyDismember(DismemberState{}, Dismember.Value(), false, eng::Vec3(0.0f));
+    }
     if (HealthBar* bar = overheadBar.Get()) bar->Object().SetActive(true);
     if (WorldText* label = nameLabel.Get()) label->Object().SetActive(true);
 
@@ -185,9 +196,12 @@ void NetworkPlayer::RestoreScriptedHolds() {
     m_CutHeldShield = false;
 }
 
-void NetworkPlayer::OnDismemberChanged(const DismemberState&, const DismemberState& current) {
+void NetworkPlayer::OnDismemberChanged(const DismemberState& previous, const DismemberState& current) {
+    if (AvatarView* view = avatar.Get()) view->ApplyDismember(previous, current, true, LastHitBladeVelocity);
     ApplyDismemberConsequences(current);
     FinishDeath();
+    // A new life: the gore of the old body goes with it.
+    if (previous.Any() && !current.Any()) GoreFX::ClearOwner(&Object());
 }
 
 void NetworkPlayer::ApplyDismemberConsequences(const DismemberState& d) {
@@ -226,8 +240,8 @@ void NetworkPlayer::OnNameChanged(const PlayerName&, const PlayerName& current) 
     label->SetText(WorldText::Literal(current.Text()), IsBot.Value() ? k_BotNameColor : k_HumanNameColor);
 }
 
-void NetworkPlayer::OnBodyChanged(const uint8_t&, const uint8_t&) {
-    // The body types are shown once the avatar's skin exists; nothing here depends on them yet.
+void NetworkPlayer::OnBodyChanged(const uint8_t&, const uint8_t& current) {
+    if (AvatarView* view = avatar.Get()) view->SetBodyType(static_cast<BodyType>(current));
 }
 
 }  // namespace qm

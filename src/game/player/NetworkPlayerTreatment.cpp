@@ -147,7 +147,8 @@ bool NetworkPlayer::TryTakeSupply(LocalPlayerRig&, Hand hand, int i, eng::Vec3 p
 
 void NetworkPlayer::UpdateSelfTreatment(const PoseSnapshot& s) {
     LocalPlayerRig* rig = LocalPlayerRig::Instance();
-    if (IsDead() || !avatar.Get() || !rig) return;
+    const AvatarView* view = avatar.Get();
+    if (IsDead() || !view || !rig) return;
     const float bleed = Health->bleedRate;
     if (bleed > k_BleedHintRate && !m_BleedHintShown) {
         Toast(
@@ -166,10 +167,14 @@ void NetworkPlayer::UpdateSelfTreatment(const PoseSnapshot& s) {
     for (const Hand hand : {Hand::Left, Hand::Right}) {
         const size_t i = static_cast<size_t>(Index(hand));
         const PoseFlags holding = hand == Hand::Left ? PoseFlags::LeftHolding : PoseFlags::RightHolding;
-        // The avatar does not keep wound sites of its own yet, so a closed free hand presses where it
-        // is and the server's reach to the nearest open wound decides whether it presses anything.
+        // A closed free hand presses only where the body shows a wound: an open one, or any limb wound
+        // under a tourniquet in that hand.
+        const eng::Vec3 at = s.HandPos(hand);
+        const bool nearWound =
+            view->OpenWoundNear(at, anatomy.bandageReach) ||
+            (Health->SupplyIn(hand) == Supply::Tourniquet && view->LimbWoundNear(at, anatomy.bandageReach));
         const bool presses = !HasAny(s.flags, holding) && rig->HandUsable(hand) && !rig->HandBusy(hand) &&
-                             rig->GetFingerInput(hand).grip > k_PressGrip && !GrabbingWith(hand);
+                             rig->GetFingerInput(hand).grip > k_PressGrip && !GrabbingWith(hand) && nearWound;
         if (!presses) {
             m_Pressing[i] = 0.0f;
             continue;
@@ -216,9 +221,11 @@ void NetworkPlayer::OnPressWound(const WireHand& hand) {
     if (ServerCombat* combat = ServerCombat::Instance()) combat->HandlePressure(*this, hand.value);
 }
 
-void NetworkPlayer::OnBandaged(const uint8_t& bone, const eng::Vec3&, const uint8_t& left, const bool& tourniquet,
+void NetworkPlayer::OnBandaged(const uint8_t& bone, const eng::Vec3& local, const uint8_t& left, const bool& tourniquet,
                                const bool& stump) {
-    if (DedicatedServer::Active() || !avatar.Get() || bone >= AvatarView::k_BoneCount) return;
+    AvatarView* view = avatar.Get();
+    if (DedicatedServer::Active() || !view || bone >= AvatarView::k_BoneCount) return;
+    view->Bandage(static_cast<Bone>(bone), local, tourniquet);
     m_Pressing = {0.0f, 0.0f};
     if (s_Local != this || !IsLocalHuman()) return;
     for (const Hand hand : {Hand::Left, Hand::Right}) Haptic(hand, k_BandagedPulse, k_BandagedPulseTime);

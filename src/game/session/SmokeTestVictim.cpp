@@ -8,6 +8,7 @@
 #include "game/combat/WoundText.h"
 #include "game/core/CommandLine.h"
 #include "game/core/Layers.h"
+#include "game/gore/Corpse.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/player/NetworkPlayer.h"
@@ -130,11 +131,10 @@ void SmokeTest::DeathRecord() {
                fmt::format("respawn scheduled {:.2f} s after death, expected 5", life.respawnTime - life.deathTime));
         return;
     }
-    // Corpses are not made yet: none lies here.
-    constexpr int k_Corpses = 0;
     Next(fmt::format("death {} confirmed ({}, wound: {}); view fading to black; controls locked; ", m_Deaths,
                      SpawnRules::CauseName(life.cause), WoundText::Describe(life.wound)) +
-         fmt::format("ragdoll corpses here: {}", k_Corpses) + (local.Dismember->Any() ? "; body was dismembered" : ""));
+         fmt::format("ragdoll corpses here: {}", Corpse::Count()) +
+         (local.Dismember->Any() ? "; body was dismembered" : ""));
 }
 
 void SmokeTest::RespawnStage() {

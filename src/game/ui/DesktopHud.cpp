@@ -1,4 +1,5 @@
 #include "game/ui/DesktopHud.h"
+#include "game/gore/GoreFX.h"
 
 #include <fmt/format.h>
 
@@ -9,6 +10,7 @@
 #include "engine/scene/Application.h"
 #include "game/accounts/AccountService.h"
 #include "game/combat/WoundText.h"
+#include "game/feedback/CombatFeedback.h"
 #include "game/net/NetClock.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
@@ -68,6 +70,9 @@ void DesktopHud::Draw(eng::Vec2 screen) {
         DrawRoom(*network, *session);
     } else {
         DrawLobby(*network);
+    }
+    if (CombatFeedback::HasLastHit()) {
+        eng::gui::Label(Text::StrikeText(CombatFeedback::LastHit(), CombatFeedback::HitCount()));
     }
     eng::gui::Separator();
     eng::gui::Hint(Text::k_Help);
@@ -141,6 +146,9 @@ void DesktopHud::DrawLobby(GameNetwork& network) {
 
 void DesktopHud::DrawRoom(GameNetwork& network, const eng::NetSession& session) {
     if (eng::gui::Button("Leave room")) network.Leave();
+    eng::gui::SameRow();
+    if (eng::gui::Button(GoreFX::LocalGoreEnabled ? "Gore: ON" : "Gore: OFF"))
+        GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled;
     if (NetworkPlayer* local = NetworkPlayer::Local()) {
         eng::gui::SameRow();
         if (eng::gui::Button("Kill me (K)")) local->DebugSuicideRpc();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/combat/HitResult.h"
@@ -19,10 +20,15 @@ constexpr double k_TreatTimeout = 8.0;                 // s of real time a treat
 constexpr eng::Vec3 k_ChestWound{0.0f, 0.15f, 0.12f};  // m in the chest's frame
 constexpr eng::Vec3 k_ArmWound{0.0f, 0.12f, 0.0f};     // m in the upper arm's frame
 
-// A slash by `attacker` on the victim's `bone` that bleeds steadily and never clots.
+// A slash by `attacker` on the victim's `bone` at world point `at` that bleeds steadily and never
+// clots. The report names the bone's first hit volume, so every peer's avatar keeps the wound there.
 void Wound(ServerCombat& combat, const NetworkPlayer& attacker, const NetworkPlayer& victim, Bone bone, eng::Vec3 local,
-           RegionType region) {
+           eng::Vec3 at, RegionType region) {
+    const auto& volumes = GameConfig::Instance().anatomy.volumes;
+    const auto volume = std::find_if(volumes.begin(), volumes.end(), [bone](const auto& v) { return v.bone == bone; });
     HitResult hit;
+    hit.contact.point = at;
+    hit.contact.volumeIndex = volume != volumes.end() ? static_cast<int>(volume - volumes.begin()) : -1;
     hit.attackerId = attacker.CombatId();
     hit.victimId = victim.CombatId();
     hit.swordId = 0;
@@ -52,7 +58,7 @@ class TreatmentCaseTest : public TreatmentTest, public ::testing::WithParamInter
 
 TEST_P(TreatmentCaseTest, APressedWoundABandageAndATourniquetEachSlowThePublishedBleeding) {
     const TreatCase& c = GetParam();
-    Wound(*m_Combat, *m_Bot, *m_Human, c.bone, c.local, c.region);
+    Wound(*m_Combat, *m_Bot, *m_Human, c.bone, c.local, ServerPoint(*m_Human, c.bone, c.local), c.region);
     ASSERT_TRUE(PumpUntil([&] { return m_Own->Health->bleedRate > 0.95f * k_WoundBleed; }));
     const float untreated = m_Own->Health->bleedRate;
     const uint8_t bandages = m_Own->Health->bandages;

@@ -1,0 +1,64 @@
+#include "content/AvatarBody.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/art/BodyMaterials.h"
+#include "content/characters/Characters.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "game/body/mannequin/Mannequin.h"
+#include "game/player/AvatarView.h"
+#include "game/player/LobbyBody.h"
+#include "game/server/rulings/CombatNames.h"
+#include "game/session/DedicatedServer.h"
+
+namespace qm {
+
+namespace {
+
+// Indexed by body type. A dedicated server never builds a body, so it makes no characters either.
+const std::vector<std::shared_ptr<CharacterModel>>& Characters() {
+    static const std::vector<std::shared_ptr<CharacterModel>> s_Characters = [] {
+        std::vector<std::shared_ptr<CharacterModel>> made;
+        if (DedicatedServer::Active()) return made;
+        made.push_back(MakeCharacter(BodyType::Male));
+        made.push_back(MakeCharacter(BodyType::Female));
+        return made;
+    }();
+    return s_Characters;
+}
+
+}  // namespace
+
+Mannequin& AddAvatarBody(AvatarView& avatar) {
+    auto& body = avatar.Object().AddComponent<Mannequin>();
+    body.view = avatar;
+    const BodyMaterials& materials = BodyMaterials::Get();
+    body.skin = materials.skin;
+    body.flesh = materials.flesh;
+    body.bone = materials.bone;
+    body.tissue = materials.tissue;
+    body.gut = materials.gut;
+    body.leather = materials.leather;
+    body.linen = materials.linen;
+    body.characters = Characters();
+    avatar.mannequin = body;
+    return body;
+}
+
+eng::GameObject& BuildLobbyFigure(eng::GameObject& parent) {
+    eng::GameObject& root = eng::GameObject::Create("LobbyFigure", &parent.GetTransform());
+    auto& avatar = root.AddComponent<AvatarView>();
+    // The bones hang under the figure, but each frame places them in the world itself.
+    for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {
+        const std::string name(CombatNames::Of(static_cast<Bone>(i)));
+        avatar.bones[i] = &eng::GameObject::Create(name, &root.GetTransform());
+    }
+    AddAvatarBody(avatar);
+    root.AddComponent<LobbyBody>().avatar = avatar;
+    return root;
+}
+
+}  // namespace qm

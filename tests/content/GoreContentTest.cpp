@@ -1,0 +1,222 @@
+// Blood and gore as the game ships them: the hub's gib definitions and pictures of blood, the
+// blade film on the blades it fits, and how spurts, streams, pools, gibs and a bloody blade look
+// in a lit room.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "../engine/render/RenderFixture.h"
+#include "../engine/render/SavePicture.h"
+#include "content/art/ContentMaterials.h"
+#include "content/art/ShapeBuilder.h"
+#include "content/gore/GoreArt.h"
+#include "content/gore/GoreHub.h"
+#include "content/gore/GoreTextures.h"
+#include "content/items/ContentTemplates.h"
+#include "content/world/Sky.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Texture.h"
+#include "engine/scene/Application.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "engine/system/Time.h"
+#include "game/config/GameConfig.h"
+#include "game/core/Layers.h"
+#include "game/gore/BladeBlood.h"
+#include "game/gore/GoreFX.h"
+
+namespace qm {
+namespace {
+
+using eng::Vec3;
+
+constexpr float k_Frame = 1.0f / 90.0f;  // s
+constexpr int k_Width = 480;             // px of the pictures
+constexpr int k_Height = 270;
+
+// Pixels that read as blood: clearly red, not the grey of the stone.
+int BloodPixels(const eng::Image& image) {
+    int count = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            if (c.r > 25 && c.r > 2 * c.g && c.r > 2 * c.b) ++count;
+        }
+    }
+    return count;
+}
+
+class GoreContent : public eng::test::RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        GameConfig::SetInstance(GameConfig::CreateDefault());
+        eng::Time::SetFixedStep(k_Frame);
+        eng::Application::StartUp();
+        eng::PhysicsWorld::Require();
+        Layers::ApplyCollisionMatrix();
+        BuildDaylight();
+        eng::GameObject& floor = eng::GameObject::Create("Floor");
+        floor.GetTransform().SetPosition({0.0f, -0.1f, 0.0f});
+        floor.AddComponent<eng::BoxCollider>().SetSize({12.0f, 0.2f, 12.0f});
+        ShapeBuilder slab(1);
+        slab.Box(0, Placement{}, {12.0f, 0.2f, 12.0f});
+        floor.AddComponent<eng::MeshFilter>(slab.ToMesh("Floor"));
+        floor.AddComponent<eng::MeshRenderer>(ContentMaterials::Get().stone);
+        BuildGoreHub();
+    }
+    void TearDown() override {
+        eng::Application::ShutDown();
+        RenderTest::TearDown();
+    }
+    static void Step(int frames) {
+        for (int i = 0; i < frames; ++i) eng::Application::StepFrame(k_Frame);
+    }
+    eng::Image Shot(Vec3 from, Vec3 at, const std::string& name) {
+        eng::Camera& camera = MakeCamera(from, k_Width);
+        camera.SetTarget(eng::RenderTarget::Create(k_Width, k_Height));
+        camera.GetTransform().SetRotation(eng::LookRotation(at - from));
+        camera.SetClear(eng::ClearMode::SolidColor);
+        camera.SetBackgroundColor({0.3f, 0.33f, 0.38f, 1.0f});
+        camera.SetClipPlanes(0.05f, 50.0f);
+        camera.SetPostProcessing(true);
+        const eng::Image image = Draw(camera);
+        eng::test::SavePicture(image, name);
+        eng::Scene::Destroy(camera.Object());
+        return image;
+    }
+};
+
+TEST_F(GoreContent, TheHubCarriesEveryKindOfGibAndItsMaterials) {
+    const GoreFX* hub = GoreFX::Instance();
+    ASSERT_NE(hub, nullptr);
+    for (GibKind kind : {GibKind::Meat, GibKind::Bone, GibKind::Flap, GibKind::Strand}) {
+        const auto count = std::count_if(hub->gibs.begin(), hub->gibs.end(),
+                                         [kind](const GibDef& d) { return d.kind == kind && d.mesh && d.mass > 0.0f; });
+        EXPECT_GE(count, 2) << GibKindName(kind);
+    }
+    for (const GibDef& d : hub->gibs) {
+        ASSERT_NE(d.mesh, nullptr);
+        EXPECT_EQ(static_cast<int>(d.materials.size()), d.mesh->SubMeshCount()) << d.mesh->Name();
+        EXPECT_LT(d.skinSlot, static_cast<int>(d.materials.size()));
+        for (const auto& m : d.materials) EXPECT_NE(m, nullptr);
+        // A gib is centimetres across.
+        const Vec3 e = d.mesh->GetBounds().extents;
+        EXPECT_GT(std::max({e.x, e.y, e.z}), 0.005f) << d.mesh->Name();
+        EXPECT_LT(std::max({e.x, e.y, e.z}), 0.06f) << d.mesh->Name();
+    }
+    EXPECT_NE(GoreFX::GutMaterial(), nullptr);
+    EXPECT_NE(GoreFX::TissueMaterial(), nullptr);
+    EXPECT_NE(GoreFX::WoundMaterial(), nullptr);
+    EXPECT_NE(hub->gibPhysics, nullptr);
+}
+
+TEST_F(GoreContent, EveryCellOfTheBloodPicturesHoldsBloodAndKeepsToItself) {
+    const auto coverage = [](const eng::Texture2D& t, int cells, int cell, bool border) {
+        const int side = t.Width() / cells;
+        const int ox = (cell % cells) * side;
+        const int oy = (cell / cells) * side;
+        int covered = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const bool edge = x == 0 || y == 0 || x == side - 1 || y == side - 1;
+                if (edge == border && t.GetPixel(ox + x, oy + y).a > 8) ++covered;
+            }
+        }
+        return covered;
+    };
+    const auto atlas = MakeBloodAtlas();
+    ASSERT_EQ(atlas->Width(), 4 * k_AtlasCellPixels);
+    for (int cell = 0; cell < 16; ++cell) {
+        EXPECT_GT(coverage(*atlas, 4, cell, false), 40) << cell;
+        EXPECT_EQ(coverage(*atlas, 4, cell, true), 0) << cell;
+    }
+    const auto drops = MakeDropSheet();
+    for (int cell = 0; cell < 4; ++cell) {
+        EXPECT_GT(coverage(*drops, 2, cell, false), 200) << cell;
+        EXPECT_EQ(coverage(*drops, 2, cell, true), 0) << cell;
+    }
+}
+
+TEST_F(GoreContent, OnlyBladesOfTheSwordsShapeWearTheFilm) {
+    RegisterContentTemplates();
+    const eng::GameObject* sword = eng::Templates::Peek(templates::k_Longsword);
+    ASSERT_NE(sword, nullptr);
+    const BladeBlood* film = sword->GetComponent<BladeBlood>();
+    ASSERT_NE(film, nullptr);
+    EXPECT_EQ(film->material, GoreArt::Get().bladeFilm);
+    for (std::string_view name : {templates::k_Axe, templates::k_Mace, templates::k_Spear, templates::k_Bow,
+                                  templates::k_Crossbow, templates::k_Shield}) {
+        const eng::GameObject* item = eng::Templates::Peek(name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->GetComponent<BladeBlood>(), nullptr) << name;
+    }
+}
+
+TEST_F(GoreContent, SpurtsFlyRedAndLandAsPools) {
+    Step(90);  // the decal budget fills
+    const Vec3 eye{0.0f, 1.3f, -2.2f};
+    const Vec3 at{0.0f, 0.6f, 0.5f};
+    const int clean = BloodPixels(Shot(eye, at, "gore_clean"));
+    GoreFX::Gout({-0.3f, 1.2f, 0.3f}, {1.0f, 0.5f, 0.0f}, 1.5f);
+    GoreFX::Spurt({-0.3f, 1.2f, 0.3f}, {1.0f, 0.3f, 0.2f}, 40.0f);
+    GoreFX::Mist({-0.3f, 1.2f, 0.3f}, {1.0f, 0.3f, 0.0f}, 1.0f);
+    Step(12);
+    // Close by, where the drops are more than a pixel across.
+    const int flying = BloodPixels(Shot({0.3f, 1.35f, -0.6f}, {0.0f, 1.2f, 0.4f}, "gore_spurt"));
+    EXPECT_GT(flying, clean + 200);
+    Step(180);
+    const eng::Image landed = Shot(eye, at, "gore_pools");
+    EXPECT_GT(BloodPixels(landed), clean + 500);
+    EXPECT_GT(GoreFX::Instance()->Pools().size(), 20u);
+}
+
+TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {
+    Step(90);
+    eng::GameObject& post = eng::GameObject::Create("Post");
+    post.GetTransform().SetPosition({0.4f, 1.0f, 0.6f});
+    GoreFX::Stream(nullptr, &post.GetTransform(), {0.4f, 1.0f, 0.6f}, {-0.6f, 0.4f, 0.0f}, 140.0f, 0.0f, 1.3f, true,
+                   BleedKind::Arterial);
+    eng::GameObject& pelvis = eng::GameObject::Create("Pelvis");
+    pelvis.GetTransform().SetPosition({0.9f, 0.2f, 1.4f});
+    GoreFX::DeathPool(nullptr, pelvis.GetTransform(), 1.0f);
+    GoreFX::Gibs(nullptr, {-0.5f, 0.6f, 0.6f}, {0.3f, 1.0f, -0.2f}, {}, GibMix{5, 3, 3, 2}, {0.85f, 0.66f, 0.55f, 1.0f},
+                 0.6f);
+    Step(30);
+    const Vec3 eye{0.0f, 1.25f, -1.4f};
+    const Vec3 at{0.1f, 0.4f, 0.8f};
+    const int jet = BloodPixels(Shot(eye, at, "gore_stream"));
+    EXPECT_GT(jet, 300);
+    Step(90 * 8);  // the death pool spreads, the gibs come to rest
+    const eng::Image rest = Shot(eye, at, "gore_rest");
+    EXPECT_GT(BloodPixels(rest), jet);
+    EXPECT_GE(GoreFX::GibCount(), 13);
+    eng::Image close = Shot({-0.5f, 0.45f, 0.2f}, {-0.5f, 0.0f, 0.8f}, "gore_gibs");
+    EXPECT_GT(BloodPixels(close), 200);
+}
+
+TEST_F(GoreContent, ABloodyBladeShowsItsFilm) {
+    RegisterContentTemplates();
+    eng::GameObject* sword =
+        eng::Templates::Instantiate(templates::k_Longsword, {0.0f, 0.9f, 0.3f}, eng::Euler(0.0f, 0.0f, -70.0f));
+    ASSERT_NE(sword, nullptr);
+    if (eng::Rigidbody* body = sword->GetComponent<eng::Rigidbody>()) body->SetKinematic(true);
+    Step(2);
+    const Vec3 eye{0.0f, 1.2f, -0.35f};
+    const Vec3 at{0.0f, 1.05f, 0.3f};
+    const int clean = BloodPixels(Shot(eye, at, "gore_blade_clean"));
+    BladeBlood* film = sword->GetComponent<BladeBlood>();
+    ASSERT_NE(film, nullptr);
+    film->AddCoat(0.25f, 0.75f, 1.0f);
+    Step(2);
+    const int wet = BloodPixels(Shot(eye, at, "gore_blade"));
+    EXPECT_GT(wet, clean + 300);
+}
+
+}  // namespace
+}  // namespace qm
