@@ -17,6 +17,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
+#include "game/gore/BladeBlood.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
 
@@ -122,14 +123,16 @@ TEST_F(ContentRenderTest, EveryModelIsATemplateThatDraws) {
         ASSERT_TRUE(eng::Templates::Has(name)) << name;
         eng::GameObject* object = eng::Templates::Instantiate(name, Vec3(0.0f), eng::Quat::Identity());
         ASSERT_NE(object, nullptr) << name;
-        // One model each; a bow's and a crossbow's string segments draw beside it.
+        // One model each; a bow's and a crossbow's string segments draw beside it, and a sword's
+        // blood film (hidden until the blade is bloodied).
         const auto renderers = object->GetComponentsInChildren<eng::MeshRenderer>();
         const auto model = std::find_if(renderers.begin(), renderers.end(), [&](const eng::MeshRenderer* r) {
             return r->Object().Name() == std::string(name) + "Model";
         });
         ASSERT_NE(model, renderers.end()) << name;
         const size_t strings = name == templates::k_Bow || name == templates::k_Crossbow ? 2u : 0u;
-        EXPECT_EQ(renderers.size(), 1u + strings) << name;
+        const size_t film = object->GetComponent<BladeBlood>() ? 1u : 0u;
+        EXPECT_EQ(renderers.size(), 1u + strings + film) << name;
         const eng::Mesh* mesh = (*model)->DrawMesh();
         ASSERT_NE(mesh, nullptr) << name;
         EXPECT_GT(mesh->TriangleCount(), 0) << name;

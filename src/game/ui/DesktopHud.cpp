@@ -1,4 +1,5 @@
 #include "game/ui/DesktopHud.h"
+#include "game/gore/GoreFX.h"
 
 #include <fmt/format.h>
 
@@ -145,6 +146,9 @@ void DesktopHud::DrawLobby(GameNetwork& network) {
 
 void DesktopHud::DrawRoom(GameNetwork& network, const eng::NetSession& session) {
     if (eng::gui::Button("Leave room")) network.Leave();
+    eng::gui::SameRow();
+    if (eng::gui::Button(GoreFX::LocalGoreEnabled ? "Gore: ON" : "Gore: OFF"))
+        GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled;
     if (NetworkPlayer* local = NetworkPlayer::Local()) {
         eng::gui::SameRow();
         if (eng::gui::Button("Kill me (K)")) local->DebugSuicideRpc();

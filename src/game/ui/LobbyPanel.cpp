@@ -1,4 +1,5 @@
 #include "game/ui/LobbyPanel.h"
+#include "game/gore/GoreFX.h"
 
 #include <fmt/format.h>
 
@@ -40,6 +41,8 @@ void LobbyPanel::OnCreate() {
             if (GameNetwork* network = GameNetwork::Instance()) network->Leave();
         });
     }
+    if (TouchButton* button = goreButton.Get())
+        m_Gore = button->Pressed.Subscribe([] { GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled; });
     if (TouchButton* button = micButton.Get()) {
         m_Mic = button->Pressed.Subscribe([] { VoiceSettings::SetMicEnabled(!VoiceSettings::MicEnabled()); });
     }
@@ -79,6 +82,10 @@ void LobbyPanel::Refresh() {
     if (TouchButton* button = leaveButton.Get()) {
         button->SetInteractable(listening);
         button->SetLabel("Leave room");
+    }
+    if (TouchButton* button = goreButton.Get()) {
+        button->SetSelected(GoreFX::LocalGoreEnabled);
+        button->SetLabel(GoreFX::LocalGoreEnabled ? "Gore on" : "Gore off");
     }
     if (TouchButton* button = micButton.Get()) {
         const bool on = VoiceSettings::MicEnabled();

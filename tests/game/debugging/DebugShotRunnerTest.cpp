@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "content/RigTemplate.h"
+#include "content/gore/GoreHub.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Application.h"
@@ -27,6 +29,7 @@
 #include "engine/tracking/TrackingSystem.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
+#include "game/gore/GoreFX.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
 
@@ -351,6 +354,48 @@ TEST_F(DebugShotRunnerTest, WithoutATabletTheCuesSaySo) {
         "[Quillmarch] shot: tablet shown False",
         "[Quillmarch] shot: camera 'list' -> no camera in this build",
         "[Quillmarch] shot 0 at 0.3 s -> " + PathIn("h.png"),
+    };
+    EXPECT_EQ(CueLines(m_Log), expected);
+}
+
+TEST_F(DebugShotRunnerTest, BloodIsThrownBeforeTheTabletComesOut) {
+    eng::Application::SetFirstScene([] { BuildGoreHub(); });
+    Start({"-shot", PathIn("b.png"), "-shotAt", "0.3", "-shotTablet", "0.1", "-shotBlood", "0.1"});
+    std::vector<eng::Vec3> drops;
+    eng::Vec3 push(0.0f);
+    for (int i = 0; i < k_MaxFrames && !eng::Application::QuitRequested() && drops.empty(); ++i) {
+        eng::Application::StepFrame(k_FrameStep);
+        for (const eng::Particle& p : GoreFX::Instance()->GetComponent<eng::ParticleSystem>()->Particles()) {
+            drops.push_back(p.position);
+            push += p.velocity;
+        }
+    }
+    const std::vector<std::string> lines = CueLines(m_Log);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "[Quillmarch] shot: blood thrown, gore on: True");
+    EXPECT_EQ(lines[1].rfind("[Quillmarch] shot: camera available", 0), 0u);
+    // A gout of 1.5 and a spurt of 40: 24 and 96 drops, 1.4 m ahead of the camera.
+    EXPECT_EQ(drops.size(), 120u);
+    const eng::GameObject* shotCamera = nullptr;
+    for (const eng::GameObject* root : eng::Scene::Roots()) {
+        if (root->Name() == "DebugShotCamera") shotCamera = root;
+    }
+    ASSERT_NE(shotCamera, nullptr);
+    const eng::Transform& t = shotCamera->GetTransform();
+    const eng::Vec3 start = t.Position() + 1.4f * t.Forward() - 0.35f * t.Right() - 0.1f * t.Up();
+    eng::Vec3 centre(0.0f);
+    for (const eng::Vec3& d : drops) centre += d / static_cast<float>(drops.size());
+    // At most a frame of flight from there, thrown toward the camera's right.
+    EXPECT_LT(eng::Distance(centre, start), 0.4f);
+    EXPECT_GT(eng::Dot(push / static_cast<float>(drops.size()), t.Right()), 1.0f);
+}
+
+TEST_F(DebugShotRunnerTest, WithoutAGoreHubTheBloodCueSaysSo) {
+    Start({"-shot", PathIn("c.png"), "-shotAt", "0.3", "-shotBlood", "0.1"});
+    RunToQuit();
+    const std::vector<std::string> expected = {
+        "[Quillmarch] shot: blood thrown, gore on: False",
+        "[Quillmarch] shot 0 at 0.3 s -> " + PathIn("c.png"),
     };
     EXPECT_EQ(CueLines(m_Log), expected);
 }

@@ -68,8 +68,8 @@ TEST_F(GoreGibTest, SpawnedGibsFlyAsPhysicalBodies) {
     EXPECT_NEAR(box->Size().x, 0.054f, 1e-6f);
     const auto* rb = gib->GetComponent<eng::Rigidbody>();
     EXPECT_FLOAT_EQ(rb->Mass(), 0.02f);
-    EXPECT_GT(rb->Velocity().z, 2.0f - 0.75f * 3.4f);  // inherits the part's motion
-    EXPECT_GT(rb->Velocity().y, 0.0f);
+    // The part's motion plus at most 3.4 m/s of throw and 1.4 m/s of lift.
+    EXPECT_LE(eng::Distance(rb->Velocity(), {0.0f, 0.0f, 2.0f}), 3.4f + 1.4f + 1e-4f);
     const eng::PropertySet* slot = gib->GetComponent<eng::MeshRenderer>()->SlotBlock(1);
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->GetColor("_BaseColor"), skin);

@@ -13,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/accounts/AccountService.h"
+#include "game/gore/GoreFX.h"
 #include "game/session/GameNetwork.h"
 #include "game/ui/LobbyPanel.h"
 #include "game/ui/MenuHeader.h"
@@ -156,6 +157,29 @@ TEST_F(MenuTest, TheInRoomMenuSwitchesTheMicrophoneAndStoresTheVolume) {
     Step();
     EXPECT_NEAR(VoiceSettings::Volume(), 1.5f, 0.01f);
     EXPECT_EQ(volume.valueText.Get()->Text(), "150%");
+}
+
+TEST_F(MenuTest, TheInRoomMenuSwitchesGoreForThisPlayer) {
+    eng::GameObject& board = eng::GameObject::Create("Menu");
+    board.GetTransform().SetPosition(k_Board);
+    LobbyPanel* panel = nullptr;
+    {
+        const eng::Scene::Batch batch;
+        panel = &board.AddComponent<LobbyPanel>();
+        panel->goreButton = &MakeButton(board, "", eng::Vec3(0.0f), ButtonLook::Tag);
+    }
+    GoreFX::LocalGoreEnabled = true;
+    Step();
+    TouchButton& gore = *panel->goreButton.Get();
+    EXPECT_EQ(gore.label.Get()->Text(), "Gore on");
+    EXPECT_TRUE(gore.Selected());
+    Poke(k_Board);
+    Withdraw();
+    EXPECT_FALSE(GoreFX::LocalGoreEnabled);
+    Step(30);
+    EXPECT_EQ(gore.label.Get()->Text(), "Gore off");
+    EXPECT_FALSE(gore.Selected());
+    GoreFX::LocalGoreEnabled = true;
 }
 
 TEST_F(MenuTest, TheHeaderShowsTheSignInStateOrTheProfile) {
