@@ -121,9 +121,11 @@ void AvatarView::ApplyDismember(const DismemberState& previous, const DismemberS
                                                            cutNormal, false, true);
                 eng::Vec3 axis = fling - cutNormal * eng::Dot(fling, cutNormal);
                 axis = eng::LengthSquared(axis) > 0.0001f ? eng::Normalized(axis) : bt->Right();
-                HangingLimb::Attach(owner, chain, static_cast<uint8_t>(bone), bt,
-                                    cutPoint + axis * (LimbRadius(bone) * k_HingeInset), limb, body->flesh,
-                                    mass * k_BreakPerKg + k_BreakBase, cfg.pieceLifetime);
+                if (limb != nullptr) {
+                    HangingLimb::Attach(owner, chain, static_cast<uint8_t>(bone), bt,
+                                        cutPoint + axis * (LimbRadius(bone) * k_HingeInset), limb, body->flesh,
+                                        mass * k_BreakPerKg + k_BreakBase, cfg.pieceLifetime);
+                }
             } else {
                 GoreFX::LaunchPiece(owner, *piece, v, random.InsideUnitSphere() * k_PieceSpin, mass, cutPoint,
                                     cutNormal, neck, false);

@@ -9,7 +9,9 @@
 
 #include "engine/scene/Transform.h"
 #include "game/body/wounds/WoundDecal.h"
+#include "game/gore/Corpse.h"
 #include "game/gore/GorePiece.h"
+#include "game/gore/HangingLimb.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "support/WoundScene.h"
 
@@ -250,6 +252,59 @@ TEST_F(AvatarWoundTest, ASeveredArmFliesOffBleedsAndARespawnLeavesTheBodyWholeAn
     EXPECT_EQ(GoreFX::PieceCount(), pieces);
     EXPECT_EQ(GoreFX::StreamCount(avatar->root), 0);
     EXPECT_TRUE(view.Sites().empty());
+}
+
+TEST_F(AvatarWoundTest, AHangingArmTornFreeIsTheSamePieceAndANeckNeverHangs) {
+    MakeWoundHub();
+    MakeAvatar();
+    AvatarView& view = *avatar->view;
+    const int pieces = GoreFX::PieceCount();
+    DismemberState hanging;
+    hanging.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, true));
+    view.ApplyDismember(DismemberState{}, hanging, true, eng::Vec3(0.0f));
+    eng::Rigidbody* limb = HangingLimb::PieceOf(avatar->root, LimbChain::LeftArm);
+    ASSERT_NE(limb, nullptr) << "the half-cut arm hangs by its flap";
+    EXPECT_EQ(GoreFX::PieceCount(), pieces + 1);
+
+    // The flap gives way at the same place: the hanging piece is freed, no second one is made.
+    DismemberState severed;
+    severed.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, false));
+    view.ApplyDismember(hanging, severed, true, {0, 0, 3});
+    EXPECT_EQ(HangingLimb::PieceOf(avatar->root, LimbChain::LeftArm), nullptr);
+    EXPECT_EQ(GoreFX::PieceCount(), pieces + 1);
+
+    // A neck cut marked hanging still flies free, as a head.
+    DismemberState neck = severed;
+    neck.Set(LimbChain::Neck, LimbCut::Make(Bone::Neck, 0.5f, {0, 1, 0}, true));
+    view.ApplyDismember(severed, neck, true, eng::Vec3(0.0f));
+    EXPECT_EQ(HangingLimb::PieceOf(avatar->root, LimbChain::Neck), nullptr);
+    EXPECT_EQ(GoreFX::PieceCount(), pieces + 2);
+}
+
+TEST_F(AvatarWoundTest, ABisectingDeathFallsAsACorpseCutAtTheWound) {
+    MakeWoundHub();
+    MakeAvatar();
+    AvatarView& view = *avatar->view;
+    const int corpses = Corpse::Count();
+    FatalWound wound;
+    wound.bone = static_cast<uint8_t>(Bone::Pelvis);
+    wound.flags = WoundFlags::Bisected;
+    wound.point = avatar->BoneOf(Bone::Pelvis)->TransformPoint({0.0f, 0.3f, 0.1f});
+    wound.impulse = {0, 0, 40};
+    view.BeginRagdoll(wound, DismemberState{});
+    view.SetDead(true);
+    Corpse* corpse = view.CurrentCorpse();
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(Corpse::Count(), corpses + 1);
+    ASSERT_TRUE(corpse->Trunk().has_value());
+    EXPECT_EQ(corpse->Trunk()->bone, Bone::Pelvis);
+    EXPECT_NEAR(corpse->Trunk()->y, 0.20f, 1e-5f);
+    EXPECT_GT(GoreFX::StreamCount(&corpse->Object()), 0) << "the cut trunk runs with blood";
+
+    // Revival forgets the corpse but leaves it in the world.
+    view.SetDead(false);
+    EXPECT_EQ(view.CurrentCorpse(), nullptr);
+    EXPECT_EQ(Corpse::Count(), corpses + 1);
 }
 
 }  // namespace
