@@ -180,7 +180,7 @@ TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {
     Step(90);
     eng::GameObject& post = eng::GameObject::Create("Post");
     post.GetTransform().SetPosition({0.4f, 1.0f, 0.6f});
-    GoreFX::Stream(nullptr, &post.GetTransform(), {0.4f, 1.0f, 0.6f}, {-0.6f, 0.4f, 0.0f}, 140.0f, 0.0f, 1.3f, true,
+    GoreFX::Stream(nullptr, &post.GetTransform(), {0.4f, 1.0f, 0.6f}, {-0.6f, 0.4f, 0.0f}, 40.0f, 0.0f, 1.3f, true,
                    BleedKind::Arterial);
     eng::GameObject& pelvis = eng::GameObject::Create("Pelvis");
     pelvis.GetTransform().SetPosition({0.9f, 0.2f, 1.4f});
@@ -196,6 +196,9 @@ TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {
     const eng::Image rest = Shot(eye, at, "gore_rest");
     EXPECT_GT(BloodPixels(rest), jet);
     EXPECT_GE(GoreFX::GibCount(), 13);
+    // The death pool is still there, under the rest.
+    EXPECT_FALSE(GoreFX::Instance()->Pools().front().round);
+    EXPECT_FLOAT_EQ(GoreFX::Instance()->Pools().front().life.y, GoreConfig{}.deathPoolSpreadTime);
     eng::Image close = Shot({-0.5f, 0.45f, 0.2f}, {-0.5f, 0.0f, 0.8f}, "gore_gibs");
     EXPECT_GT(BloodPixels(close), 200);
 }
