@@ -52,8 +52,8 @@ void main() {
     vec3 view = normalize(qm_CameraPos - v_World);
     vec3 h = normalize(l + view);
     float nl = max(dot(n, l), 0.0);
-    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), 90.0) * (0.15 + 0.85 * wet);
-    vec3 lit = albedo * (_QMSkyColor.rgb + _QMLightColor.rgb * nl) + spec;
+    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), 90.0) * (0.15 + 0.85 * wet);
+    vec3 lit = albedo * (_QMSkyColor.rgb + _QMLightColor.rgb * nl) + shine;
     qm_FragColor = vec4(lit, cover * mix(0.85, 0.97, wet));
 }
 #endif

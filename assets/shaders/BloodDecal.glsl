@@ -103,10 +103,10 @@ void main() {
     float nl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + view);
     float gloss = wet * (0.35 + 0.65 * thick);
-    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), mix(40.0, 160.0, gloss)) * gloss * 0.25;
+    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), mix(40.0, 160.0, gloss)) * gloss * 0.25;
     // A wet surface mirrors the sky a little at grazing angles.
     float fresnel = pow(1.0 - max(dot(n, view), 0.0), 5.0) * gloss * 0.3;
-    vec3 lit = albedo * (_QMSkyColor.rgb * 0.8 + _QMLightColor.rgb * nl * 0.85) + spec + _QMSkyColor.rgb * fresnel;
+    vec3 lit = albedo * (_QMSkyColor.rgb * 0.8 + _QMLightColor.rgb * nl * 0.85) + shine + _QMSkyColor.rgb * fresnel;
     float alpha = clamp(coverage * _BaseColor.a * mix(0.85, 1.0, thick), 0.0, 1.0);
     qm_FragColor = vec4(lit, alpha);
 }

@@ -44,8 +44,8 @@ void main() {
     float sheen = 0.75 + 0.25 * sin(_QMTime * 0.7 + v_World.x * 23.0 + v_World.y * 17.0 + v_World.z * 29.0);
     vec3 h = normalize(l + view);
     float power = exp2(_Smoothness * 8.0 + 2.0);
-    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), power) * _Smoothness * 0.55 * sheen;
-    vec3 lit = base.rgb * (_QMSkyColor.rgb * 0.7 + _QMLightColor.rgb * wrap) + base.rgb * scatter + spec;
+    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), power) * _Smoothness * 0.55 * sheen;
+    vec3 lit = base.rgb * (_QMSkyColor.rgb * 0.7 + _QMLightColor.rgb * wrap) + base.rgb * scatter + shine;
     qm_FragColor = vec4(lit, base.a);
 }
 #endif

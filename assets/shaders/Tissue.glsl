@@ -51,8 +51,8 @@ void main() {
     vec3 h = normalize(l + view);
     float power = exp2(_Smoothness * 9.0 + 2.0);
     float glint = step(0.55, grain) * 0.5 + 0.5;
-    vec3 spec = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), power) * _Smoothness * 0.5 * glint;
-    vec3 lit = base.rgb * (_QMSkyColor.rgb * 0.75 + _QMLightColor.rgb * nl) + spec;
+    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), power) * _Smoothness * 0.5 * glint;
+    vec3 lit = base.rgb * (_QMSkyColor.rgb * 0.75 + _QMLightColor.rgb * nl) + shine;
     qm_FragColor = vec4(lit, base.a);
 }
 #endif

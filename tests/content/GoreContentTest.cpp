@@ -11,6 +11,7 @@
 #include "../engine/render/SavePicture.h"
 #include "content/art/ContentMaterials.h"
 #include "content/art/ShapeBuilder.h"
+#include "content/gore/GibMeshes.h"
 #include "content/gore/GoreArt.h"
 #include "content/gore/GoreHub.h"
 #include "content/gore/GoreTextures.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
 #include "engine/system/Time.h"
+#include "game/body/tissue/Tissue.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
 #include "game/gore/BladeBlood.h"
@@ -180,7 +182,7 @@ TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {
     Step(90);
     eng::GameObject& post = eng::GameObject::Create("Post");
     post.GetTransform().SetPosition({0.4f, 1.0f, 0.6f});
-    GoreFX::Stream(nullptr, &post.GetTransform(), {0.4f, 1.0f, 0.6f}, {-0.6f, 0.4f, 0.0f}, 140.0f, 0.0f, 1.3f, true,
+    GoreFX::Stream(nullptr, &post.GetTransform(), {0.4f, 1.0f, 0.6f}, {-0.6f, 0.4f, 0.0f}, 40.0f, 0.0f, 1.3f, true,
                    BleedKind::Arterial);
     eng::GameObject& pelvis = eng::GameObject::Create("Pelvis");
     pelvis.GetTransform().SetPosition({0.9f, 0.2f, 1.4f});
@@ -196,6 +198,9 @@ TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {
     const eng::Image rest = Shot(eye, at, "gore_rest");
     EXPECT_GT(BloodPixels(rest), jet);
     EXPECT_GE(GoreFX::GibCount(), 13);
+    // The death pool is still there, under the rest.
+    EXPECT_FALSE(GoreFX::Instance()->Pools().front().round);
+    EXPECT_FLOAT_EQ(GoreFX::Instance()->Pools().front().life.y, GoreConfig{}.deathPoolSpreadTime);
     eng::Image close = Shot({-0.5f, 0.45f, 0.2f}, {-0.5f, 0.0f, 0.8f}, "gore_gibs");
     EXPECT_GT(BloodPixels(close), 200);
 }
@@ -216,6 +221,33 @@ TEST_F(GoreContent, ABloodyBladeShowsItsFilm) {
     Step(2);
     const int wet = BloodPixels(Shot(eye, at, "gore_blade"));
     EXPECT_GT(wet, clean + 300);
+}
+
+TEST_F(GoreContent, GutAndTissueDrawLit) {
+    // A lump of gut and a chunk of tissue, whose mesh reads its own cell of the tissue atlas.
+    const std::shared_ptr<eng::Mesh> meshes[] = {MeatGibMesh(0, false), Tissue::Blob(TissueCell::MuscleTube, 1)};
+    const std::shared_ptr<eng::Material> materials[] = {GoreFX::GutMaterial(), GoreFX::TissueMaterial()};
+    const Vec3 blob = meshes[1]->GetBounds().extents;
+    const float scales[] = {8.0f, 0.1f / std::max(0.001f, std::max({blob.x, blob.y, blob.z}))};
+    for (int i = 0; i < 2; ++i) {
+        eng::GameObject& object = eng::GameObject::Create("Lump");
+        object.GetTransform().SetPosition({-0.25f + 0.5f * static_cast<float>(i), 0.6f, 0.8f});
+        object.GetTransform().SetLocalScale(Vec3(scales[i]));
+        object.AddComponent<eng::MeshFilter>(meshes[i]);
+        object.AddComponent<eng::MeshRenderer>(materials[i]);
+    }
+    const eng::Image image = Shot({0.0f, 0.8f, -0.2f}, {0.0f, 0.6f, 0.8f}, "gore_gut_tissue");
+    // Both lumps show, each in its own half, in the reds and pinks of flesh.
+    int left = 0;
+    int right = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            if (c.r > 40 && c.r > c.g + 20 && c.r > c.b + 20) ++(x < image.width / 2 ? left : right);
+        }
+    }
+    EXPECT_GT(left, 500);
+    EXPECT_GT(right, 500);
 }
 
 }  // namespace

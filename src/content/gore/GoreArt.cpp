@@ -79,11 +79,11 @@ GoreArt Make() {
 
     const BodyMaterials& body = BodyMaterials::Get();
     for (int v = 0; v < k_Variants; ++v) {
-        art.gibs.push_back({GibKind::Meat, MeatGibMesh(v, false), {art.tissue}, -1, k_MeatMass});
+        art.gibs.push_back({GibKind::Meat, MeatGibMesh(v, false), {body.flesh}, -1, k_MeatMass});
         art.gibs.push_back({GibKind::Meat, MeatGibMesh(v, true), {body.flesh, body.skin}, 1, k_MeatMass});
         art.gibs.push_back({GibKind::Bone, BoneGibMesh(v), {body.bone}, -1, k_BoneMass});
         art.gibs.push_back({GibKind::Flap, FlapGibMesh(v), {body.skin, body.flesh}, 0, k_FlapMass});
-        art.gibs.push_back({GibKind::Strand, StrandGibMesh(v), {art.tissue}, -1, k_StrandMass});
+        art.gibs.push_back({GibKind::Strand, StrandGibMesh(v), {body.flesh}, -1, k_StrandMass});
     }
     return art;
 }

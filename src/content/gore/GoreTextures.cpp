@@ -97,13 +97,13 @@ Blood StreakCell(float u, float v, const TileNoise& noise, const std::vector<eng
     Blood b;
     if (v <= head && v >= tail - 0.05f) {
         const float along = eng::Clamp01((v - tail) / (head - tail));
-        const float half = (0.025f + 0.075f * std::pow(along, 1.5f)) * (0.85f + 0.3f * noise.At(v, 0.2f, 3));
+        const float half = (0.04f + 0.07f * along) * (0.75f + 0.5f * noise.At(v, 0.2f, 3));
         const float dx = std::fabs(u - 0.5f - 0.02f * (noise.At(v * 2.0f, 0.5f) - 0.5f));
         b.cover = (1.0f - Smooth(half - 0.006f, half + 0.006f, dx)) * Smooth(tail - 0.05f, tail + 0.02f, v);
         b.thick = eng::Clamp01(1.0f - dx / std::max(half, 1e-3f)) * (0.4f + 0.5f * along);
         b.order = eng::Clamp01(0.2f + 0.8f * (1.0f - along));
     }
-    Blood h = Blob(u, v, 0.5f, head, 0.1f, 0.18f, noise, 0.8f, 0.3f);
+    Blood h = Blob(u, v, 0.5f, head, 0.115f, 0.3f, noise, 0.8f, 0.3f);
     h.thick = std::min(1.0f, h.thick * 1.1f);
     b = Merge(b, h);
     for (const eng::Vec4& dot : dots) {
