@@ -105,8 +105,9 @@ TEST_F(ContentRenderTest, FirstSceneHasItsRoomsLightsAndCamera) {
     eng::Camera& shot = Look(base + Vec3(-0.4f, 1.9f, 0.6f), base + Vec3(-3.0f, 0.8f, 1.6f));
     const eng::Image picture = Draw(shot);
     EXPECT_EQ(shot.LastStats().skipped, 0);
-    // The display weapons on the rack take one or two calls each.
-    EXPECT_LE(shot.LastStats().drawCalls, 40);
+    // The display weapons on the rack take one or two calls each; the training dummy in view is a
+    // whole character, a call for each of its material slots.
+    EXPECT_LE(shot.LastStats().drawCalls, 60);
     int lit = 0;
     for (int y = 0; y < 64; y += 8) {
         for (int x = 0; x < 64; x += 8) {
