@@ -57,10 +57,9 @@ void CharacterPreview::OnStart() {
         m_Bones[static_cast<size_t>(i)] = &bone;
     }
     m_Started = true;
-    // A type asked for before the start is built now; otherwise the man is shown.
-    const BodyType wanted = m_Has ? m_Shown : BodyType::Male;
-    m_Has = false;
-    Show(wanted);
+    // A type asked for before the start stays recorded and the board's next request builds it;
+    // only a figure nobody asked about shows the man.
+    if (!m_Has) Show(BodyType::Male);
 }
 
 void CharacterPreview::Show(BodyType type) {

@@ -5,6 +5,7 @@
 #include "game/config/GameConfig.h"
 #include "game/ui/DesktopHud.h"
 #include "game/ui/DesktopHudText.h"
+#include "game/ui/ShopBoard.h"
 
 namespace qm {
 
@@ -25,12 +26,13 @@ void DesktopHud::ShopGui(AccountService& acc, const ProfileDto& p) {
                 // A shield is never a primary; its row keeps the column free so the buttons line up.
                 eng::gui::Gap(DesktopHud::k_PrimaryWidth);
             } else if (eng::gui::Button("Primary", DesktopHud::k_PrimaryWidth, row)) {
-                const std::string other = p.secondary == entry.id ? p.primary : p.secondary;
-                acc.Equip(entry.id, other);
+                ShopBoard::EquipPrimary(acc, p, entry.id);
             }
             eng::gui::SameRow();
-            if (eng::gui::Button("Secondary", DesktopHud::k_SecondaryWidth, row) && entry.id != p.primary) {
-                acc.Equip(p.primary, entry.id);
+            // The same swap as the shop board: the current primary as secondary trades places
+            // with the old secondary.
+            if (eng::gui::Button("Secondary", DesktopHud::k_SecondaryWidth, row)) {
+                ShopBoard::EquipSecondary(acc, p, entry.id);
             }
         } else {
             eng::gui::SameRow();

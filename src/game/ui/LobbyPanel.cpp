@@ -65,7 +65,8 @@ void LobbyPanel::OnFrame() {
 
 void LobbyPanel::Refresh() {
     const eng::NetSession* session = Session();
-    const bool listening = session && session->IsListening();
+    // A session that has started counts as in a room until it is offline again, shutting down included.
+    const bool listening = session && session->IsRunning();
     const GameNetwork* network = GameNetwork::Instance();
     if (WorldText* line = status.Get(); line && network) {
         const ShardMatchmaker* matchmaker = ShardMatchmaker::Instance();

@@ -32,25 +32,35 @@ ItemKind ShopBoard::KindOf(std::string_view id) {
 
 void ShopBoard::EquipPrimary(const std::string& id) {
     AccountService* accounts = AccountService::Instance();
-    if (!accounts || !accounts->Profile() || KindOf(id) == ItemKind::Shield) return;
-    const ProfileDto& profile = *accounts->Profile();
-    // Equipping the secondary as primary swaps the two hands.
-    const std::string other = profile.secondary == id ? profile.primary : profile.secondary;
-    accounts->Equip(id, other);
+    if (!accounts || !accounts->Profile()) return;
+    // A copy: the request may replace the profile it was read from.
+    const ProfileDto profile = *accounts->Profile();
+    EquipPrimary(*accounts, profile, id);
 }
 
 void ShopBoard::EquipSecondary(const std::string& id) {
     AccountService* accounts = AccountService::Instance();
     if (!accounts || !accounts->Profile()) return;
-    const ProfileDto& profile = *accounts->Profile();
+    const ProfileDto profile = *accounts->Profile();
+    EquipSecondary(*accounts, profile, id);
+}
+
+void ShopBoard::EquipPrimary(AccountService& accounts, const ProfileDto& profile, const std::string& id) {
+    if (KindOf(id) == ItemKind::Shield) return;
+    // Equipping the secondary as primary swaps the two hands.
+    const std::string other = profile.secondary == id ? profile.primary : profile.secondary;
+    accounts.Equip(id, other);
+}
+
+void ShopBoard::EquipSecondary(AccountService& accounts, const ProfileDto& profile, const std::string& id) {
     if (id == profile.primary) {
         // The old secondary moves to the first hand, which neither nothing nor a shield can take.
         const std::string moved = profile.secondary;
         if (moved.empty() || KindOf(moved) == ItemKind::Shield) return;
-        accounts->Equip(moved, id);
+        accounts.Equip(moved, id);
         return;
     }
-    accounts->Equip(profile.primary, id);
+    accounts.Equip(profile.primary, id);
 }
 
 std::string ShopBoard::Name(const WeaponCatalog* cat, std::string_view id) {

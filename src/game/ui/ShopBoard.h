@@ -14,6 +14,8 @@
 
 namespace qm {
 
+class AccountService;
+struct ProfileDto;
 class TouchButton;
 struct WeaponCatalog;
 class WorldText;
@@ -38,6 +40,10 @@ public:
     static ItemKind KindOf(std::string_view id);
     static void EquipPrimary(const std::string& id);
     static void EquipSecondary(const std::string& id);
+    // The same requests for a given service and the profile it holds; the desktop overlay's shop
+    // sends its equips through these too, so both shops swap alike.
+    static void EquipPrimary(AccountService& accounts, const ProfileDto& profile, const std::string& id);
+    static void EquipSecondary(AccountService& accounts, const ProfileDto& profile, const std::string& id);
     static std::string Name(const WeaponCatalog* cat, std::string_view id);
     void Refresh();
 

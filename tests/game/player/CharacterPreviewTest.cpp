@@ -35,13 +35,18 @@ protected:
     std::shared_ptr<const CharacterModel> m_Woman = MakeCharacterMeshes(BodyType::Female);
 };
 
-TEST_F(CharacterPreviewTest, AskedBeforeItStartsItBuildsThatBodyAndNotTheDefault) {
+TEST_F(CharacterPreviewTest, AskedBeforeItStartsItSkipsTheDefaultAndTheNextRequestBuilds) {
     CharacterPreview& preview = Make({m_Man, m_Woman}, true);
     EXPECT_FALSE(preview.HasBody());
     EXPECT_EQ(preview.Shown(), BodyType::Female);
     Step();
+    EXPECT_FALSE(preview.HasBody()) << "the start must not build the man over the recorded choice";
+    EXPECT_EQ(preview.Shown(), BodyType::Female);
+    preview.Show(BodyType::Female);
     ASSERT_TRUE(preview.HasBody());
     EXPECT_EQ(preview.Shown(), BodyType::Female);
+    ASSERT_NE(Skin(preview), nullptr);
+    EXPECT_EQ(Skin(preview)->SharedMesh().get(), m_Woman->body.get());
     ASSERT_NE(preview.Pivot(), nullptr);
     EXPECT_NE(preview.Pivot()->GetTransform().FindChild("FootR"), nullptr);
 }
@@ -72,9 +77,11 @@ TEST_F(CharacterPreviewTest, AMissingEntryFallsBackToAnAssetThereIs) {
         {{m_Man, nullptr}, m_Man.get()},  // an empty entry: the first
     };
     for (const Case& c : cases) {
-        CharacterPreview& preview = Make(c.characters, true);
+        CharacterPreview& preview = Make(c.characters, false);
         Step();
+        preview.Show(BodyType::Female);
         ASSERT_TRUE(preview.HasBody());
+        ASSERT_EQ(preview.Shown(), BodyType::Female);
         const eng::SkinnedMeshRenderer* skin = Skin(preview);
         ASSERT_NE(skin, nullptr);
         EXPECT_EQ(skin->SharedMesh().get(), c.shown->body.get());
