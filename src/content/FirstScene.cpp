@@ -1,5 +1,6 @@
 #include "content/FirstScene.h"
 
+#include "content/DebugView.h"
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
@@ -47,6 +48,8 @@ void BuildFirstScene() {
     if (DedicatedServer::Active()) return;
     BuildDaylight();
     BuildSky();
+    // Off until someone switches it on; a host's server hands it its blade sweeps.
+    BuildDebugView();
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.
     eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test

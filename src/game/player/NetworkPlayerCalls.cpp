@@ -5,6 +5,7 @@
 #include "engine/system/Log.h"
 #include "game/accounts/AccountService.h"
 #include "game/core/BodyTables.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/net/NetClock.h"
 #include "game/phys/PhysProp.h"
@@ -90,12 +91,13 @@ void NetworkPlayer::OwnerStruck(const HitReport& r) {
 }
 
 void NetworkPlayer::OnHitReport(const HitReport& r) {
+    if (CombatDebugView* view = CombatDebugView::Instance()) view->AddHit(r);
     // The combat feedback shows hits once it exists; the local victim may still lose its grip.
     if (s_Local == this && r.victimObjectId == NetId()) OwnerStruck(r);
 }
 
-void NetworkPlayer::OnClashReport(const ClashReport&) {
-    // Clashes are felt through the combat feedback, which shows them once it exists.
+void NetworkPlayer::OnClashReport(const ClashReport& r) {
+    if (CombatDebugView* view = CombatDebugView::Instance()) view->AddClash(r);
 }
 
 void NetworkPlayer::OnParryStun(const eng::Vec3& impulseDir, const uint64_t& itemObjectId) {

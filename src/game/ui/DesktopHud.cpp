@@ -9,6 +9,7 @@
 #include "engine/scene/Application.h"
 #include "game/accounts/AccountService.h"
 #include "game/combat/WoundText.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/net/NetClock.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
@@ -141,6 +142,8 @@ void DesktopHud::DrawLobby(GameNetwork& network) {
 
 void DesktopHud::DrawRoom(GameNetwork& network, const eng::NetSession& session) {
     if (eng::gui::Button("Leave room")) network.Leave();
+    eng::gui::SameRow();
+    if (eng::gui::Button(Text::DebugCaption(CombatDebugView::Enabled()))) CombatDebugView::Toggle();
     if (NetworkPlayer* local = NetworkPlayer::Local()) {
         eng::gui::SameRow();
         if (eng::gui::Button("Kill me (K)")) local->DebugSuicideRpc();

@@ -8,6 +8,7 @@
 #include "engine/system/Time.h"
 #include "game/accounts/AccountService.h"
 #include "game/core/CaptureHook.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/NetSessionOwner.h"
 #include "game/session/ShardMatchmaker.h"
@@ -40,6 +41,7 @@ void LobbyPanel::OnCreate() {
             if (GameNetwork* network = GameNetwork::Instance()) network->Leave();
         });
     }
+    if (TouchButton* button = debugButton.Get()) m_Debug = button->Pressed.Subscribe([] { CombatDebugView::Toggle(); });
     if (TouchButton* button = micButton.Get()) {
         m_Mic = button->Pressed.Subscribe([] { VoiceSettings::SetMicEnabled(!VoiceSettings::MicEnabled()); });
     }
@@ -79,6 +81,10 @@ void LobbyPanel::Refresh() {
     if (TouchButton* button = leaveButton.Get()) {
         button->SetInteractable(listening);
         button->SetLabel("Leave room");
+    }
+    if (TouchButton* button = debugButton.Get()) {
+        button->SetSelected(CombatDebugView::Enabled());
+        button->SetLabel(CombatDebugView::Enabled() ? "Debug on" : "Debug off");
     }
     if (TouchButton* button = micButton.Get()) {
         const bool on = VoiceSettings::MicEnabled();
