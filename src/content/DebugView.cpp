@@ -12,9 +12,9 @@
 namespace qm {
 namespace {
 
-// Small enough that the four or five lines of a hit sit beside a head without hiding it, large
-// enough to read from a sword's length away.
-constexpr float k_LabelLineHeight = 0.022f;  // m
+// The four or five lines of a hit stay readable from a couple of steps away, where one stands to
+// watch a fight, and still leave the struck body in view.
+constexpr float k_LabelLineHeight = 0.035f;  // m
 
 void BuildHitLabel(eng::GameObject& root) {
     root.SetLayer(Layers::DebugViz);

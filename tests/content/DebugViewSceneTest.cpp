@@ -1,7 +1,7 @@
-// The combat debug view in the first scene, one process hosting its room on loopback: the training
-// dummy swings at the host's player while the view is on. The server's sweeps, the dummy's hit and
-// organ volumes, the blades' trails and the hits reach the view; the host's own body is never
-// outlined; and the screenshot tool's camera shows none of it.
+// The combat debug view of the first scene over loopback, one process: the scene as a room with a
+// player who joins and stands as its headset would, and the training dummy swinging at it while the
+// view is on. The room's sweeps, the dummy's hit and organ volumes, the blades' trails and the
+// hits the player receives all reach the view, and the screenshot tool's camera shows none of it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "../game/session/SessionFixture.h"
+#include "content/DebugView.h"
 #include "content/FirstScene.h"
 #include "engine/math/Rotation.h"
 #include "engine/render/Camera.h"
@@ -29,6 +30,7 @@
 #include "game/debugging/CombatDebugView.h"
 #include "game/debugging/DebugLines.h"
 #include "game/debugging/DebugShot.h"
+#include "game/debugging/DebugShotRunner.h"
 #include "game/net/NetClock.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/player/ScriptedPoseSource.h"
@@ -44,9 +46,10 @@ constexpr double k_FightTimeout = 40;  // s of scripted swings
 constexpr int k_PictureWidth = 960;    // px
 constexpr int k_PictureHeight = 640;   // px
 
-NetworkPlayer* Find(bool bot) {
+// A session's copy of the human, or of the dummy.
+NetworkPlayer* CopyOn(const eng::NetSession& session, bool bot) {
     for (NetworkPlayer* player : NetworkPlayer::All()) {
-        if (player->IsBot.Value() == bot && player->IsSpawned()) return player;
+        if (player->Session() == &session && player->IsBot.Value() == bot) return player;
     }
     return nullptr;
 }
@@ -71,21 +74,30 @@ bool AnyTrail() {
 
 class DebugViewSceneTest : public SessionTest {
 protected:
-    void StartHost(uint16_t port, const std::string& shotFolder) {
-        Start({"-headless", "-port", std::to_string(port), "-shot", shotFolder + "/never.png", "-shotAt", "100000"},
-              GameConfig::CreateDefault().net, [] {
+    void StartRoom(uint16_t port, const std::string& shotFolder) {
+        Start({"-server", "-headless", "-port", std::to_string(port), "-shotAt", "100000"},
+              GameConfig::CreateDefault().net, [shotFolder] {
                   AppBootstrap::Init();
                   BuildFirstScene();
-                  DebugShot::Boot();
+                  // A room builds no view of its own; in this one process it stands for the
+                  // client's, and the screenshot tool's runner for the client's tool.
+                  BuildDebugView();
+                  eng::GameObject::Create("DebugShot").AddComponent<DebugShot::Runner>(shotFolder + "/never.png");
               });
-        ASSERT_TRUE(Network().StartHost());
-        ASSERT_TRUE(PumpUntil([] { return Session().IsRunning() && Session().IsHost(); }, k_JoinTimeout));
+        ASSERT_TRUE(PumpUntil([] { return Session().IsRunning() && Session().IsServer(); }, k_JoinTimeout));
     }
 
-    // The host's headset, as its pose step would send it: standing where its life began.
-    void StreamPose() {
-        NetworkPlayer* own = Find(false);
-        if (!own || own->IsDead()) return;
+    eng::NetSession& Join(uint16_t port) {
+        eng::NetSession& client = ExtraSession();
+        client.SetConnectionPayload(Network().Payload(Network().Password()));
+        EXPECT_TRUE(client.StartClient("127.0.0.1", port));
+        return client;
+    }
+
+    // The player's headset, as its pose step would send it: standing where its life began.
+    void StreamPose(const eng::NetSession& client) {
+        NetworkPlayer* own = CopyOn(client, false);
+        if (!own || own->IsDead() || !own->IsSpawned()) return;
         const double now = NetClock::Now();
         if (now - m_LastPose < 1.0 / GameConfig::Instance().net.tickRate) return;
         m_LastPose = now;
@@ -119,21 +131,24 @@ TEST_F(DebugViewSceneTest, TheFightShowsInTheViewAndNeverInAScreenshot) {
 
     const std::optional<uint16_t> port = eng::test::FreeRoomPorts(1, 100);
     ASSERT_TRUE(port);
-    StartHost(*port, folder.Path().string());
+    StartRoom(*port, folder.Path().string());
     eng::RenderSettings::Current().msaaSamples = 1;
-    m_EachFrame = [this] { StreamPose(); };
+    eng::NetSession& room = Session();
 
-    // The scene has its view and its lines, switched off until asked.
+    // The view and its lines, switched off until asked.
     CombatDebugView* view = CombatDebugView::Instance();
     ASSERT_NE(view, nullptr);
     ASSERT_NE(DebugLines::Instance(), nullptr);
     EXPECT_EQ(DebugLines::Instance()->DrawRenderer()->Object().Layer(), Layers::DebugViz);
     EXPECT_FALSE(CombatDebugView::Enabled());
 
-    ASSERT_TRUE(PumpUntil([] { return Find(false) && Find(true); }, k_JoinTimeout));
-    NetworkPlayer& own = *Find(false);
-    NetworkPlayer& dummy = *Find(true);
-    ASSERT_TRUE(PumpUntil([&] { return own.HasDisplayPose(); }, k_JoinTimeout));
+    eng::NetSession& client = Join(*port);
+    m_EachFrame = [this, &client] { StreamPose(client); };
+    ASSERT_TRUE(PumpUntil([&] { return CopyOn(client, false) && CopyOn(room, true); }, k_JoinTimeout));
+    NetworkPlayer& own = *CopyOn(client, false);
+    NetworkPlayer& served = *CopyOn(room, false);
+    NetworkPlayer& dummy = *CopyOn(room, true);
+    ASSERT_TRUE(PumpUntil([&] { return served.HasDisplayPose() && dummy.HasDisplayPose(); }, k_JoinTimeout));
     CombatDebugView::Toggle();
 
     ScriptedPoseSource* attacker = dummy.Object().GetComponent<ScriptedPoseSource>();
@@ -165,19 +180,19 @@ TEST_F(DebugViewSceneTest, TheFightShowsInTheViewAndNeverInAScreenshot) {
     EXPECT_NE(label.Text().find(" m/s  E "), std::string::npos) << label.Text();
     EXPECT_EQ(hit.r.victimObjectId, own.NetId());
 
-    // The dummy's organs are outlined, and every outline is the dummy's: the host's own body never is.
+    // The dummy's organs are outlined around it, and its hit volumes in their regions' colours.
     const eng::Mesh& mesh = DebugLines::Instance()->LineMesh();
     const eng::Vec3 dummyAt = dummy.DisplayPose().headPos;
-    const eng::Vec3 ownAt = own.DisplayPose().headPos;
-    int organPoints = 0;
+    const eng::Vec3 ownAt = served.DisplayPose().headPos;
+    int nearDummy = 0;
     for (size_t i = 0; i < mesh.Colors().size(); ++i) {
         if (mesh.Colors()[i] != eng::ToColor32(CombatDebugView::s_Organ)) continue;
-        ++organPoints;
-        const eng::Vec3 p = mesh.Vertices()[i];
-        const auto flat = [](eng::Vec3 v) { return eng::Vec3(v.x, 0.0f, v.z); };
-        EXPECT_LT(eng::Distance(flat(p), flat(dummyAt)), eng::Distance(flat(p), flat(ownAt))) << i;
+        if (eng::Distance(mesh.Vertices()[i], dummyAt) < 1.0f) ++nearDummy;
     }
-    EXPECT_GT(organPoints, 0);
+    EXPECT_GT(nearDummy, 0);
+    eng::Color head = CombatDebugView::s_RegionColors[0];
+    head.a *= CombatDebugView::k_VolumeAlpha;
+    EXPECT_TRUE(Drawn(head));
 
     // From beside the two: the main view's layers show the debug drawing, the screenshot camera's do not.
     eng::Camera* shot = nullptr;
@@ -187,11 +202,13 @@ TEST_F(DebugViewSceneTest, TheFightShowsInTheViewAndNeverInAScreenshot) {
     ASSERT_NE(shot, nullptr);
     const eng::Vec3 middle = (dummyAt + ownAt) * 0.5f;
     const eng::Vec3 across = eng::Normalized(eng::Cross(dummyAt - ownAt, eng::k_Up));
-    const eng::Vec3 from = middle + across * 1.5f + eng::Vec3(0.0f, 0.15f, 0.0f);
+    const eng::Vec3 from = middle + across * 1.2f + eng::Vec3(0.0f, 0.1f, 0.0f);
     auto target = eng::RenderTarget::Create(k_PictureWidth, k_PictureHeight);
     shot->SetTarget(target);
     shot->GetTransform().SetPositionAndRotation(from, eng::LookRotation(middle - eng::Vec3(0, 0.35f, 0) - from));
     eng::GameObject& eyes = eng::GameObject::Create("Eyes");
+    // The labels turn to the player's eyes.
+    eyes.SetTag("MainCamera");
     eng::Camera& seen = eyes.AddComponent<eng::Camera>();
     seen.SetEnabled(false);
     seen.SetTarget(target);
