@@ -25,6 +25,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/combat/BodyVolumes.h"
 #include "game/core/Layers.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/CombatDebugView.h"
@@ -70,6 +71,25 @@ bool AnyTrail() {
         if (c.r == 255 && c.a == 255 && c.g < 235 && c.b <= 4 && c.g > 0) return true;
     }
     return false;
+}
+
+// The lines of one outline: three circles of 16 for a sphere, four circles of 12 and four sides for
+// a capsule, twelve edges for a box.
+int OutlineLines(const WorldShape& s) {
+    switch (s.kind) {
+        case ShapeKind::Sphere:
+            return 3 * 16;
+        case ShapeKind::Capsule:
+            return 4 * 12 + 4;
+        default:
+            return 12;
+    }
+}
+
+int OrganLines(const BodyVolumes& body) {
+    int lines = 0;
+    for (const WorldShape& organ : body.organs) lines += OutlineLines(organ);
+    return lines;
 }
 
 class DebugViewSceneTest : public SessionTest {
@@ -190,6 +210,21 @@ TEST_F(DebugViewSceneTest, TheFightShowsInTheViewAndNeverInAScreenshot) {
         if (eng::Distance(mesh.Vertices()[i], dummyAt) < 1.0f) ++nearDummy;
     }
     EXPECT_GT(nearDummy, 0);
+    // Every other body with volumes is outlined whole: the room's copies of both and the client's
+    // copy of the dummy. (The client's own copy poses no volumes here, having no headset of its own.)
+    ASSERT_EQ(NetworkPlayer::Local(), &own);
+    int othersLines = 0;
+    int bodies = 0;
+    for (NetworkPlayer* player : NetworkPlayer::All()) {
+        if (player == &own) continue;
+        if (const BodyVolumes* body = player->GetDisplayVolumes()) {
+            othersLines += OrganLines(*body);
+            ++bodies;
+        }
+    }
+    EXPECT_GE(bodies, 2);
+    const std::vector<eng::Color32> drawn = LineColours();
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), eng::ToColor32(CombatDebugView::s_Organ)), 2 * othersLines);
     eng::Color head = CombatDebugView::s_RegionColors[0];
     head.a *= CombatDebugView::k_VolumeAlpha;
     EXPECT_TRUE(Drawn(head));
