@@ -13,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/accounts/AccountService.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/session/GameNetwork.h"
 #include "game/ui/LobbyPanel.h"
 #include "game/ui/MenuHeader.h"
@@ -156,6 +157,27 @@ TEST_F(MenuTest, TheInRoomMenuSwitchesTheMicrophoneAndStoresTheVolume) {
     Step();
     EXPECT_NEAR(VoiceSettings::Volume(), 1.5f, 0.01f);
     EXPECT_EQ(volume.valueText.Get()->Text(), "150%");
+}
+
+TEST_F(MenuTest, TheInRoomMenusDebugButtonSwitchesTheCombatDebugView) {
+    eng::GameObject& board = eng::GameObject::Create("Menu");
+    board.GetTransform().SetPosition(k_Board);
+    LobbyPanel* panel = nullptr;
+    {
+        const eng::Scene::Batch batch;
+        panel = &board.AddComponent<LobbyPanel>();
+        panel->debugButton = &MakeButton(board, "", eng::Vec3(0.0f), ButtonLook::Tag);
+    }
+    Step();
+    TouchButton& debug = *panel->debugButton.Get();
+    EXPECT_EQ(debug.label.Get()->Text(), "Debug off");
+    EXPECT_FALSE(debug.Selected());
+    Poke(k_Board);
+    Withdraw();
+    EXPECT_TRUE(CombatDebugView::Enabled());
+    Step(30);
+    EXPECT_EQ(debug.label.Get()->Text(), "Debug on");
+    EXPECT_TRUE(debug.Selected());
 }
 
 TEST_F(MenuTest, TheHeaderShowsTheSignInStateOrTheProfile) {
