@@ -1,6 +1,7 @@
 #include "content/FirstScene.h"
 
 #include "content/AvatarBody.h"
+#include "content/DebugView.h"
 #include "content/LobbyDummy.h"
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
@@ -72,6 +73,8 @@ void BuildFirstScene() {
     BuildLobbyFigure(lobby);
     // The training dummy on its stand, after the figure.
     BuildLobbyDummy(lobby);
+    // Off until someone switches it on; a host's server hands it its blade sweeps.
+    BuildDebugView();
     // The flat overlay over the window; it switches itself off where nobody looks at a screen.
     eng::GameObject::Create("DesktopHud").AddComponent<DesktopHud>();
     // Batch mode has no eyes to see through, but the self-test's player keeps its rig: the test

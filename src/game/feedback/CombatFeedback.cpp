@@ -10,6 +10,7 @@
 #include "engine/system/Log.h"
 #include "game/config/GameConfig.h"
 #include "game/core/BodyTables.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/gore/BladeBlood.h"
 #include "game/gore/GoreFX.h"
@@ -75,6 +76,7 @@ void CombatFeedback::OnHitReport(const HitReport& r, const eng::NetSession* sess
     s_LastHit = r;
     s_HasLastHit = true;
     s_HitCount += 1;
+    if (CombatDebugView* view = CombatDebugView::Instance()) view->AddHit(r);
 
     NetworkPlayer* attacker = Find(r.attackerObjectId, session);
     NetworkPlayer* victim = Find(r.victimObjectId, session);
@@ -173,6 +175,7 @@ void CombatFeedback::OnHitReport(const HitReport& r, const eng::NetSession* sess
 }
 
 void CombatFeedback::OnClashReport(const ClashReport& r, const eng::NetSession* session) {
+    if (CombatDebugView* view = CombatDebugView::Instance()) view->AddClash(r);
     if (!r.parry) return;
     ImpactAudio::Play(ImpactSound::Parry, r.point, eng::Clamp01(r.intensity));
     NetworkSword* a = FindSword(r.swordAObjectId, session);

@@ -12,6 +12,7 @@
 #include "engine/system/Time.h"
 #include "game/body/pose/Knockdown.h"
 #include "game/core/BodyTables.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerCombat.h"
 #include "game/server/ServerProgression.h"
@@ -28,9 +29,13 @@ constexpr float k_ClashFullSpeed = 8.0f;  // m/s of the faster item at which a c
 void ServerCombat::OnFrame() {
     const eng::NetSession* session = eng::NetSession::Current();
     if (!session || !session->IsServer() || !m_Sim) return;
-    // The combat debug view is not part of a dedicated room; its sweeps are never recorded.
-    m_Sim->RecordDebug = false;
+    // Sweeps are recorded only while someone may look at them: they cost a record per sub-step.
+    const bool recording = CombatDebugView::Enabled();
+    m_Sim->RecordDebug = recording;
     m_Sim->Advance(ServerNow());
+    if (recording) {
+        if (CombatDebugView* view = CombatDebugView::Instance()) view->AddServerSweeps(m_Sim->DebugSweeps);
+    }
 
     // Applying a hit may kill, and a kill may reach code that touches the simulation: the lists are
     // taken out first so that nothing appends to what is being walked.
@@ -144,7 +149,8 @@ void ServerCombat::ApplyHit(HitResult& hit, ItemKind weaponKind, WoundFlags flag
     if (CombatRecords::KnocksDown(hit, killed, momentum)) KnockDown(*victimPlayer, hit.contact.bladeVelocity, momentum);
 
     const bool blocked = !counts;
-    if (hit.damage >= combat_limits::k_ReportDamage || blocked) {
+    // While the debug view is on, a harmless touch is reported too, so that it can be seen.
+    if (hit.damage >= combat_limits::k_ReportDamage || blocked || CombatDebugView::Enabled()) {
         HitReport report = ToReport(hit, attackerPlayer, *victimPlayer, killed);
         report.weaponObjectId = weaponObjectId;
         report.projectile = HasAny(flags, WoundFlags::Projectile);

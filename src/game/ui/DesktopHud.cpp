@@ -10,6 +10,7 @@
 #include "engine/scene/Application.h"
 #include "game/accounts/AccountService.h"
 #include "game/combat/WoundText.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/feedback/CombatFeedback.h"
 #include "game/net/NetClock.h"
 #include "game/player/DeathBlackout.h"
@@ -146,6 +147,8 @@ void DesktopHud::DrawLobby(GameNetwork& network) {
 
 void DesktopHud::DrawRoom(GameNetwork& network, const eng::NetSession& session) {
     if (eng::gui::Button("Leave room")) network.Leave();
+    eng::gui::SameRow();
+    if (eng::gui::Button(Text::DebugCaption(CombatDebugView::Enabled()))) CombatDebugView::Toggle();
     eng::gui::SameRow();
     if (eng::gui::Button(GoreFX::LocalGoreEnabled ? "Gore: ON" : "Gore: OFF"))
         GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled;

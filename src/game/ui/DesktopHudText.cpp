@@ -53,6 +53,8 @@ std::string DesktopHudText::PlayerLine(std::string_view name, bool you, bool dea
     return fmt::format("{0}{1}: {2}{3}  life #{4}", name, you ? " (you)" : "", state, bleed, lifeId);
 }
 
+std::string DesktopHudText::DebugCaption(bool on) { return fmt::format("Debug: {} (F1)", on ? "ON" : "OFF"); }
+
 std::string DesktopHudText::RespawnText(int secondsLeft) { return fmt::format("  respawn in {}", secondsLeft); }
 
 std::string DesktopHudText::ClientTiming(double roundTripSeconds, float interpolationDelaySeconds) {

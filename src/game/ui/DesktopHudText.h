@@ -39,6 +39,8 @@ struct DesktopHudText {
     static std::string PlayerLine(std::string_view name, bool you, bool dead, float health, float maxHealth,
                                   std::string_view fatal, float bleedRate, uint16_t lifeId);
     static std::string RespawnText(int secondsLeft);
+    // The debug view's button, which names its key.
+    static std::string DebugCaption(bool on);
     static std::string ClientTiming(double roundTripSeconds, float interpolationDelaySeconds);
     static std::string ServerTiming(float combatDelaySeconds, int32_t poses, int32_t blades, int32_t throws);
     static std::string StrikeText(const HitReport& r, int hitCount);

@@ -9,6 +9,7 @@
 #include "engine/system/Time.h"
 #include "game/accounts/AccountService.h"
 #include "game/core/CaptureHook.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/NetSessionOwner.h"
 #include "game/session/ShardMatchmaker.h"
@@ -43,6 +44,7 @@ void LobbyPanel::OnCreate() {
     }
     if (TouchButton* button = goreButton.Get())
         m_Gore = button->Pressed.Subscribe([] { GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled; });
+    if (TouchButton* button = debugButton.Get()) m_Debug = button->Pressed.Subscribe([] { CombatDebugView::Toggle(); });
     if (TouchButton* button = micButton.Get()) {
         m_Mic = button->Pressed.Subscribe([] { VoiceSettings::SetMicEnabled(!VoiceSettings::MicEnabled()); });
     }
@@ -87,6 +89,10 @@ void LobbyPanel::Refresh() {
     if (TouchButton* button = goreButton.Get()) {
         button->SetSelected(GoreFX::LocalGoreEnabled);
         button->SetLabel(GoreFX::LocalGoreEnabled ? "Gore on" : "Gore off");
+    }
+    if (TouchButton* button = debugButton.Get()) {
+        button->SetSelected(CombatDebugView::Enabled());
+        button->SetLabel(CombatDebugView::Enabled() ? "Debug on" : "Debug off");
     }
     if (TouchButton* button = micButton.Get()) {
         const bool on = VoiceSettings::MicEnabled();

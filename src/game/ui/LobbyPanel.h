@@ -38,7 +38,7 @@ protected:
 
 private:
     double m_NextRefresh = 0.0;  // s, unscaled: the first frame refreshes
-    eng::Subscription m_Leave, m_Gore, m_Mic, m_Camera, m_Volume;
+    eng::Subscription m_Leave, m_Debug, m_Gore, m_Mic, m_Camera, m_Volume;
 };
 
 }  // namespace qm

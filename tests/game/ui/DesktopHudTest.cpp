@@ -11,6 +11,7 @@
 #include "engine/render/Keyboard.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/session/SessionFixture.h"
 #include "game/ui/BootSplash.h"
 #include "game/ui/DesktopHud.h"
@@ -121,6 +122,16 @@ TEST_F(DesktopHudTest, InARoomTheFieldsGiveWayToTheRoomsButtonsAndTheRoundTrip) 
     EXPECT_FALSE(Shows("Refresh rooms"));
     EXPECT_TRUE(ShowsLineStarting("RTT "));
     EXPECT_FALSE(Shows("Kill me (K)")) << "no local player";
+
+    // The debug button switches the combat debug view and names its state and its key.
+    ASSERT_FALSE(CombatDebugView::Enabled());
+    Click("Debug: OFF (F1)");
+    EXPECT_TRUE(CombatDebugView::Enabled());
+    Frame();
+    EXPECT_TRUE(Shows("Debug: ON (F1)"));
+    EXPECT_FALSE(Shows("Debug: OFF (F1)"));
+    Click("Debug: ON (F1)");
+    EXPECT_FALSE(CombatDebugView::Enabled());
 
     Click("Leave room");
     ASSERT_TRUE(PumpUntil([] { return !Session().IsRunning(); }));

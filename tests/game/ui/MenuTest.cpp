@@ -13,6 +13,7 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/Scene.h"
 #include "game/accounts/AccountService.h"
+#include "game/debugging/CombatDebugView.h"
 #include "game/gore/GoreFX.h"
 #include "game/session/GameNetwork.h"
 #include "game/ui/LobbyPanel.h"
@@ -180,6 +181,27 @@ TEST_F(MenuTest, TheInRoomMenuSwitchesGoreForThisPlayer) {
     EXPECT_EQ(gore.label.Get()->Text(), "Gore off");
     EXPECT_FALSE(gore.Selected());
     GoreFX::LocalGoreEnabled = true;
+}
+
+TEST_F(MenuTest, TheInRoomMenusDebugButtonSwitchesTheCombatDebugView) {
+    eng::GameObject& board = eng::GameObject::Create("Menu");
+    board.GetTransform().SetPosition(k_Board);
+    LobbyPanel* panel = nullptr;
+    {
+        const eng::Scene::Batch batch;
+        panel = &board.AddComponent<LobbyPanel>();
+        panel->debugButton = &MakeButton(board, "", eng::Vec3(0.0f), ButtonLook::Tag);
+    }
+    Step();
+    TouchButton& debug = *panel->debugButton.Get();
+    EXPECT_EQ(debug.label.Get()->Text(), "Debug off");
+    EXPECT_FALSE(debug.Selected());
+    Poke(k_Board);
+    Withdraw();
+    EXPECT_TRUE(CombatDebugView::Enabled());
+    Step(30);
+    EXPECT_EQ(debug.label.Get()->Text(), "Debug on");
+    EXPECT_TRUE(debug.Selected());
 }
 
 TEST_F(MenuTest, TheHeaderShowsTheSignInStateOrTheProfile) {
