@@ -3,6 +3,7 @@
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/capture/CaptureTablet.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Splash.h"
 #include "content/world/Arena.h"
@@ -39,6 +40,7 @@ void BuildFirstScene() {
     RegisterContentTemplates();
     RegisterPlayerTemplate();
     RegisterRigTemplate();
+    RegisterCaptureTablet();
     eng::GameObject& lobby = BuildLobby();
     const LobbyRoom& room = FurnishLobby(lobby);
     BuildArena();
