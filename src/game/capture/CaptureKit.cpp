@@ -170,7 +170,7 @@ void CaptureController::ShowStatus() {
         text->SetText(fmt::format("REC {:02d}:{:02d}", seconds / 60, seconds % 60), k_RecordingColor);
         return;
     }
-    text->SetText(recorder ? std::string_view(recorder->Message()) : std::string_view(), k_StatusColor);
+    text->SetText(recorder ? std::string_view(recorder->Notice()) : std::string_view(), k_StatusColor);
 }
 
 void CaptureController::OnLateFrame() {

@@ -41,7 +41,8 @@ CaptureRecorder::CaptureRecorder() = default;
 
 CaptureRecorder::~CaptureRecorder() { FinishAll(); }
 
-void CaptureRecorder::Say(std::string message, bool warning) {
+void CaptureRecorder::Say(std::string message, std::string_view notice, bool warning) {
+    m_Notice = notice;
     if (warning)
         eng::LogWarning("{}", message);
     else
@@ -61,24 +62,25 @@ bool CaptureRecorder::StartVideo(eng::Camera& lens) {
     const auto program = VideoEncoder::FindProgram(k_Program, searchPath ? searchPath : "");
     if (!program) {
         Say("[Quillmarch] Camera: cannot record video: the program 'ffmpeg' was not found; install ffmpeg to record",
-            true);
+            "Install ffmpeg to record video", true);
         return false;
     }
     const std::shared_ptr<eng::RenderTarget>& target = lens.Target();
     if (!target) {
-        Say("[Quillmarch] Camera: cannot record video: the lens draws no picture", true);
+        Say("[Quillmarch] Camera: cannot record video: the lens draws no picture", "No picture to record", true);
         return false;
     }
     const std::filesystem::path folder = CaptureFiles::FolderFor(UserFolder::Videos);
     const std::optional<uintmax_t> room = FreeRoom(folder);
     if (room && *room < k_LeastFreeBytes) {
-        Say(fmt::format("[Quillmarch] Camera: the disk is full: no room to record in {}", folder.string()), true);
+        Say(fmt::format("[Quillmarch] Camera: the disk is full: no room to record in {}", folder.string()), "Disk full",
+            true);
         return false;
     }
     std::string error;
     const std::filesystem::path file = CaptureFiles::Reserve(folder, CaptureFiles::Stem(), ".mp4", error);
     if (file.empty()) {
-        Say(fmt::format("[Quillmarch] Camera: cannot record video: {}", error), true);
+        Say(fmt::format("[Quillmarch] Camera: cannot record video: {}", error), "Cannot save videos", true);
         return false;
     }
     VideoFormat format;
@@ -90,18 +92,21 @@ bool CaptureRecorder::StartVideo(eng::Camera& lens) {
     auto encoder = std::make_unique<VideoEncoder>();
     if (!encoder->Start(*program, file, format)) {
         RemoveQuietly(file);
-        Say(fmt::format("[Quillmarch] Camera: cannot record video: {}", encoder->Error()), true);
+        Say(fmt::format("[Quillmarch] Camera: cannot record video: {}", encoder->Error()), "Cannot start the recording",
+            true);
         return false;
     }
     m_Encoder = std::move(encoder);
     m_VideoFile = file;
     m_StartedAt = eng::Time::RealNow();
     m_NextPicture = 0;
+    m_SilenceFed = 0;
+    m_Tapped = false;
     if (eng::AudioSystem* audio = eng::AudioSystem::Current()) {
         VideoEncoder* into = m_Encoder.get();
-        audio->SetMixTap([into](std::span<const float> interleaved) { into->PushSound(interleaved); });
+        m_Tapped = audio->SetMixTap([into](std::span<const float> interleaved) { into->PushSound(interleaved); });
     }
-    Say(fmt::format("[Quillmarch] Camera: recording to {}", file.string()), false);
+    Say(fmt::format("[Quillmarch] Camera: recording to {}", file.string()), "", false);
     return true;
 }
 
@@ -112,7 +117,8 @@ void CaptureRecorder::StopVideo() {
     const double seconds = RecordedSeconds();
     m_Encoder->Finish(seconds);
     m_Closing.emplace_back(std::move(m_Encoder), m_VideoFile);
-    m_Message = fmt::format("Saving {:.0f} s of video", seconds);
+    m_Message = fmt::format("saving {:.0f} s of video to {}", seconds, m_VideoFile.string());
+    m_Notice = "Saving video";
 }
 
 void CaptureRecorder::Abandon(const std::string& reason) {
@@ -124,9 +130,10 @@ void CaptureRecorder::Abandon(const std::string& reason) {
     m_Encoder.reset();
     if (outcome == VideoOutcome::DiskFull)
         Say(fmt::format("[Quillmarch] Camera: the disk is full: the recording stopped and {} may be cut short", file),
-            true);
+            "Disk full: recording stopped", true);
     else
-        Say(fmt::format("[Quillmarch] Camera: the recording stopped: {} ({})", reason, file), true);
+        Say(fmt::format("[Quillmarch] Camera: the recording stopped: {} ({})", reason, file), "Recording stopped",
+            true);
 }
 
 void CaptureRecorder::Reap() {
@@ -142,12 +149,13 @@ void CaptureRecorder::Reap() {
         if (outcome == VideoOutcome::Finished)
             Say(fmt::format("[Quillmarch] Camera: video saved to {} ({} late pictures dropped)", file,
                             encoder.DroppedPictures()),
-                false);
+                "Video saved", false);
         else if (outcome == VideoOutcome::DiskFull)
-            Say(fmt::format("[Quillmarch] Camera: the disk is full: the video {} could not be finished", file), true);
+            Say(fmt::format("[Quillmarch] Camera: the disk is full: the video {} could not be finished", file),
+                "Disk full: video not saved", true);
         else
             Say(fmt::format("[Quillmarch] Camera: the video {} could not be finished: {}", file, encoder.Error()),
-                true);
+                "Video could not be saved", true);
         it = m_Closing.erase(it);
     }
 }
@@ -158,6 +166,16 @@ void CaptureRecorder::Update(eng::Camera* lens) {
     if (m_Encoder->Outcome() != VideoOutcome::Running) {
         Abandon(m_Encoder->Error());
         return;
+    }
+    if (!m_Tapped) {
+        // Without a mixer the game is silent, and the file says so as time passes: the encoder
+        // waits for both streams, so a missing one would hold the pictures back.
+        const int64_t soundDue = static_cast<int64_t>(RecordedSeconds() * eng::AudioSystem::k_MixRate);
+        if (soundDue > m_SilenceFed) {
+            m_Silence.assign(size_t(soundDue - m_SilenceFed) * eng::AudioSystem::k_MixChannels, 0.0f);
+            m_Encoder->PushSound(m_Silence);
+            m_SilenceFed = soundDue;
+        }
     }
     const int64_t due = static_cast<int64_t>(std::floor(RecordedSeconds() * k_FramesPerSecond));
     if (due < m_NextPicture || !lens) return;
@@ -171,14 +189,14 @@ std::optional<std::filesystem::path> CaptureRecorder::TakePhoto(eng::Camera& len
     eng::Image picture = lens.Target() ? lens.ReadPixels(3) : eng::Image{};
     if (picture.Empty() && lens.Target() && lens.Render()) picture = lens.ReadPixels(3);
     if (picture.Empty()) {
-        Say("[Quillmarch] Camera: the photo could not be taken: the lens has no picture", true);
+        Say("[Quillmarch] Camera: the photo could not be taken: the lens has no picture", "No picture", true);
         return std::nullopt;
     }
     const std::filesystem::path folder = CaptureFiles::FolderFor(UserFolder::Pictures);
     std::string error;
     const std::filesystem::path file = CaptureFiles::Reserve(folder, CaptureFiles::Stem(), ".png", error);
     if (file.empty()) {
-        Say(fmt::format("[Quillmarch] Camera: the photo could not be saved: {}", error), true);
+        Say(fmt::format("[Quillmarch] Camera: the photo could not be saved: {}", error), "Cannot save photos", true);
         return std::nullopt;
     }
     if (!picture.WritePng(file)) {
@@ -187,12 +205,13 @@ std::optional<std::filesystem::path> CaptureRecorder::TakePhoto(eng::Camera& len
         if (room && *room < k_LeastFreeBytes)
             Say(fmt::format("[Quillmarch] Camera: the disk is full: the photo could not be saved in {}",
                             folder.string()),
-                true);
+                "Disk full: photo not saved", true);
         else
-            Say(fmt::format("[Quillmarch] Camera: the photo could not be written to {}", file.string()), true);
+            Say(fmt::format("[Quillmarch] Camera: the photo could not be written to {}", file.string()),
+                "Photo could not be saved", true);
         return std::nullopt;
     }
-    Say(fmt::format("[Quillmarch] Camera: photo saved to {}", file.string()), false);
+    Say(fmt::format("[Quillmarch] Camera: photo saved to {}", file.string()), "Photo saved", false);
     return file;
 }
 

@@ -43,11 +43,13 @@ public:
 
     // The last thing worth telling the player; "" when nothing is.
     const std::string& Message() const { return m_Message; }
+    // The same in a few words, for the tablet's screen.
+    const std::string& Notice() const { return m_Notice; }
     double RecordedSeconds() const;
     const std::filesystem::path& VideoFile() const { return m_VideoFile; }
 
 private:
-    void Say(std::string message, bool warning);
+    void Say(std::string message, std::string_view notice, bool warning);
     void Reap();
     void Abandon(const std::string& reason);
 
@@ -56,7 +58,11 @@ private:
     std::filesystem::path m_VideoFile;
     double m_StartedAt = 0.0;  // real time, s
     int64_t m_NextPicture = 0;
+    bool m_Tapped = false;     // the mixer feeds the sound
+    int64_t m_SilenceFed = 0;  // sound frames of silence given in its place
+    std::vector<float> m_Silence;
     std::string m_Message;
+    std::string m_Notice;
 };
 
 }  // namespace qm

@@ -109,49 +109,23 @@ bool VideoEncoder::Start(const std::filesystem::path& program, const std::filesy
     const std::string rate = std::to_string(format.framesPerSecond);
     const std::string sampleRate = std::to_string(format.sampleRate);
     const std::string channels = std::to_string(format.channels);
-    std::vector<std::string> arguments = {program.filename().string(),
-                                          "-hide_banner",
-                                          "-nostdin",
-                                          "-loglevel",
-                                          "error",
-                                          "-f",
-                                          "rawvideo",
-                                          "-pix_fmt",
-                                          "rgb24",
-                                          "-video_size",
-                                          size,
-                                          "-framerate",
-                                          rate,
-                                          "-i",
-                                          "pipe:3",
-                                          "-f",
-                                          "f32le",
-                                          "-ar",
-                                          sampleRate,
-                                          "-ac",
-                                          channels,
-                                          "-i",
-                                          "pipe:4",
-                                          "-map",
-                                          "0:v",
-                                          "-map",
-                                          "1:a",
-                                          "-c:v",
-                                          "libx264",
-                                          "-preset",
-                                          "superfast",
-                                          "-pix_fmt",
-                                          "yuv420p",
-                                          "-c:a",
-                                          "aac",
-                                          "-b:a",
-                                          "160k",
-                                          "-movflags",
-                                          "+faststart",
-                                          "-f",
-                                          "mp4",
-                                          "-y",
-                                          output.string()};
+    // The streams are raw and fully described here: the program must not sit reading seconds of one
+    // to learn its format while the other backs up.
+    const std::vector<std::string> quickInput = {"-probesize",         "32", "-analyzeduration", "0",
+                                                 "-thread_queue_size", "64"};
+    std::vector<std::string> arguments = {program.filename().string(), "-hide_banner", "-nostdin", "-loglevel",
+                                          "error"};
+    arguments.insert(arguments.end(), quickInput.begin(), quickInput.end());
+    for (const char* argument : {"-f", "rawvideo", "-pix_fmt", "rgb24", "-video_size"})
+        arguments.emplace_back(argument);
+    arguments.insert(arguments.end(), {size, "-framerate", rate, "-i", "pipe:3"});
+    arguments.insert(arguments.end(), quickInput.begin(), quickInput.end());
+    arguments.insert(arguments.end(), {"-f", "f32le", "-ar", sampleRate, "-ac", channels, "-i", "pipe:4"});
+    for (const char* argument :
+         {"-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "superfast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+          "-b:a", "160k", "-movflags", "+faststart", "-f", "mp4", "-y"})
+        arguments.emplace_back(argument);
+    arguments.push_back(output.string());
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);

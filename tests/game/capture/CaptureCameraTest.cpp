@@ -12,9 +12,12 @@
 #include "engine/math/Rotation.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
 #include "engine/system/Log.h"
+#include "engine/system/ProcessState.h"
 #include "game/capture/CaptureKit.h"
 #include "game/capture/CapturePointer.h"
 #include "game/capture/CaptureRecorder.h"
@@ -191,6 +194,48 @@ TEST_F(CaptureCameraTest, TheHookAnswersItsDefaultsOnceTheCameraIsGone) {
     EXPECT_FALSE(CaptureHook::Shown());
     EXPECT_EQ(CaptureHook::Status(), "Not part of this build.");
     EXPECT_EQ(CaptureHook::DebugCommand("list"), "no camera in this build");
+}
+
+}  // namespace
+}  // namespace qm
+
+namespace qm {
+namespace {
+
+// Start-up without a rig: a headless run builds no camera, and a build without the template says so.
+TEST(CaptureCameraBootTest, NothingIsMadeHeadlessOrWithoutTheTemplate) {
+    struct Case {
+        bool headless;
+        bool withTemplate;
+        const char* logged;  // a line start-up must write, or "" for none
+    };
+    const Case cases[] = {
+        {true, true, ""},
+        {false, false, "[Quillmarch] The camera tablet is missing from Resources: no video camera in this build"},
+    };
+    for (const Case& c : cases) {
+        eng::ResetProcessState();
+        std::vector<std::string> arguments{"quillmarch"};
+        if (c.headless) arguments.push_back("-headless");
+        eng::SetProcessArguments(arguments);
+        eng::Application::StartUp();
+        eng::Templates::Reset();
+        CaptureCamera::ResetStatics();
+        if (c.withTemplate) RegisterCaptureTablet();
+        eng::LogCapture log;
+        CaptureCamera::Boot();
+        EXPECT_EQ(CaptureCamera::Instance(), nullptr) << c.headless;
+        EXPECT_FALSE(CaptureHook::Available());
+        EXPECT_EQ(CaptureHook::Status(), "Not part of this build.");
+        EXPECT_EQ(log.Contains("camera tablet"), *c.logged != '\0');
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(c.logged));
+        }
+        eng::Application::ShutDown();
+        CaptureSettings::Reset();
+        eng::SetProcessArguments(std::vector<std::string>{"quillmarch"});
+        eng::ResetProcessState();
+    }
 }
 
 }  // namespace

@@ -56,17 +56,18 @@ TEST(VideoEncoderTest, GapsAndMissingSoundArePaddedToTheRecordingsLength) {
     VideoEncoder encoder;
     const VideoFormat format = Small();
     ASSERT_TRUE(encoder.Start(program, file, format)) << encoder.Error();
+    // One second of sound for a two-second recording; it arrives while the pictures are written.
+    const std::vector<float> second = Tone(48000, 2);
+    encoder.PushSound(second);
     // Every third slot goes missing, as pictures late for the queue would.
     for (int64_t index = 0; index < 30; ++index) {
         if (index % 3 == 2) continue;
         while (!encoder.PushPicture(Picture(format.width, format.height, uint8_t(index * 8)), index)) {
             // The queue is full only while the writer is behind; a repeated index is refused outright.
-            ASSERT_FALSE(encoder.PushPicture(Picture(format.width, format.height, 0), index - 1));
+            ASSERT_FALSE(encoder.PushPicture(Picture(format.width, format.height, 0), 0));
         }
     }
     EXPECT_FALSE(encoder.PushPicture(Picture(format.width + 2, format.height, 0), 40)) << "a picture of another size";
-    const std::vector<float> second = Tone(48000, 2);
-    encoder.PushSound(second);  // one second of sound for a two-second recording
     encoder.Finish(2.0);
     encoder.Wait();
     ASSERT_EQ(encoder.Outcome(), VideoOutcome::Finished) << encoder.Error();
@@ -105,12 +106,15 @@ TEST(VideoEncoderTest, FindsOnlyRunnableProgramsOnTheSearchPath) {
     std::ofstream(plain / "ffmpeg") << "#!/bin/sh\n";
     std::ofstream(runnable / "ffmpeg") << "#!/bin/sh\n";
     ::chmod((runnable / "ffmpeg").c_str(), 0755);
-    const std::string both = plain.string() + ":" + runnable.string();
+    std::string both = plain.string();
+    both.append(":").append(runnable.string());
+    std::string padded(":");
+    padded.append(plain.string()).append(":");
 
     EXPECT_EQ(VideoEncoder::FindProgram("ffmpeg", both), runnable / "ffmpeg");
     EXPECT_EQ(VideoEncoder::FindProgram("ffmpeg", plain.string()), std::nullopt);
     EXPECT_EQ(VideoEncoder::FindProgram("ffmpeg", ""), std::nullopt) << "an empty path names no folder";
-    EXPECT_EQ(VideoEncoder::FindProgram("ffmpeg", ":" + plain.string() + ":"), std::nullopt);
+    EXPECT_EQ(VideoEncoder::FindProgram("ffmpeg", padded), std::nullopt);
     EXPECT_EQ(VideoEncoder::FindProgram((runnable / "ffmpeg").string(), ""), runnable / "ffmpeg");
 
     VideoEncoder encoder;
