@@ -95,6 +95,7 @@ TEST_F(CapturePointerTest, TiesGoToTheEarlierButtonAndTheStickyOneNeedsBeatingBy
     // Two buttons 1 cm apart, edge to edge: a ray between them misses each by a few millimetres.
     m_A->GetTransform().SetPosition({-0.03f, k_Height, k_ButtonsAt});
     m_B->GetTransform().SetPosition({0.03f, k_Height, k_ButtonsAt});
+    Step();  // the physics takes the buttons' new places
     struct Case {
         float x;  // m, where the ray passes
         const eng::Collider* sticky;
