@@ -16,7 +16,7 @@
 #include "engine/tracking/TrackingSystem.h"
 #include "engine/xr/XrRuntime.h"
 #include "engine/xr/XrSystem.h"
-#include "game/core/CaptureHook.h"
+#include "game/capture/CaptureCamera.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/DebugShot.h"
 #include "game/debugging/FirstFrameLog.h"
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
     using eng::Application;
     using eng::StartupMoment;
-    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureHook::Clear(); });
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::CaptureCamera::ResetStatics(); });
     // A client first asks for a headset, whose picture needs a GLX window; a dedicated server and
     // batch mode never ask, and open no window, context or sound device.
     static std::unique_ptr<eng::xr::Runtime> s_Headset;
@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     Application::AddStartupHook(StartupMoment::BeforeSceneLoad, [] { qm::SmokeTest::Detect(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DedicatedServer::ShutdownXR(); });
     Application::SetFirstScene(qm::BuildFirstScene);
+    Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::CaptureCamera::Boot(); });
     Application::AddStartupHook(StartupMoment::AfterSceneLoad, [] { qm::DebugShot::Boot(); });
 
     const int exitCode = Application::Run();

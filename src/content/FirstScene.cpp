@@ -6,6 +6,7 @@
 #include "content/NetworkObjects.h"
 #include "content/PlayerTemplate.h"
 #include "content/RigTemplate.h"
+#include "content/capture/CaptureTablet.h"
 #include "content/gore/GoreHub.h"
 #include "content/items/ContentTemplates.h"
 #include "content/ui/Boards.h"
@@ -58,6 +59,7 @@ void BuildFirstScene() {
     RegisterContentTemplates();
     RegisterPlayerTemplate();
     RegisterRigTemplate();
+    RegisterCaptureTablet();
     eng::GameObject& lobby = BuildLobby();
     const LobbyRoom& room = FurnishLobby(lobby);
     BuildArena();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Scalar.h"
@@ -123,7 +124,13 @@ int AudioBackend::Render(std::span<float> interleaved) {
         for (StreamFeed* feed : m_Streams) Feed(*feed, frames);
     }
     alcRenderSamplesSOFT(m_Device, interleaved.data(), frames);
+    if (m_Tap) m_Tap(std::span<const float>(interleaved.data(), size_t(frames) * k_Channels));
     return frames;
+}
+
+void AudioBackend::SetTap(MixTap tap) {
+    std::lock_guard render(m_RenderLock);
+    m_Tap = std::move(tap);
 }
 
 void AudioBackend::Feed(StreamFeed& feed, int mixFrames) {

@@ -7,6 +7,7 @@
 #include <AL/alc.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -44,6 +45,10 @@ public:
 
     // Renders the next frames of the mix, interleaved; returns the frames rendered. Any thread.
     int Render(std::span<float> interleaved);
+    // Hears every frame of the mix as it is rendered, on the rendering thread; it must be quick.
+    // An empty function removes it. Returns once no render is still inside the old listener.
+    using MixTap = std::function<void(std::span<const float> interleaved)>;
+    void SetTap(MixTap tap);
 
     ALuint LowPassFilter() const { return m_Filter; }
     bool HasFilters() const { return m_Filter != 0; }
@@ -62,6 +67,7 @@ private:
     std::mutex m_RenderLock;
     std::mutex m_StreamLock;  // taken inside m_RenderLock, never the other way round
     std::vector<StreamFeed*> m_Streams;
+    MixTap m_Tap;  // under m_RenderLock
 };
 
 }  // namespace eng

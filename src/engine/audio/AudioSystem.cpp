@@ -103,6 +103,12 @@ int AudioSystem::Render(std::span<float> interleaved) {
     return m_Backend ? m_Backend->Render(interleaved) : 0;
 }
 
+bool AudioSystem::SetMixTap(std::function<void(std::span<const float> interleaved)> tap) {
+    if (!m_Backend) return false;
+    m_Backend->SetTap(std::move(tap));
+    return true;
+}
+
 void AudioSystem::Update() {
     if (!m_Backend) return;
     const ListenerState listener = ListenerState::Current();

@@ -6,6 +6,7 @@
 // rendered at the pace of real time and thrown away, so sounds still end when they should.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // Renders the next frames of the mix (interleaved stereo) and returns how many; with manual
     // output this is the only way the mix advances. 0 without a mixer.
     int Render(std::span<float> interleaved);
+    // Hears the mix as the speakers (or the silent pacing) take it, on whichever thread renders:
+    // a recorder's way to the game's sound. An empty function removes it; false without a mixer.
+    bool SetMixTap(std::function<void(std::span<const float> interleaved)> tap);
     // Puts the listener and every enabled source in place; called late in each frame.
     void Update();
 

@@ -55,5 +55,31 @@ TEST_F(AudioSystemTest, WithoutADeviceTheGamePlaysSilentlyAndSoundsStillEnd) {
     EXPECT_EQ(log.Count("no sound device"), 1);
 }
 
+TEST_F(AudioSystemTest, ATapHearsEveryRenderedFrameOfTheMixUntilRemoved) {
+    SetProcessArguments({"quillmarch"});
+    Application::StartUp();
+    AudioSystem audio(AudioOutput::Manual);
+    ASSERT_TRUE(audio.HasMixer());
+    GameObject& object = GameObject::Create("source");
+    auto& source = object.AddComponent<AudioSource>();
+    source.clip = ToneClip(400.0f, 1.0f);
+    source.spatialBlend = 0.0f;
+    source.Play();
+    audio.Update();
+
+    std::vector<float> heard;
+    ASSERT_TRUE(
+        audio.SetMixTap([&heard](std::span<const float> mix) { heard.insert(heard.end(), mix.begin(), mix.end()); }));
+    std::vector<float> rendered(4800 * AudioSystem::k_MixChannels);
+    ASSERT_EQ(audio.Render(rendered), 4800);
+    EXPECT_EQ(heard, rendered);
+    EXPECT_GT(Levels(heard).left, 0.05f) << "the tone is in what the tap heard";
+
+    audio.SetMixTap(nullptr);
+    audio.Render(rendered);
+    EXPECT_EQ(heard.size(), rendered.size()) << "a removed tap hears nothing more";
+    Application::ShutDown();
+}
+
 }  // namespace
 }  // namespace eng::test
