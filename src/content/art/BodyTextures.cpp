@@ -2,14 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
-#include <vector>
 
+#include "content/art/ArtSetup.h"
 #include "content/art/TileNoise.h"
 #include "engine/math/Scalar.h"
 #include "engine/render/Texture.h"
-#include "engine/system/ProcessState.h"
 #include "game/body/tissue/Tissue.h"
 
 namespace qm {
@@ -20,8 +17,6 @@ namespace {
 
 constexpr float k_TwoPi = 6.2831853f;
 
-std::optional<BodyTextures> s_Textures;
-
 Vec3 Mix(Vec3 a, Vec3 b, float t) { return a + (b - a) * eng::Clamp01(t); }
 float Smooth(float lo, float hi, float x) {
     const float t = eng::Clamp01((x - lo) / (hi - lo));
@@ -29,24 +24,6 @@ float Smooth(float lo, float hi, float x) {
 }
 // 1 on a ridge line of the noise (where it crosses one half), falling off to 0 at `width`.
 float Ridge(float n, float width) { return 1.0f - Smooth(0.0f, width, std::fabs(n - 0.5f)); }
-
-std::shared_ptr<eng::Texture2D> Paint(int size, const std::function<Vec3(float u, float v)>& colour) {
-    std::vector<eng::Color32> pixels(static_cast<size_t>(size * size));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-            const Vec3 c = colour(u, v);
-            auto byte = [](float f) { return static_cast<uint8_t>(std::lround(eng::Clamp01(f) * 255.0f)); };
-            pixels[static_cast<size_t>(y * size + x)] = {byte(c.x), byte(c.y), byte(c.z), 255};
-        }
-    }
-    auto texture = eng::Texture2D::Create(size, size, true);
-    texture->SetPixels(pixels);
-    texture->SetFilter(eng::FilterMode::Trilinear);
-    texture->SetWrap(eng::WrapMode::Repeat);
-    return texture;
-}
 
 // Skin: an even warm tone with soft blotches of redness, fine pores and a few freckles.
 Vec3 Skin(float u, float v) {
@@ -190,13 +167,13 @@ Vec3 Atlas(float u, float v) {
 
 BodyTextures Make() {
     BodyTextures t;
-    t.skin = Paint(k_BodyTextureSize, Skin);
-    t.flesh = Paint(k_BodyTextureSize, Flesh);
-    t.bone = Paint(k_BodyTextureSize, Bone);
-    t.gut = Paint(k_BodyTextureSize, Gut);
-    t.leather = Paint(k_BodyTextureSize, Leather);
-    t.linen = Paint(k_BodyTextureSize, Linen);
-    t.tissueAtlas = Paint(k_TissueAtlasSize, Atlas);
+    t.skin = PaintTexture(k_BodyTextureSize, Skin);
+    t.flesh = PaintTexture(k_BodyTextureSize, Flesh);
+    t.bone = PaintTexture(k_BodyTextureSize, Bone);
+    t.gut = PaintTexture(k_BodyTextureSize, Gut);
+    t.leather = PaintTexture(k_BodyTextureSize, Leather);
+    t.linen = PaintTexture(k_BodyTextureSize, Linen);
+    t.tissueAtlas = PaintTexture(k_TissueAtlasSize, Atlas);
     // Cells must not bleed into each other through the mip chain's lowest levels.
     t.tissueAtlas->SetFilter(eng::FilterMode::Bilinear);
     t.tissueAtlas->SetWrap(eng::WrapMode::Clamp);
@@ -205,14 +182,6 @@ BodyTextures Make() {
 
 }  // namespace
 
-const BodyTextures& BodyTextures::Get() {
-    static const bool registered = [] {
-        eng::RegisterProcessReset([] { s_Textures.reset(); });
-        return true;
-    }();
-    (void)registered;
-    if (!s_Textures) s_Textures = Make();
-    return *s_Textures;
-}
+const BodyTextures& BodyTextures::Get() { return MadeOncePerProcess<BodyTextures, Make>(); }
 
 }  // namespace qm

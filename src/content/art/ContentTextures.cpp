@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
-#include <vector>
 
+#include "content/art/ArtSetup.h"
 #include "content/art/TileNoise.h"
 #include "engine/math/Scalar.h"
-#include "engine/render/Texture.h"
-#include "engine/system/ProcessState.h"
 
 namespace qm {
 
@@ -17,30 +13,9 @@ using eng::Vec3;
 
 namespace {
 
-std::optional<ContentTextures> s_Textures;
 int s_BuildCount = 0;
 
 float Fract(float x) { return x - std::floor(x); }
-
-// Paints every pixel from a function of the texture coordinate (0..1, v down the rows).
-std::shared_ptr<eng::Texture2D> Paint(const std::function<Vec3(float u, float v)>& colour) {
-    const int size = k_ContentTextureSize;
-    std::vector<eng::Color32> pixels(static_cast<size_t>(size * size));
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
-            const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
-            const Vec3 c = colour(u, v);
-            auto byte = [](float f) { return static_cast<uint8_t>(std::lround(eng::Clamp01(f) * 255.0f)); };
-            pixels[static_cast<size_t>(y * size + x)] = {byte(c.x), byte(c.y), byte(c.z), 255};
-        }
-    }
-    auto texture = eng::Texture2D::Create(size, size, true);
-    texture->SetPixels(pixels);
-    texture->SetFilter(eng::FilterMode::Trilinear);
-    texture->SetWrap(eng::WrapMode::Repeat);
-    return texture;
-}
 
 // Blocks laid in courses with mortar between them; every other course is shifted by half a block.
 // `courses` rows and `perCourse` blocks to the repeat, each block's shade its own.
@@ -75,13 +50,13 @@ ContentTextures Make() {
     // Wood grain runs along the planks (down the picture): fine across, long along.
     const TileNoise grainWood(37U, 48, 3), grainWarp(41U, 4, 2);
 
-    t.stoneBlocks = Paint([&](float u, float v) {
+    t.stoneBlocks = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         return Masonry(u, v, 4, 2, 0.035f, Vec3(0.47f, 0.46f, 0.43f), Vec3(0.27f, 0.26f, 0.24f), 101U, fine, coarse);
     });
-    t.flagstones = Paint([&](float u, float v) {
+    t.flagstones = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         return Masonry(u, v, 3, 3, 0.025f, Vec3(0.44f, 0.42f, 0.39f), Vec3(0.2f, 0.19f, 0.17f), 202U, fine, coarse);
     });
-    t.planks = Paint([&](float u, float v) {
+    t.planks = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         constexpr int k_Planks = 4;
         const float across = u * static_cast<float>(k_Planks);
         const int plank = static_cast<int>(std::floor(across));
@@ -110,18 +85,18 @@ ContentTextures Make() {
         }
         return c;
     });
-    t.iron = Paint([&](float u, float v) {
+    t.iron = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         const float mottle = coarse.At(u, v, 4), speck = fine.At(u, v, 5), bloom = rust.At(u, v, 4);
         Vec3 c = Vec3(0.30f, 0.30f, 0.32f) * (0.7f + 0.5f * mottle) * (0.85f + 0.3f * speck);
         const float r = eng::Clamp01((bloom - 0.62f) * 5.0f);
         return c + (Vec3(0.36f, 0.2f, 0.1f) - c) * (r * 0.7f);
     });
-    t.leather = Paint([&](float u, float v) {
+    t.leather = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         const float pores = leatherGrain.At(u, v, 2), crease = coarse.At(u, v, 3);
         const float fold = 1.0f - std::fabs(std::sin((u + crease * 0.5f) * 6.2831853f * 3.0f)) * 0.15f;
         return Vec3(0.38f, 0.23f, 0.13f) * (0.75f + 0.4f * pores) * fold * (0.85f + 0.3f * crease);
     });
-    t.parchment = Paint([&](float u, float v) {
+    t.parchment = PaintTexture(k_ContentTextureSize, [&](float u, float v) {
         const float blot = coarse.At(u, v, 4), fibre = fine.At(u, v, 5);
         const float edge = std::min(std::min(u, 1.0f - u), std::min(v, 1.0f - v));
         const float burn = eng::Clamp01(edge * 9.0f + (blot - 0.5f) * 0.6f);
@@ -134,15 +109,7 @@ ContentTextures Make() {
 
 }  // namespace
 
-const ContentTextures& ContentTextures::Get() {
-    static const bool registered = [] {
-        eng::RegisterProcessReset([] { s_Textures.reset(); });
-        return true;
-    }();
-    (void)registered;
-    if (!s_Textures) s_Textures = Make();
-    return *s_Textures;
-}
+const ContentTextures& ContentTextures::Get() { return MadeOncePerProcess<ContentTextures, Make>(); }
 
 int ContentTextures::BuildCount() { return s_BuildCount; }
 

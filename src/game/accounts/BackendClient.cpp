@@ -1,5 +1,7 @@
 #include "game/accounts/BackendClient.h"
 
+#include <fmt/format.h>
+
 #include "game/accounts/JoinTicket.h"
 #include "game/accounts/PinnedCertificate.h"
 
@@ -33,6 +35,11 @@ eng::Routine Transfer(std::optional<eng::HttpsRequestOptions> options, BackendCl
 }
 
 }  // namespace
+
+std::string BackendResponse::ErrorText() const {
+    if (!error.empty()) return error;
+    return fmt::format("HTTP {0}: {1}", status, body);
+}
 
 BackendClient::BackendClient(std::string_view baseUrl, std::string_view pin)
     : m_BaseUrl(baseUrl), m_Pin(PinnedCertificate::Normalize(pin)) {

@@ -18,6 +18,9 @@
 namespace qm {
 
 struct BackendResponse {
+    // From this status on the fault is the service's own, so a post that must land is tried again.
+    static constexpr int64_t k_FirstServerError = 500;
+
     int64_t status = 0;  // the HTTP status; 0 when no HTTP answer came
     std::string body;    // the answer's text, empty when it had none
     std::string error;   // empty on success, else why the request failed
@@ -25,6 +28,10 @@ struct BackendResponse {
     bool Ok() const { return status >= 200 && status <= 299; }
     bool Unreachable() const { return status == 0; }
     bool Status401() const { return status == 401; }
+    // No answer at all, or one the service failed to give: worth another try later.
+    bool ServiceFailed() const { return Unreachable() || status >= k_FirstServerError; }
+    // Why the request failed, for a log line: the transport's reason, else the status and the body.
+    std::string ErrorText() const;
 };
 
 class BackendClient {

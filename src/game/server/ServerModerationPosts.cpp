@@ -12,15 +12,8 @@
 namespace qm {
 namespace {
 
-constexpr int64_t k_FirstServerError = 500;
-
 BackendClient::Done Into(BackendResponse& response) {
     return [&response](const BackendResponse& answer) { response = answer; };
-}
-
-std::string ErrorText(const BackendResponse& response) {
-    if (!response.error.empty()) return response.error;
-    return fmt::format("HTTP {0}: {1}", response.status, response.body);
 }
 
 }  // namespace
@@ -39,8 +32,7 @@ eng::Routine ServerModeration::Violation(std::string account, std::string kind, 
     BackendResponse response;
     co_await client.Send("POST", k_ViolationPath, RecordToJson(request), Into(response), *m_Key);
 
-    if ((response.Unreachable() || response.status >= k_FirstServerError) &&
-        attempt < ModerationRules::k_MaxViolationRetries) {
+    if (response.ServiceFailed() && attempt < ModerationRules::k_MaxViolationRetries) {
         co_await eng::RealSeconds(ModerationRules::RetryDelay(attempt));
         co_await Violation(std::move(account), std::move(kind), std::move(detail), points, kicked, attempt + 1);
         co_return;
@@ -49,7 +41,7 @@ eng::Routine ServerModeration::Violation(std::string account, std::string kind, 
         response.Ok() ? BackendClient::Parse<ViolationResponse>(response.body) : std::nullopt;
     if (!answer) {
         const std::string error =
-            response.Ok() ? std::string("unreadable answer: ") + response.body : ErrorText(response);
+            response.Ok() ? std::string("unreadable answer: ") + response.body : response.ErrorText();
         eng::LogWarning("[Quillmarch] violation for " + account + " not recorded: " + error);
         co_return;
     }
@@ -72,7 +64,7 @@ eng::Routine ServerModeration::SendReport(ReportRequest request) {
     co_await client.Send("POST", k_ReportPath, RecordToJson(request), Into(response), *m_Key);
     if (!response.Ok()) {
         eng::LogWarning("[Quillmarch] report " + request.reporter + " -> " + request.target +
-                        " not recorded: " + ErrorText(response));
+                        " not recorded: " + response.ErrorText());
     }
 }
 

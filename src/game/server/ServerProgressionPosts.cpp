@@ -10,16 +10,6 @@
 #include "game/server/ServerProgression.h"
 
 namespace qm {
-namespace {
-
-constexpr int64_t k_FirstServerError = 500;
-
-std::string ErrorText(const BackendResponse& response) {
-    if (!response.error.empty()) return response.error;
-    return fmt::format("HTTP {0}: {1}", response.status, response.body);
-}
-
-}  // namespace
 
 const BackendClient& ServerProgression::Client() {
     if (!m_Client) {
@@ -43,13 +33,13 @@ eng::Routine ServerProgression::Report(KillRequest request, eng::Ref<NetworkPlay
         "POST", k_KillPath, RecordToJson(request), [&response](const BackendResponse& answer) { response = answer; },
         *m_Key);
 
-    if (response.Unreachable() || response.status >= k_FirstServerError) {
+    if (response.ServiceFailed()) {
         if (attempt < kill_posts::k_MaxRetries) {
             co_await eng::RealSeconds(kill_posts::RetryDelay(attempt));
             co_await Report(std::move(request), killer, std::move(woundText), attempt + 1);
             co_return;
         }
-        eng::LogWarning("[Quillmarch] kill " + request.killId + " could not be reported: " + ErrorText(response));
+        eng::LogWarning("[Quillmarch] kill " + request.killId + " could not be reported: " + response.ErrorText());
         co_return;
     }
     const std::optional<KillResponse> answer =
@@ -57,7 +47,7 @@ eng::Routine ServerProgression::Report(KillRequest request, eng::Ref<NetworkPlay
     if (!answer) {
         ++m_Refused;
         const std::string error =
-            response.Ok() ? std::string("unreadable answer: ") + response.body : ErrorText(response);
+            response.Ok() ? std::string("unreadable answer: ") + response.body : response.ErrorText();
         m_LastResult = "backend refused kill " + request.killId + ": " + error;
         eng::LogWarning("[Quillmarch] " + m_LastResult);
         co_return;

@@ -10,7 +10,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/system/Log.h"
 #include "engine/system/Time.h"
-#include "game/accounts/AccountService.h"
+#include "game/accounts/AccountStateName.h"
 #include "game/core/CommandLine.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LobbyRoom.h"
@@ -27,22 +27,6 @@ namespace {
 constexpr int k_ExitPass = 0;
 constexpr int k_ExitFail = 1;
 constexpr double k_QuitPause = 0.5;  // s of real time before and after the session goes
-
-const char* StateName(AccountService::State state) {
-    switch (state) {
-        case AccountService::State::Idle:
-            return "Idle";
-        case AccountService::State::SigningIn:
-            return "SigningIn";
-        case AccountService::State::NeedsOnboarding:
-            return "NeedsOnboarding";
-        case AccountService::State::Ready:
-            return "Ready";
-        case AccountService::State::Offline:
-            return "Offline";
-    }
-    return "Unknown";
-}
 
 }  // namespace
 
@@ -175,7 +159,7 @@ bool SmokeTest::AccountReady(std::string_view name) {
         Finish(false, "no AccountService in the scene");
         return false;
     }
-    m_LastLine = fmt::format("account {}: {}", StateName(accounts->Current()), accounts->Message());
+    m_LastLine = fmt::format("account {}: {}", AccountStateName(accounts->Current()), accounts->Message());
     switch (accounts->Current()) {
         case AccountService::State::NeedsOnboarding:
             if (!accounts->Busy()) {

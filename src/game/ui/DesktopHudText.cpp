@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/accounts/AccountStateName.h"
 #include "game/server/rulings/CombatNames.h"
 
 namespace qm {
@@ -14,26 +15,10 @@ constexpr double k_MsPerSecond = 1000.0;
 
 }  // namespace
 
-std::string DesktopHudText::StateName(AccountService::State state) {
-    switch (state) {
-        case AccountService::State::Idle:
-            return "Idle";
-        case AccountService::State::SigningIn:
-            return "SigningIn";
-        case AccountService::State::NeedsOnboarding:
-            return "NeedsOnboarding";
-        case AccountService::State::Ready:
-            return "Ready";
-        case AccountService::State::Offline:
-            return "Offline";
-    }
-    return std::to_string(static_cast<int32_t>(state));
-}
-
 std::string DesktopHudText::AccountLine(AccountService::State state, const ProfileDto* profile) {
     const std::string details =
         profile ? fmt::format("  {0}  {1} coins  {2} kills", profile->displayName, profile->coins, profile->kills) : "";
-    return fmt::format("Account: {0}{1}", StateName(state), details);
+    return fmt::format("Account: {0}{1}", AccountStateName(state), details);
 }
 
 std::string DesktopHudText::CreateCaption(std::string_view name) {

@@ -30,7 +30,6 @@ struct DesktopHudText {
         "Crossbow: pull the string back to the latch, take a bolt, lay it on the rail, trigger.\n"
         "Throw the axe by letting go mid-swing.";
 
-    static std::string StateName(AccountService::State state);
     // "Account: " with the state and, with a profile, its name, coins and kills.
     static std::string AccountLine(AccountService::State state, const ProfileDto* profile);
     static std::string CreateCaption(std::string_view name);

@@ -116,6 +116,33 @@ TEST(BackendClientRequestTest, AnErrorStatusTakesTheServicesOwnTextWhenItHasOne)
     }
 }
 
+TEST(BackendClientRequestTest, OnlyNoAnswerOrTheServicesOwnFaultIsWorthAnotherTryAndEveryFailureSaysWhy) {
+    struct Case {
+        int64_t status;
+        std::string body;
+        std::string error;
+        bool wantRetry;
+        std::string wantText;
+    };
+    const Case cases[] = {
+        {0, "", "Connection refused", true, "Connection refused"},
+        {0, "", "", true, "HTTP 0: "},
+        {499, "slow", "", false, "HTTP 499: slow"},
+        {500, "", "HTTP 500", true, "HTTP 500"},
+        {503, "busy", "", true, "HTTP 503: busy"},
+        {403, "{}", "This account is banned from rooms", false, "This account is banned from rooms"},
+        {200, "{}", "", false, "HTTP 200: {}"},
+    };
+    for (const Case& c : cases) {
+        BackendResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        response.error = c.error;
+        EXPECT_EQ(response.ServiceFailed(), c.wantRetry) << c.status;
+        EXPECT_EQ(response.ErrorText(), c.wantText) << c.status;
+    }
+}
+
 TEST(BackendClientRequestTest, ACertificateMatchesOnlyItsOwnDigest) {
     const std::vector<uint8_t> certificate{0x30, 0x82, 0x01, 0x0a, 0x02};
     const std::string digest = eng::Hex(eng::Sha256(certificate));

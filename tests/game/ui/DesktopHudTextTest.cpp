@@ -55,7 +55,7 @@ TEST(DesktopHudTextTest, BytesThatNameNothingPrintTheirNumber) {
     EXPECT_EQ(DesktopHudText::ImpactName(2), "Flat");
     EXPECT_EQ(DesktopHudText::RegionName(4), "Leg");
     EXPECT_EQ(DesktopHudText::BoneName(15), "FootR");
-    EXPECT_EQ(DesktopHudText::StateName(static_cast<AccountService::State>(9)), "9");
+    EXPECT_EQ(DesktopHudText::AccountLine(static_cast<AccountService::State>(9), nullptr), "Account: 9");
 }
 
 TEST(DesktopHudTextTest, PlayerLinesShowHealthOrTheFatalWoundAndOnlyAFastBleed) {

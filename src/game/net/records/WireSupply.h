@@ -1,11 +1,11 @@
 #pragma once
-// A supply kind as a peer sends it in a remote call argument. Supply travels as its byte; a byte
-// that is none of Supply's values fails the read, so the replication layer drops the whole call
-// before its handler runs (a take request for kind 7 never reaches the server's rules).
+// A supply kind as a peer sends it in a remote call argument: one byte, and a byte that is none of
+// Supply's values fails the read (a take request for kind 7 never reaches the server's rules).
 
 #include <cstdint>
 
 #include "game/core/Enums.h"
+#include "game/net/records/CheckedByte.h"
 
 namespace qm {
 
@@ -14,25 +14,6 @@ constexpr bool IsSupplyValue(uint8_t byte) {
            byte == static_cast<uint8_t>(Supply::Tourniquet);
 }
 
-// One byte on the wire.
-struct WireSupply {
-    Supply value = Supply::None;
-
-    bool operator==(const WireSupply& o) const = default;
-
-    template <class Stream>
-    void NetworkSerialize(Stream& stream) {
-        uint8_t byte = static_cast<uint8_t>(value);
-        stream(byte);
-        if constexpr (Stream::k_Reading) {
-            if (!stream.Ok()) return;
-            if (!IsSupplyValue(byte)) {
-                stream.Fail();
-                return;
-            }
-            value = static_cast<Supply>(byte);
-        }
-    }
-};
+using WireSupply = CheckedByte<Supply, IsSupplyValue>;
 
 }  // namespace qm
