@@ -19,6 +19,7 @@
 #include "game/player/AvatarView.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/server/rulings/CombatNames.h"
+#include "game/session/DedicatedServer.h"
 #include "game/ui/HealthBar.h"
 #include "game/ui/WorldText.h"
 #include "game/voice/PlayerVoice.h"
@@ -120,6 +121,9 @@ void BuildPlayer(eng::GameObject& root) {
     (void)capsule.SetHeight(AvatarView::k_BlockerMinHeight);
     capsule.SetCenter(eng::Vec3(0.0f, AvatarView::k_BlockerMinHeight * 0.5f, 0.0f));
     avatar.bodyBlocker = capsule;
+    // Nobody looks at a dedicated server's players: the rules need their bones and blocker, not
+    // a painted body, bars or a name.
+    if (DedicatedServer::Active()) return;
     AddAvatarBody(avatar);
 
     eng::Transform& head = avatar.bones[static_cast<size_t>(Bone::Head)].Get()->GetTransform();

@@ -15,11 +15,14 @@
 #include "content/items/ContentTemplates.h"
 #include "content/items/HeldItemBodies.h"
 #include "content/items/ItemModels.h"
+#include "content/PlayerTemplate.h"
 #include "content/world/Arena.h"
 #include "content/world/ArenaLayout.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/Renderer.h"
 #include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -30,9 +33,13 @@
 #include "game/config/ConfigLoader.h"
 #include "game/config/ShieldDefinition.h"
 #include "game/core/Layers.h"
+#include "game/body/mannequin/Mannequin.h"
+#include "game/gore/BladeBlood.h"
+#include "game/player/AvatarView.h"
 #include "game/phys/NetworkProp.h"
 #include "game/phys/PropSpawner.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/weapons/SwordLodge.h"
 #include "game/weapons/rulings/HeldItemRules.h"
 
 namespace qm {
@@ -255,6 +262,31 @@ TEST_F(HeldItemTemplates, EachHeldItemIsAReplicatedBodyWithCollidersFlushWithIts
                     glm::all(glm::greaterThanEqual(hi, model.Max() - Vec3(k_Short))))
             << "the colliders leave part of the model bare";
     }
+}
+
+// Nobody looks at a dedicated server's copies: they keep what the rules need and paint nothing, or
+// the room's first spawns would hold its first frame for many seconds while clients give up.
+TEST_F(HeldItemTemplates, ADedicatedServersPlayersAndBladesCarryNoViewOfTheirOwn) {
+    eng::SetProcessArguments(std::vector<std::string>{"quillmarch", "-server"});
+    eng::ResetProcessState();
+    GameConfig::SetInstance(GameConfig::CreateDefault());
+    RegisterContentTemplates();
+    RegisterPlayerTemplate();
+
+    eng::GameObject* sword = eng::Templates::Instantiate(templates::k_Longsword, Vec3(0.0f), eng::Quat::Identity());
+    ASSERT_NE(sword, nullptr);
+    EXPECT_NE(sword->GetComponent<SwordLodge>(), nullptr);
+    EXPECT_EQ(sword->GetComponent<BladeBlood>(), nullptr);
+
+    eng::GameObject* player = eng::Templates::Instantiate(k_PlayerTemplate, Vec3(0.0f), eng::Quat::Identity());
+    ASSERT_NE(player, nullptr);
+    const AvatarView* avatar = player->GetComponent<AvatarView>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_NE(avatar->bodyBlocker.Get(), nullptr);
+    for (const auto& bone : avatar->bones) EXPECT_NE(bone.Get(), nullptr);
+    EXPECT_EQ(avatar->mannequin.Get(), nullptr);
+    EXPECT_TRUE(player->GetComponentsInChildren<eng::Renderer>(true).empty());
+    eng::SetProcessArguments(std::vector<std::string>{"quillmarch"});
 }
 
 TEST_F(HeldItemTemplates, RoomPropsAreReplicatedAndTheArenaSetsACrateOutNearTheSpawns) {

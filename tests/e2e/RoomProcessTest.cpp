@@ -47,6 +47,17 @@ std::optional<std::string> AskStatus(uint16_t statusPort, std::string_view query
     return std::nullopt;
 }
 
+// The room says it listens before its first frame has run, and a joiner's attempts count from the
+// moment it starts; on a busy machine that first frame can outlast all of them. The status port
+// answers from the same frames, so an answer there means the room is taking joiners.
+bool Answering(uint16_t gamePort) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(k_StartTimeout);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (AskStatus(gamePort + 100, fmt::format("QMQ|{}|1", k_Protocol))) return true;
+    }
+    return false;
+}
+
 // Bare sessions of the test's own that join a real room with a payload of the test's choosing.
 class Joiners {
 public:
@@ -136,6 +147,7 @@ TEST_F(RoomProcessTest, EachRefusalReachesTheJoiningClientWithItsReason) {
     ASSERT_TRUE(port);
     ChildProcess server(QM_PROGRAM, {"-server", "-headless", "-port", Text(*port), "-password", "hunter2"});
     ASSERT_TRUE(server.WaitForLine("listening on UDP", k_StartTimeout));
+    ASSERT_TRUE(Answering(*port));
     const std::string good = std::string(k_Protocol) + "|hunter2|";
     Joiners joiners;
     EXPECT_EQ(joiners.Join(*port, "quillmarch-proto-0|hunter2|"),
@@ -154,6 +166,7 @@ TEST_F(RoomProcessTest, ARoomWithAKeyRefusesAPlayerWithoutATicket) {
     ChildProcess server(QM_PROGRAM, {"-server", "-headless", "-port", Text(*port)});
     unsetenv("QUILLMARCH_SERVER_KEY");
     ASSERT_TRUE(server.WaitForLine("listening on UDP", k_StartTimeout));
+    ASSERT_TRUE(Answering(*port));
     Joiners joiners;
     EXPECT_EQ(joiners.Join(*port, std::string(k_Protocol) + "||"),
               "Sign in required: this server only admits players with an account");

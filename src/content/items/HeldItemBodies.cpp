@@ -24,6 +24,7 @@
 #include "game/config/ShieldDefinition.h"
 #include "game/core/Layers.h"
 #include "game/gore/BladeBlood.h"
+#include "game/session/DedicatedServer.h"
 #include "game/weapons/BladeShape.h"
 #include "game/weapons/NetworkSword.h"
 #include "game/weapons/ShieldMesh.h"
@@ -242,7 +243,9 @@ void AddHeldItemParts(eng::GameObject& root, std::string_view name) {
     lodge.sword = &item;
     item.lodge = &lodge;
     AddRangedParts(root, item);
-    // The blade film follows the configured sword's profile, so only a blade of that shape wears it.
+    // The blade film follows the configured sword's profile, so only a blade of that shape wears it;
+    // a dedicated server draws no blood.
+    if (DedicatedServer::Active()) return;
     if (item.definition && SwordShapedBlade(*item.definition, GameConfig::Instance().sword))
         root.AddComponent<BladeBlood>().material = GoreArt::Get().bladeFilm;
 }
