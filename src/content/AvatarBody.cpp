@@ -12,17 +12,15 @@
 #include "game/player/AvatarView.h"
 #include "game/player/LobbyBody.h"
 #include "game/server/rulings/CombatNames.h"
-#include "game/session/DedicatedServer.h"
 
 namespace qm {
 
 namespace {
 
-// Indexed by body type. A dedicated server never builds a body, so it makes no characters either.
+// Indexed by body type, made on the first body the process builds; a dedicated server builds none.
 const std::vector<std::shared_ptr<CharacterModel>>& Characters() {
     static const std::vector<std::shared_ptr<CharacterModel>> s_Characters = [] {
         std::vector<std::shared_ptr<CharacterModel>> made;
-        if (DedicatedServer::Active()) return made;
         made.push_back(MakeCharacter(BodyType::Male));
         made.push_back(MakeCharacter(BodyType::Female));
         return made;

@@ -56,11 +56,14 @@ const eng::CapsuleCollider& Blocker(const NetworkPlayer& player) { return *playe
 
 class DuelSceneTest : public SessionTest {
 protected:
+    // The room serves from a program that also draws, since the peers that watch it live in the
+    // same process; a dedicated server would build no view of its players for them to look at.
     void StartRoom(uint16_t port) {
-        Start({"-server", "-headless", "-port", std::to_string(port)}, GameConfig::CreateDefault().net, [] {
+        Start({"-headless", "-port", std::to_string(port)}, GameConfig::CreateDefault().net, [] {
             AppBootstrap::Init();
             BuildFirstScene();
         });
+        ASSERT_TRUE(Network().StartServer());
         ASSERT_TRUE(PumpUntil([] { return Session().IsRunning() && Session().IsServer(); }, k_JoinTimeout));
     }
 
