@@ -174,6 +174,38 @@ TEST_F(AvatarWoundTest, SpatterTriesOneToFiveTimesByTheAmountAndOnlyOnTheLivingW
     EXPECT_EQ(DecalsOfKind(4.0f), 0) << "dead";
 }
 
+TEST_F(AvatarWoundTest, AHitLungCoughsBloodFromTheMouthWithinASecondButNotOnceDead) {
+    MakeWoundHub();
+    const auto lung = static_cast<uint16_t>(Organs::Bit(OrganType::Lung));
+    // The dead one first: the living one after it stands in the same place and goes on coughing.
+    for (const bool dies : {true, false}) {
+        MakeAvatar();
+        AvatarView& view = *avatar->view;
+        view.Wound(ImpactType::Thrust, VolumeOf(Bone::Chest), lung, ChestFront(), {0, 0, 1}, {0, 0, -1}, 20.0f, 0.0f,
+                   {0, 1, 0}, 3.0f);
+        if (dies) view.SetDead(true);
+        const eng::Transform& head = *avatar->BoneOf(Bone::Head);
+        const eng::Vec3 mouth = head.TransformPoint({0.0f, -0.05f, 0.09f});
+        int atMouth = 0;
+        for (int frame = 0; frame < 110 && atMouth == 0; ++frame) {  // 1.2 s at most
+            Step();
+            for (const eng::Particle& p : Drops().Particles()) {
+                if (eng::Distance(p.position, mouth) < 0.06f) ++atMouth;
+            }
+        }
+        if (dies) {
+            EXPECT_EQ(atMouth, 0) << "the dead do not cough";
+            continue;
+        }
+        EXPECT_GE(atMouth, 9) << "a cough is nine drops or more";
+        int marks = 0;
+        for (const auto& w : avatar->body->Wounds()) {
+            if (w.Get() != nullptr && w.Get()->bone == Bone::Head && w.Get()->Kind() == 2.0f) ++marks;
+        }
+        EXPECT_EQ(marks, 1) << "blood runs from a corner of the mouth";
+    }
+}
+
 TEST_F(AvatarWoundTest, DamageJustBelowTheLeastShowsNothingNotEvenAFlinch) {
     MakeWoundHub();
     MakeAvatar();
