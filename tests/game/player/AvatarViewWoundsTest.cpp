@@ -370,6 +370,31 @@ TEST_F(AvatarWoundTest, ASeveredArmFliesOffBleedsAndARespawnLeavesTheBodyWholeAn
     EXPECT_TRUE(view.Sites().empty());
 }
 
+TEST_F(AvatarWoundTest, ACutOnABoneTheBodyLacksIsSkippedAndTheOtherCutsStillFly) {
+    MakeWoundHub();
+    avatar = std::make_unique<StandingAvatar>(GameConfig::Instance().avatar, Bone::ForearmL);
+    avatar->view->mannequin = *avatar->body;
+    GiveMaterials(*avatar->body);
+    avatar->body->Build(GameConfig::Instance().avatar);
+    AvatarView& view = *avatar->view;
+    view.ownerId = 78;
+    view.lifeId = 1;
+    DismemberState cut;
+    cut.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, false));
+    cut.Set(LimbChain::RightArm, LimbCut::Make(Bone::ForearmR, 0.5f, {0, 1, 0}, false));
+    view.ApplyDismember(DismemberState{}, cut, true, {1, 0, 0});
+    EXPECT_EQ(GorePiece::Find(78, 1, GorePiece::k_Limb, static_cast<uint8_t>(LimbChain::LeftArm)), nullptr);
+    EXPECT_NE(GorePiece::Find(78, 1, GorePiece::k_Limb, static_cast<uint8_t>(LimbChain::RightArm)), nullptr);
+    ASSERT_EQ(view.Sites().size(), 1u);
+    EXPECT_EQ(view.Sites()[0].bone, Bone::ForearmR);
+
+    // A replicated change from hanging to torn free on the missing bone is skipped as well.
+    DismemberState hanging = cut;
+    hanging.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, true));
+    view.ApplyDismember(hanging, cut, true, {1, 0, 0});
+    EXPECT_EQ(view.Sites().size(), 1u);
+}
+
 TEST_F(AvatarWoundTest, AHangingArmTornFreeIsTheSamePieceAndANeckNeverHangs) {
     MakeWoundHub();
     MakeAvatar();
