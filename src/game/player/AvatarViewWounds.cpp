@@ -129,10 +129,17 @@ void AvatarView::Wound(ImpactType type, int volume, uint16_t organs, eng::Vec3 p
     eng::Transform* bt = BoneTransform(bone);
     if (bt == nullptr) return;
 
+    Mannequin* body = mannequin.Get();
+    const std::shared_ptr<eng::Material> material = GoreFX::WoundMaterial();
+    // A drawn bruise leaves a site only over a struck organ; every other hit leaves one where it
+    // bleeds or reached an organ.
+    const bool drawn = body != nullptr && body->Built() && material != nullptr;
+    const bool bruiseOnly = type == ImpactType::Flat && drawn;
+    const bool site = bruiseOnly ? organs != 0 : (bleed > k_SiteMinBleed || organs != 0);
+
     const GoreConfig* cfgPtr = GoreFX::On() ? GoreFX::Config() : nullptr;
     if (cfgPtr == nullptr) {
-        // With gore off nothing is drawn, but treatment must still find the wound.
-        const bool site = type == ImpactType::Flat ? organs != 0 : (bleed > k_SiteMinBleed || organs != 0);
+        // With gore off nothing is drawn, but treatment must still find the same wound.
         if (site) AddSite(bone, bt->InverseTransformPoint(point));
         return;
     }
@@ -154,9 +161,7 @@ void AvatarView::Wound(ImpactType type, int volume, uint16_t organs, eng::Vec3 p
         }
     }
 
-    Mannequin* body = mannequin.Get();
-    const std::shared_ptr<eng::Material> material = GoreFX::WoundMaterial();
-    if (body == nullptr || !body->Built() || material == nullptr) {
+    if (!drawn) {
         GoreFX::Stain(owner, bt, point, n, std::clamp(0.025f + 0.0015f * damage, 0.025f, 0.09f));
     } else if (type == ImpactType::Flat) {
         const float size = std::clamp(0.04f + 0.004f * damage, 0.04f, 0.12f);
@@ -164,7 +169,7 @@ void AvatarView::Wound(ImpactType type, int volume, uint16_t organs, eng::Vec3 p
                              eng::Vec4(0.0f)),
               bone);
         OrganEffects(bone, ImpactType::Flat, organs, point, n, c, depthCm, damage, eng::Vec3(0.0f), 0.0f);
-        if (organs != 0) AddSite(bone, bt->InverseTransformPoint(point));
+        if (site) AddSite(bone, bt->InverseTransformPoint(point));
         if (damage >= k_CrushDamage && bone == Bone::Head && Hits(organs, OrganType::Brain)) {
             // The broken skull opens like a cut; that pass has no organs, so it never repeats.
             Wound(ImpactType::Slash, volume, 0, point, normal, eng::Vec3(0.0f), damage * k_CrushShare, 0.0f,
@@ -241,7 +246,7 @@ void AvatarView::Wound(ImpactType type, int volume, uint16_t organs, eng::Vec3 p
         OrganEffects(bone, type, organs, point, n, c, depthCm, damage, g, length);
     }
 
-    if (bleed > k_SiteMinBleed || organs != 0) AddSite(bone, bt->InverseTransformPoint(point));
+    if (site) AddSite(bone, bt->InverseTransformPoint(point));
     if (bleed > k_SiteMinBleed) {
         const float rate = cfg.streamPerBleed * bleed;
         switch (kind) {

@@ -88,6 +88,9 @@ TEST_F(CombatFeedbackTest, EachKindOfHitSoundsItsOwnWay) {
     };
     HitReport severed = Hit(ImpactType::Slash, 4.0f);
     severed.severedBoneCode = static_cast<uint8_t>(Bone::ForearmL) + 1;
+    // A bone code past the sixteen bones names no bone: nothing was severed.
+    HitReport pastTheBones = Hit(ImpactType::Slash, 4.0f);
+    pastTheBones.severedBoneCode = static_cast<uint8_t>(k_BoneCount) + 1;
     HitReport artery = Hit(ImpactType::Thrust, 1.0f);
     artery.organMask = static_cast<uint16_t>(Organs::Bit(OrganType::Heart));
     HitReport crushed = Hit(ImpactType::Flat, 0.0f, 30.0f);
@@ -103,6 +106,7 @@ TEST_F(CombatFeedbackTest, EachKindOfHitSoundsItsOwnWay) {
         {"thrust 2.9 cm", Hit(ImpactType::Thrust, 2.9f), {S::Flesh}},
         {"flat", Hit(ImpactType::Flat, 0.0f), {S::Blunt}},
         {"severed", severed, {S::Slice, S::Bone, S::Gush}},
+        {"bone code past the bones", pastTheBones, {S::Slice}},
         {"artery", artery, {S::Flesh, S::Gush}},
         {"crushed skull", crushed, {S::Blunt, S::Bone}},
         {"bruised head", weakBrain, {S::Blunt}},

@@ -15,6 +15,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/body/mannequin/Mannequin.h"
+#include "game/core/Layers.h"
 #include "game/gore/Corpse.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "support/GoreScene.h"
@@ -233,6 +234,48 @@ TEST_F(CorpseTest, AStrikeBleedsOnlyWithGoreOnAndNotWhileSinking) {
     for (int i = 0; i < 30; ++i) corpse->Strike(chest, chest.Position(), eng::k_Forward, 3.0f, nullptr);
     EXPECT_EQ(hits, 31);
     EXPECT_EQ(corpse->Blood(), 0.0f) << "blood runs out and stays at zero";
+}
+
+TEST_F(CorpseTest, OnlyAWeaponFastEnoughStrikesAPart) {
+    GoreConfig g;
+    g.deathThroes = 0.0f;
+    MakeHub(g);
+    StandingAvatar& a = Avatar();
+    Corpse* corpse = Make(a);
+    ASSERT_NE(corpse, nullptr);
+    // The ragdoll floats where it stood, so every throw finds its chest.
+    for (const eng::Ref<eng::Rigidbody>& rb : corpse->Bodies()) {
+        rb->SetUseGravity(false);
+        rb->SetVelocity(eng::Vec3(0.0f));
+    }
+    int hits = 0;
+    eng::Subscription sub = corpse->Hit.Subscribe([&](eng::Transform&, eng::Vec3, float) { ++hits; });
+    struct Row {
+        const char* name;
+        int layer;
+        float speed;  // m/s
+        int hits;
+    };
+    for (const Row& r : {Row{"a thrown stone", Layers::Default, 6.0f, 0}, Row{"a slow blade", Layers::Weapon, 1.5f, 0},
+                         Row{"a blade", Layers::Weapon, 6.0f, 1}}) {
+        const eng::Rigidbody& chest = *corpse->BodyOf(Bone::Chest);
+        const eng::Vec3 aim = chest.WorldCenterOfMass();
+        eng::GameObject& thrown = eng::GameObject::Create("Thrown");
+        thrown.SetLayer(r.layer);
+        thrown.GetTransform().SetPosition(aim + eng::Vec3(0.0f, 0.0f, 0.3f));
+        thrown.AddComponent<eng::BoxCollider>().SetSize({0.04f, 0.3f, 0.04f});
+        auto& body = thrown.AddComponent<eng::Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetMass(1.0f);
+        body.SetVelocity({0.0f, 0.0f, -r.speed});
+        const int before = hits;
+        // Until it meets the chest and is stopped or thrown back.
+        for (int frame = 0; frame < 120 && body.Velocity().z < -0.5f * r.speed; ++frame) Step();
+        EXPECT_GE(body.Velocity().z, -0.5f * r.speed) << r.name << " reached the chest";
+        EXPECT_EQ(hits - before, r.hits) << r.name;
+        eng::Scene::Destroy(thrown);
+        Step();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/scene/Transform.h"
 #include "game/body/wounds/WoundDecal.h"
+#include "game/core/BodyTables.h"
 #include "game/gore/Corpse.h"
 #include "game/gore/GorePiece.h"
 #include "game/gore/HangingLimb.h"
@@ -88,6 +89,121 @@ TEST_F(AvatarWoundTest, WithGoreOffAHitOnlyFlinchesButItsSiteIsKeptForTreatment)
     EXPECT_TRUE(avatar->view->Sites()[0].bandaged);
     EXPECT_FALSE(avatar->view->OpenWoundNear(at, 0.17f));
     EXPECT_TRUE(avatar->body->Wounds().empty()) << "no bandage is drawn with gore off";
+}
+
+TEST_F(AvatarWoundTest, AHitLeavesTheSameSiteWithGoreOnOrOff) {
+    MakeWoundHub();
+    const auto liver = static_cast<uint16_t>(Organs::Bit(OrganType::Liver));
+    const auto lung = static_cast<uint16_t>(Organs::Bit(OrganType::Lung));
+    struct Row {
+        const char* name;
+        ImpactType type;
+        uint16_t organs;
+        float bleed;
+        bool built;
+        size_t sites;
+    };
+    const Row rows[] = {
+        {"bleeding slash", ImpactType::Slash, 0, 1.5f, true, 1},
+        {"dry slash", ImpactType::Slash, 0, 0.0f, true, 0},
+        {"thrust into a lung", ImpactType::Thrust, lung, 0.0f, true, 1},
+        {"bruise", ImpactType::Flat, 0, 1.0f, true, 0},
+        {"bruise over the liver", ImpactType::Flat, liver, 0.0f, true, 1},
+        // Without a built body the blow is a stain, and a bleeding stain is a wound to treat.
+        {"bleeding blow on an unbuilt body", ImpactType::Flat, 0, 1.0f, false, 1},
+    };
+    for (const Row& r : rows) {
+        for (const bool gore : {true, false}) {
+            GoreFX::LocalGoreEnabled = gore;
+            if (r.built) {
+                MakeAvatar();
+            } else {
+                avatar = std::make_unique<StandingAvatar>(GameConfig::Instance().avatar);
+                avatar->view->mannequin = *avatar->body;
+            }
+            avatar->view->Wound(r.type, VolumeOf(Bone::Chest), r.organs, ChestFront(), {0, 0, 1}, {1, 0, 0}, 20.0f,
+                                r.bleed, {0, 1, 0}, 3.0f);
+            EXPECT_EQ(avatar->view->Sites().size(), r.sites) << r.name << (gore ? ", gore on" : ", gore off");
+        }
+    }
+}
+
+TEST_F(AvatarWoundTest, ABluntBlowBruisesWithoutBloodUnlessItBreaksTheSkull) {
+    MakeWoundHub();
+    const auto brain = static_cast<uint16_t>(Organs::Bit(OrganType::Brain));
+    struct Row {
+        const char* name;
+        Bone bone;
+        uint16_t organs;
+        float damage;
+        bool opened;  // a gash with its spurt
+    };
+    for (const Row& r : {Row{"chest", Bone::Chest, 0, 40.0f, false}, Row{"head", Bone::Head, brain, 29.0f, false},
+                         Row{"broken skull", Bone::Head, brain, 30.0f, true}}) {
+        MakeAvatar();
+        const eng::Transform& bone = *avatar->BoneOf(r.bone);
+        const eng::Vec3 at = bone.TransformPoint({0.0f, 0.08f, 0.1f});
+        const int drops = DropCount();
+        avatar->view->Wound(ImpactType::Flat, VolumeOf(r.bone), r.organs, at, bone.Forward(), {0, -1, 0}, r.damage,
+                            0.0f, {0, 0, 0}, 1.0f);
+        EXPECT_EQ(DecalsOfKind(1.0f), 1) << r.name << ": a bruise";
+        EXPECT_EQ(DecalsOfKind(0.0f), r.opened ? 1 : 0) << r.name;
+        EXPECT_EQ(DropCount() > drops, r.opened) << r.name;
+    }
+}
+
+TEST_F(AvatarWoundTest, SpatterTriesOneToFiveTimesByTheAmountAndOnlyOnTheLivingWithGoreOn) {
+    MakeWoundHub();
+    struct Row {
+        float amount;
+        int marks;
+    };
+    // One attempt per mark: every spatter bone is within reach and faces the blow.
+    for (const Row& r : {Row{0.0f, 1}, Row{0.5f, 2}, Row{0.84f, 4}, Row{1.2f, 5}, Row{3.0f, 5}}) {
+        MakeAvatar();
+        avatar->view->Spatter(ChestFront() + eng::Vec3(0.0f, 0.0f, 0.45f), r.amount);
+        EXPECT_EQ(DecalsOfKind(4.0f), r.marks) << r.amount;
+    }
+    MakeAvatar();
+    GoreFX::LocalGoreEnabled = false;
+    avatar->view->Spatter(ChestFront() + eng::Vec3(0.0f, 0.0f, 0.45f), 1.0f);
+    EXPECT_EQ(DecalsOfKind(4.0f), 0) << "gore off";
+    GoreFX::LocalGoreEnabled = true;
+    avatar->view->SetDead(true);
+    avatar->view->Spatter(ChestFront() + eng::Vec3(0.0f, 0.0f, 0.45f), 1.0f);
+    EXPECT_EQ(DecalsOfKind(4.0f), 0) << "dead";
+}
+
+TEST_F(AvatarWoundTest, AHitLungCoughsBloodFromTheMouthWithinASecondButNotOnceDead) {
+    MakeWoundHub();
+    const auto lung = static_cast<uint16_t>(Organs::Bit(OrganType::Lung));
+    // The dead one first: the living one after it stands in the same place and goes on coughing.
+    for (const bool dies : {true, false}) {
+        MakeAvatar();
+        AvatarView& view = *avatar->view;
+        view.Wound(ImpactType::Thrust, VolumeOf(Bone::Chest), lung, ChestFront(), {0, 0, 1}, {0, 0, -1}, 20.0f, 0.0f,
+                   {0, 1, 0}, 3.0f);
+        if (dies) view.SetDead(true);
+        const eng::Transform& head = *avatar->BoneOf(Bone::Head);
+        const eng::Vec3 mouth = head.TransformPoint({0.0f, -0.05f, 0.09f});
+        int atMouth = 0;
+        for (int frame = 0; frame < 110 && atMouth == 0; ++frame) {  // 1.2 s at most
+            Step();
+            for (const eng::Particle& p : Drops().Particles()) {
+                if (eng::Distance(p.position, mouth) < 0.06f) ++atMouth;
+            }
+        }
+        if (dies) {
+            EXPECT_EQ(atMouth, 0) << "the dead do not cough";
+            continue;
+        }
+        EXPECT_GE(atMouth, 9) << "a cough is nine drops or more";
+        int marks = 0;
+        for (const auto& w : avatar->body->Wounds()) {
+            if (w.Get() != nullptr && w.Get()->bone == Bone::Head && w.Get()->Kind() == 2.0f) ++marks;
+        }
+        EXPECT_EQ(marks, 1) << "blood runs from a corner of the mouth";
+    }
 }
 
 TEST_F(AvatarWoundTest, DamageJustBelowTheLeastShowsNothingNotEvenAFlinch) {
@@ -252,6 +368,31 @@ TEST_F(AvatarWoundTest, ASeveredArmFliesOffBleedsAndARespawnLeavesTheBodyWholeAn
     EXPECT_EQ(GoreFX::PieceCount(), pieces);
     EXPECT_EQ(GoreFX::StreamCount(avatar->root), 0);
     EXPECT_TRUE(view.Sites().empty());
+}
+
+TEST_F(AvatarWoundTest, ACutOnABoneTheBodyLacksIsSkippedAndTheOtherCutsStillFly) {
+    MakeWoundHub();
+    avatar = std::make_unique<StandingAvatar>(GameConfig::Instance().avatar, Bone::ForearmL);
+    avatar->view->mannequin = *avatar->body;
+    GiveMaterials(*avatar->body);
+    avatar->body->Build(GameConfig::Instance().avatar);
+    AvatarView& view = *avatar->view;
+    view.ownerId = 78;
+    view.lifeId = 1;
+    DismemberState cut;
+    cut.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, false));
+    cut.Set(LimbChain::RightArm, LimbCut::Make(Bone::ForearmR, 0.5f, {0, 1, 0}, false));
+    view.ApplyDismember(DismemberState{}, cut, true, {1, 0, 0});
+    EXPECT_EQ(GorePiece::Find(78, 1, GorePiece::k_Limb, static_cast<uint8_t>(LimbChain::LeftArm)), nullptr);
+    EXPECT_NE(GorePiece::Find(78, 1, GorePiece::k_Limb, static_cast<uint8_t>(LimbChain::RightArm)), nullptr);
+    ASSERT_EQ(view.Sites().size(), 1u);
+    EXPECT_EQ(view.Sites()[0].bone, Bone::ForearmR);
+
+    // A replicated change from hanging to torn free on the missing bone is skipped as well.
+    DismemberState hanging = cut;
+    hanging.Set(LimbChain::LeftArm, LimbCut::Make(Bone::ForearmL, 0.5f, {0, 1, 0}, true));
+    view.ApplyDismember(hanging, cut, true, {1, 0, 0});
+    EXPECT_EQ(view.Sites().size(), 1u);
 }
 
 TEST_F(AvatarWoundTest, AHangingArmTornFreeIsTheSamePieceAndANeckNeverHangs) {
