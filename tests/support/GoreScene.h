@@ -64,15 +64,10 @@ inline GoreFX& AddGoreHub(bool withGibs = true) {
     return fx;
 }
 
-// Particles of one of the hub's systems: "Sparks", "Mist", or the drops when unnamed.
-inline int HubParticles(const GoreFX& hub, const char* child = nullptr) {
-    const eng::GameObject* object = &hub.Object();
-    if (child) {
-        const eng::Transform* t = hub.GetTransform().FindChild(child);
-        object = t ? &t->Object() : nullptr;
-    }
-    const eng::ParticleSystem* ps = object ? object->GetComponent<eng::ParticleSystem>() : nullptr;
-    return ps ? ps->ParticleCount() : 0;
+// One of the hub's particle systems: "Sparks", "Mist", or the drops when unnamed.
+inline eng::ParticleSystem& HubSystem(const GoreFX& hub, const char* child = nullptr) {
+    const eng::GameObject& object = child ? hub.GetTransform().FindChild(child)->Object() : hub.Object();
+    return *object.GetComponent<eng::ParticleSystem>();
 }
 
 class GoreTest : public ::testing::Test {
@@ -110,10 +105,8 @@ protected:
     // Frames until the decal budget is full again.
     static void FillBudget() { Step(80); }
 
-    eng::ParticleSystem& Drops() const { return *hub->Object().GetComponent<eng::ParticleSystem>(); }
-    eng::ParticleSystem& Child(const char* name) const {
-        return *hub->GetTransform().FindChild(name)->Object().GetComponent<eng::ParticleSystem>();
-    }
+    eng::ParticleSystem& Drops() const { return HubSystem(*hub); }
+    eng::ParticleSystem& Child(const char* name) const { return HubSystem(*hub, name); }
 
     eng::GameObject* floor = nullptr;
     GoreFX* hub = nullptr;

@@ -9,6 +9,7 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "game/combat/BodyVolumes.h"
 #include "game/core/Layers.h"
@@ -88,7 +89,7 @@ protected:
 };
 
 TEST_F(FeedbackRoom, StrikesAndScrapesThrowSparksAsHardAsTheyLand) {
-    const GoreFX& hub = AddGoreHub(false);
+    const eng::ParticleSystem& thrown = HubSystem(AddGoreHub(false), "Sparks");
     ASSERT_TRUE(DrawSword());
     eng::ContactEvents& contacts = m_Sword->body->Contacts();
     const GoreConfig& gore = GameConfig::Instance().gore;
@@ -109,10 +110,9 @@ TEST_F(FeedbackRoom, StrikesAndScrapesThrowSparksAsHardAsTheyLand) {
         const Vec3 impulse(0.0f, c.strength * full, 0.0f);
         const Touch t =
             c.steel ? SteelContact(Vec3(0.0f, -3.0f, 0.0f), impulse) : WallContact(Vec3(0.0f, -3.0f, 0.0f), impulse);
-        const int before = HubParticles(hub, "Sparks");
+        const int before = thrown.ParticleCount();
         contacts.began.Raise(t.collision);
-        EXPECT_EQ(HubParticles(hub, "Sparks") - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0)
-            << c.what;
+        EXPECT_EQ(thrown.ParticleCount() - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0) << c.what;
     }
 
     // A scrape's strength grows with its speed past the least scrape speed, a tenth at the least;
@@ -125,10 +125,9 @@ TEST_F(FeedbackRoom, StrikesAndScrapesThrowSparksAsHardAsTheyLand) {
     for (const Scrape& c : {Scrape{least - 0.1f, 0.0f}, Scrape{least + 1.0f, 0.3f * 1.0f / 5.0f + 0.1f}}) {
         PumpFor(0.6);  // past every scrape interval
         const Touch t = WallContact(Vec3(c.speed, -0.3f, 0.0f), Vec3(0.0f, 3.0f, 0.0f));
-        const int before = HubParticles(hub, "Sparks");
+        const int before = thrown.ParticleCount();
         contacts.stayed.Raise(t.collision);
-        EXPECT_EQ(HubParticles(hub, "Sparks") - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0)
-            << c.speed;
+        EXPECT_EQ(thrown.ParticleCount() - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0) << c.speed;
     }
 }
 
