@@ -1,7 +1,8 @@
 #pragma once
 // A started application with the real physics world, a stone floor (the world layer) and a gore
 // hub with drop, mist and spark particles and a few plain gib definitions of every kind. Tests set
-// the gore settings before the hub is made. Header-only.
+// the gore settings before the hub is made. The hub alone also serves other scenes, such as the
+// rooms of held weapons. Header-only.
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,31 @@ inline std::shared_ptr<eng::Mesh> GibBox(eng::Vec3 half) {
     return mesh;
 }
 
+// A gore hub with drop and spark particles and, when asked, a plain gib of every kind, on the
+// settings that are in force now.
+inline GoreFX& AddGoreHub(bool withGibs = true) {
+    eng::GameObject& object = eng::GameObject::Create("GoreFX");
+    object.SetActive(false);
+    object.AddComponent<eng::ParticleSystem>();
+    GoreFX& fx = object.AddComponent<GoreFX>();
+    const auto particle = eng::Material::Create(eng::Shader::Find("Particle"), "TestParticle");
+    fx.dropMaterial = particle;
+    fx.sparkMaterial = particle;
+    fx.decalMaterial = eng::Material::Create(eng::Shader::Find("Unlit"), "TestDecal");
+    if (withGibs) {
+        for (GibKind kind : {GibKind::Meat, GibKind::Bone, GibKind::Flap, GibKind::Strand})
+            fx.gibs.push_back({kind, GibBox({0.02f, 0.01f, 0.012f}), {}, -1, 0.03f});
+    }
+    object.SetActive(true);
+    return fx;
+}
+
+// One of the hub's particle systems: "Sparks", "Mist", or the drops when unnamed.
+inline eng::ParticleSystem& HubSystem(const GoreFX& hub, const char* child = nullptr) {
+    const eng::GameObject& object = child ? hub.GetTransform().FindChild(child)->Object() : hub.Object();
+    return *object.GetComponent<eng::ParticleSystem>();
+}
+
 class GoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,21 +95,8 @@ protected:
         GameConfig config = GameConfig::CreateDefault();
         config.gore = gore;
         GameConfig::SetInstance(config);
-        eng::GameObject& object = eng::GameObject::Create("GoreFX");
-        object.SetActive(false);
-        object.AddComponent<eng::ParticleSystem>();
-        GoreFX& fx = object.AddComponent<GoreFX>();
-        const auto particle = eng::Material::Create(eng::Shader::Find("Particle"), "TestParticle");
-        fx.dropMaterial = particle;
-        fx.sparkMaterial = particle;
-        fx.decalMaterial = eng::Material::Create(eng::Shader::Find("Unlit"), "TestDecal");
-        if (withGibs) {
-            for (GibKind kind : {GibKind::Meat, GibKind::Bone, GibKind::Flap, GibKind::Strand})
-                fx.gibs.push_back({kind, GibBox({0.02f, 0.01f, 0.012f}), {}, -1, 0.03f});
-        }
-        object.SetActive(true);
-        hub = &fx;
-        return fx;
+        hub = &AddGoreHub(withGibs);
+        return *hub;
     }
 
     static void Step(int frames = 1) {
@@ -92,10 +105,8 @@ protected:
     // Frames until the decal budget is full again.
     static void FillBudget() { Step(80); }
 
-    eng::ParticleSystem& Drops() const { return *hub->Object().GetComponent<eng::ParticleSystem>(); }
-    eng::ParticleSystem& Child(const char* name) const {
-        return *hub->GetTransform().FindChild(name)->Object().GetComponent<eng::ParticleSystem>();
-    }
+    eng::ParticleSystem& Drops() const { return HubSystem(*hub); }
+    eng::ParticleSystem& Child(const char* name) const { return HubSystem(*hub, name); }
 
     eng::GameObject* floor = nullptr;
     GoreFX* hub = nullptr;

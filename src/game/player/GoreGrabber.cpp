@@ -123,16 +123,7 @@ void GoreGrabber::TryGrab(Grip& grip, Hand hand, const SwordHandlingConfig& hand
     const bool heavy =
         body->Mass() > k_HeavyMass || body->Object().GetComponent<eng::Joint>() != nullptr || HasJointTo(*body);
     if (heavy) {
-        joint.xMotion = eng::JointMotion::Free;
-        joint.yMotion = eng::JointMotion::Free;
-        joint.zMotion = eng::JointMotion::Free;
-        joint.angularXMotion = eng::JointMotion::Free;
-        joint.angularYMotion = eng::JointMotion::Free;
-        joint.angularZMotion = eng::JointMotion::Free;
-        const eng::JointDrive drive{k_HeavySpring, k_HeavyDamper, k_HeavyMaxForce};
-        joint.xDrive = drive;
-        joint.yDrive = drive;
-        joint.zDrive = drive;
+        SpringHold(joint);
         joint.breakForce = k_HeavyBreakForce;
     } else {
         joint.xMotion = eng::JointMotion::Locked;
@@ -178,6 +169,19 @@ eng::Transform* GoreGrabber::Held(Hand hand) const {
 }
 
 void GoreGrabber::Drop(Hand hand) { Release(m_Grips[hand == Hand::Left ? 0 : 1], false); }
+
+void GoreGrabber::SpringHold(eng::Joint& joint) {
+    joint.xMotion = eng::JointMotion::Free;
+    joint.yMotion = eng::JointMotion::Free;
+    joint.zMotion = eng::JointMotion::Free;
+    joint.angularXMotion = eng::JointMotion::Free;
+    joint.angularYMotion = eng::JointMotion::Free;
+    joint.angularZMotion = eng::JointMotion::Free;
+    const eng::JointDrive drive{k_HeavySpring, k_HeavyDamper, k_HeavyMaxForce};
+    joint.xDrive = drive;
+    joint.yDrive = drive;
+    joint.zDrive = drive;
+}
 
 bool GoreGrabber::HasJointTo(const eng::Rigidbody& body) {
     const eng::Transform* parent = body.GetTransform().Parent();

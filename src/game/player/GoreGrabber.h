@@ -52,6 +52,9 @@ public:
     void Drop(Hand hand);
     void Release(Grip& grip, bool thrown);
     static bool HasJointTo(const eng::Rigidbody& body);
+    // A heavy piece's hold, in the owner's hand and as every other peer shows it: free on every
+    // axis, pulled toward the hand by a spring.
+    static void SpringHold(eng::Joint& joint);
     const Grip& GripOf(Hand hand) const { return m_Grips[hand == Hand::Left ? 0 : 1]; }
 
     int ExecutionOrder() const override;

@@ -13,6 +13,7 @@
 #include "game/gore/HangingLimb.h"
 #include "game/net/records/Reports.h"
 #include "game/player/AvatarView.h"
+#include "game/player/GoreGrabber.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/player/rulings/CarryRules.h"
@@ -21,10 +22,6 @@
 namespace qm {
 
 namespace {
-
-constexpr float k_CarrySpring = 4500.0f;  // N/m of a heavy piece's drive
-constexpr float k_CarryDamper = 140.0f;
-constexpr float k_CarryMaxForce = 900.0f;  // N
 
 bool SideHand(Hand hand) { return hand == Hand::Left || hand == Hand::Right; }
 
@@ -134,16 +131,7 @@ void NetworkPlayer::BeginCarried(const GoreCarry& c) {
         joint.autoConfigureConnectedAnchor = false;
         joint.anchor = eng::Vec3(0.0f);
         joint.connectedAnchor = c.localPos;
-        joint.xMotion = eng::JointMotion::Free;
-        joint.yMotion = eng::JointMotion::Free;
-        joint.zMotion = eng::JointMotion::Free;
-        joint.angularXMotion = eng::JointMotion::Free;
-        joint.angularYMotion = eng::JointMotion::Free;
-        joint.angularZMotion = eng::JointMotion::Free;
-        const eng::JointDrive drive{k_CarrySpring, k_CarryDamper, k_CarryMaxForce};
-        joint.xDrive = drive;
-        joint.yDrive = drive;
-        joint.zDrive = drive;
+        GoreGrabber::SpringHold(joint);
         joint.Rebuild();
         carried.anchor = &anchor;
         carried.joint = &joint;

@@ -114,6 +114,7 @@ void NetworkSword::OnSpawned() {
 
 void NetworkSword::OnDespawned() {
     std::erase(s_All, this);
+    StopDrip();
     m_Subscriptions.clear();
     if (IsServer() && m_Registered) {
         if (ServerCombat* combat = ServerCombat::Instance()) combat->UnregisterSword(*this);

@@ -226,6 +226,8 @@ private:
     // The lodging view's pieces (NetworkSwordLodge.cpp).
     void OnLodged(uint64_t target, uint8_t bone, eng::Transform* anchor);
     void OnUnlodged(bool ripped);
+    // Ends the drip that runs from the entry while the blade stays in.
+    void StopDrip();
     // Where the blade enters the victim's body now, and the outward direction there.
     eng::Vec3 EntryPoint(NetworkPlayer* victim, eng::Vec3& outward);
 

@@ -1,6 +1,6 @@
 // What the holder of an item hears and feels the moment its colliders strike something or grind
-// along it: a clash, a knock of wood or a thud with a pulse, a scrape while it slides, and the
-// hand-off to a bite when a blade meets another player's shield.
+// along it: a clash, a knock of wood or a thud with sparks and a pulse, a scrape that throws sparks
+// while it slides, and the hand-off to a bite when a blade meets another player's shield.
 
 #include "game/weapons/SwordLocalFeedback.h"
 
@@ -16,6 +16,7 @@
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
 #include "game/feedback/ImpactAudio.h"
+#include "game/gore/GoreFX.h"
 #include "game/player/IPoseSource.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/weapons/NetworkSword.h"
@@ -36,7 +37,10 @@ constexpr float k_ScrapeSupportShare = 0.25f;  // of the scrape strength the sup
 constexpr float k_ScrapeSupportFloor = 0.1f;
 constexpr float k_ScrapeSoundFloor = 0.2f;
 constexpr float k_ScrapeSoundSpan = 0.35f;
-constexpr float k_MinStep = 0.0001f;  // s, for a step length that could be zero
+constexpr float k_MinStep = 0.0001f;        // s, for a step length that could be zero
+constexpr float k_ScrapeSparkBack = 0.6f;   // sparks fly this far back against the slide, per unit normal
+constexpr float k_ScrapeSparkBase = 0.1f;   // spark strength of the faintest scrape
+constexpr float k_ScrapeSparkFloor = 0.4f;  // share of it a light touch keeps; the rest grows with force
 
 float GameNow() { return static_cast<float>(eng::Time::Now()); }
 
@@ -92,6 +96,12 @@ void SwordLocalFeedback::HandleCollision(const eng::Collision& collision) {
     const ImpactSound sound = shield ? ImpactSound::Wood : (weapon ? ImpactSound::Clash : ImpactSound::Environment);
     ImpactAudio::Play(sound, point, a);
 
+    if (!shield && !collision.points.empty() && a > (weapon ? k_WeaponSparkMin : k_OtherSparkMin)) {
+        const eng::Rigidbody* rb = item->body.Get();
+        const Vec3 inherit = rb ? rb->PointVelocity(point) * k_SparkInherit : Vec3(0.0f);
+        GoreFX::Sparks(point, collision.points[0].normal, a * (weapon ? 1.0f : k_OtherSparkShare), inherit);
+    }
+
     const SwordPhysicsFollower* f = item->follower.Get();
     const NetworkPlayer* player = item->Player();
     IPoseSource* source = player ? player->Source() : nullptr;
@@ -115,13 +125,16 @@ void SwordLocalFeedback::HandleScrape(const eng::Collision& collision) {
     const float minSpeed = cfg.gore.scrapeMinSpeed;
     const Vec3 n = collision.points[0].normal;
     const Vec3 rel = collision.relativeVelocity;
-    const float sliding = eng::Length(rel - n * eng::Dot(n, rel));
+    const Vec3 slide = rel - n * eng::Dot(n, rel);
+    const float sliding = eng::Length(slide);
     if (sliding < minSpeed) return;
     m_NextScrape = now + k_ScrapeInterval;
     const float k = eng::Clamp01((sliding - minSpeed) / k_ScrapeFullSpeed);
     const float u = k_ScrapeShare * k;
     const float step = std::max(eng::Time::FixedStep(), k_MinStep);
     const float q = eng::Clamp01(eng::Length(collision.impulse) / step / k_ScrapeFullForce);
+    GoreFX::Sparks(collision.points[0].point, n - k_ScrapeSparkBack * eng::Normalized(slide),
+                   (u + k_ScrapeSparkBase) * (k_ScrapeSparkFloor + (1.0f - k_ScrapeSparkFloor) * q));
 
     const SwordPhysicsFollower* f = item->follower.Get();
     const NetworkPlayer* player = item->Player();

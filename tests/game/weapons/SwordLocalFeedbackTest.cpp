@@ -9,10 +9,14 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
 #include "game/combat/BodyVolumes.h"
+#include "game/core/Layers.h"
 #include "game/feedback/ImpactAudio.h"
+#include "game/gore/GoreFX.h"
 #include "support/BladeRoom.h"
+#include "support/GoreScene.h"
 
 namespace qm::test {
 namespace {
@@ -54,11 +58,24 @@ protected:
             wall.GetTransform().SetPosition(Vec3(20.0f, 0.0f, 20.0f));
             m_Wall = &wall.AddComponent<eng::BoxCollider>();
         }
+        return ContactWith(*m_Wall, relativeVelocity, impulse);
+    }
+    // The same with a loose piece of steel far away, on the weapons' layer.
+    Touch SteelContact(Vec3 relativeVelocity, Vec3 impulse) {
+        if (!m_Steel) {
+            eng::GameObject& steel = eng::GameObject::Create("Steel");
+            steel.SetLayer(Layers::Weapon);
+            steel.GetTransform().SetPosition(Vec3(-20.0f, 0.0f, 20.0f));
+            m_Steel = &steel.AddComponent<eng::BoxCollider>();
+        }
+        return ContactWith(*m_Steel, relativeVelocity, impulse);
+    }
+    Touch ContactWith(eng::BoxCollider& other, Vec3 relativeVelocity, Vec3 impulse) {
         Touch t;
         t.point[0].point = m_Sword->body->Position();
         t.point[0].normal = eng::k_Up;
         t.collision.collider = m_Sword->Colliders().front().Get();
-        t.collision.otherCollider = m_Wall;
+        t.collision.otherCollider = &other;
         t.collision.body = m_Sword->body.Get();
         t.collision.normal = eng::k_Up;
         t.collision.impulse = impulse;
@@ -68,7 +85,51 @@ protected:
     }
 
     eng::BoxCollider* m_Wall = nullptr;
+    eng::BoxCollider* m_Steel = nullptr;
 };
+
+TEST_F(FeedbackRoom, StrikesAndScrapesThrowSparksAsHardAsTheyLand) {
+    const eng::ParticleSystem& thrown = HubSystem(AddGoreHub(false), "Sparks");
+    ASSERT_TRUE(DrawSword());
+    eng::ContactEvents& contacts = m_Sword->body->Contacts();
+    const GoreConfig& gore = GameConfig::Instance().gore;
+    const float full = GameConfig::Instance().handling.clashFullImpulse;
+
+    // A strike's strength is its impulse over the full clash impulse; off steel it sparks past
+    // 0.12 at full strength, off anything else past 0.3 at 0.6 of it.
+    struct Strike {
+        const char* what;
+        bool steel;
+        float strength;
+        float sparks;  // strength of the sparks, 0 for none
+    };
+    for (const Strike& c :
+         {Strike{"a light knock on a wall", false, 0.2f, 0.0f}, Strike{"the same knock on steel", true, 0.2f, 0.2f},
+          Strike{"a hard blow on a wall", false, 0.5f, 0.3f}}) {
+        PumpFor(0.2);  // past the struck collider's cooldown
+        const Vec3 impulse(0.0f, c.strength * full, 0.0f);
+        const Touch t =
+            c.steel ? SteelContact(Vec3(0.0f, -3.0f, 0.0f), impulse) : WallContact(Vec3(0.0f, -3.0f, 0.0f), impulse);
+        const int before = thrown.ParticleCount();
+        contacts.began.Raise(t.collision);
+        EXPECT_EQ(thrown.ParticleCount() - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0) << c.what;
+    }
+
+    // A scrape's strength grows with its speed past the least scrape speed, a tenth at the least;
+    // nothing below it. A hard press gives the whole of it.
+    struct Scrape {
+        float speed;   // m/s along the wall
+        float sparks;  // strength of the sparks, 0 for none
+    };
+    const float least = gore.scrapeMinSpeed;
+    for (const Scrape& c : {Scrape{least - 0.1f, 0.0f}, Scrape{least + 1.0f, 0.3f * 1.0f / 5.0f + 0.1f}}) {
+        PumpFor(0.6);  // past every scrape interval
+        const Touch t = WallContact(Vec3(c.speed, -0.3f, 0.0f), Vec3(0.0f, 3.0f, 0.0f));
+        const int before = thrown.ParticleCount();
+        contacts.stayed.Raise(t.collision);
+        EXPECT_EQ(thrown.ParticleCount() - before, c.sparks > 0.0f ? GoreFX::SparkCount(gore, c.sparks) : 0) << c.speed;
+    }
+}
 
 TEST_F(FeedbackRoom, AScrapeSoundsOnlyPastItsSpeedAndAClashKeepsItsCooldown) {
     ASSERT_TRUE(DrawSword());

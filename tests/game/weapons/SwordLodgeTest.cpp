@@ -1,19 +1,26 @@
 // Blades in bodies through a real room: a rig-held sword slashed into the opponent's chest cuts,
-// stalls and wedges in the bone, every peer sees it stuck there, and a hard pull rips it out.
+// stalls and wedges in the bone, every peer sees it stuck there and bleeding, and a hard pull rips
+// it out and leaves a wound.
 
 #include "game/weapons/SwordLodge.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "../../support/LodgeRoom.h"
 #include "content/items/ContentTemplates.h"
 #include "engine/math/Scalar.h"
 #include "engine/physics/Physics.h"
 #include "engine/tracking/ScriptedDevice.h"
+#include "game/combat/BodyVolumes.h"
 #include "game/combat/ShieldModel.h"
+#include "game/gore/BloodStream.h"
 #include "game/player/AvatarView.h"
+#include "support/GoreScene.h"
 
 namespace qm::test {
 namespace {
@@ -118,6 +125,88 @@ TEST_F(SwordLodgeTest, AnEdgeThatStallsInTheChestWedgesInBoneIsSeenStuckByEveryo
     EXPECT_EQ(PulsesOf(k_RipPulse, 1.0f), 1);
     EXPECT_TRUE(PumpUntil(
         [&] { return m_Combat->Swords().at(m_HumanSword->CombatId()).lodgedIn == 0 && !seen->ViewLodged(); }));
+}
+
+// The streams a lodging hangs on the bone it is stuck in, drip (steady) or bleeding (pulsing):
+// the wound's own streams beside them beat with the body's heart.
+std::vector<const BloodStream*> LodgeStreams(const eng::Transform& anchor, bool pulsing) {
+    std::vector<const BloodStream*> found;
+    for (const BloodStream* s : anchor.Object().GetComponentsInChildren<BloodStream>()) {
+        if (!s->source.Get() && s->pulse == pulsing) found.push_back(s);
+    }
+    return found;
+}
+
+// How far inside the body a point lies, by the region it is deepest in (negative outside).
+float DeepestIn(const BodyVolumes& volumes, eng::Vec3 point) {
+    float deepest = -1e9f;
+    for (size_t j = 0; j < volumes.regions.size() && j < volumes.regionActive.size(); ++j) {
+        if (volumes.regionActive[j] != 0) deepest = std::max(deepest, volumes.regions[j].Depth(point));
+    }
+    return deepest;
+}
+
+constexpr float k_SkinBand = 0.03f;  // m either side of the skin that counts as on it
+
+TEST_F(SwordLodgeTest, EveryPeerSeesTheBladeBleedGoingInAndLeaveAWoundWhereItCameOut) {
+    AddGoreHub();
+    SlashIntoChest();
+    if (HasFatalFailure()) return;
+    NetworkSword* seen = SwordOnTheirs();
+    ASSERT_NE(seen, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return seen->ViewLodged(); }));
+
+    // Each peer's view: the item as it is shown there and the victim's avatar there.
+    struct View {
+        const char* peer;
+        NetworkSword* item;
+        NetworkPlayer* body;
+        AvatarView* victim;
+        eng::Vec3 entryL{0.0f};  // where its drip runs from, in the anchor's space
+        size_t sites = 0;        // the victim's wound sites before the blade comes out
+    };
+    NetworkPlayer* botThere = CopyOn<NetworkPlayer>(*Theirs(), m_Bot->NetId());
+    std::array<View, 2> views{View{"the owner's", m_Sword, BotHere(), BotHere()->avatar.Get()},
+                              View{"the victim's", seen, botThere, botThere->avatar.Get()}};
+    for (View& v : views) {
+        const eng::Transform* anchor = v.item->ViewAnchor();
+        ASSERT_NE(anchor, nullptr) << v.peer;
+        ASSERT_NE(v.victim, nullptr) << v.peer;
+        const std::vector<const BloodStream*> drips = LodgeStreams(*anchor, false);
+        ASSERT_EQ(drips.size(), 1u) << v.peer << " view shows one drip from the entry";
+        EXPECT_TRUE(LodgeStreams(*anchor, true).empty()) << v.peer;
+        // The drip runs from where the blade enters, on the body's skin: the bone it hangs from lies
+        // a hand's breadth deeper.
+        const eng::Vec3 from = drips[0]->GetTransform().Position();
+        const BodyVolumes* volumes = v.body->GetDisplayVolumes();
+        ASSERT_NE(volumes, nullptr) << v.peer;
+        EXPECT_LT(std::abs(DeepestIn(*volumes, from)), k_SkinBand) << v.peer;
+        v.entryL = anchor->InverseTransformPoint(from);
+        v.sites = v.victim->Sites().size();
+    }
+
+    RipOut();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(PumpUntil([&] { return !seen->ViewLodged(); }));
+    PumpFor(0.1);
+    for (const View& v : views) {
+        // The view let go of its anchor; the bone it was stuck in is the victim's displayed chest.
+        const eng::Transform* anchor = v.victim->DisplayBone(static_cast<int>(Bone::Chest));
+        ASSERT_NE(anchor, nullptr) << v.peer;
+        const eng::Vec3 exit = anchor->TransformPoint(v.entryL);
+        EXPECT_TRUE(LodgeStreams(*anchor, false).empty()) << v.peer << " view stopped the drip";
+        const std::vector<const BloodStream*> bleeding = LodgeStreams(*anchor, true);
+        ASSERT_EQ(bleeding.size(), 1u) << v.peer << " view bleeds from the way out";
+        EXPECT_LT(eng::Distance(bleeding[0]->GetTransform().Position(), exit), 0.001f) << v.peer;
+        // A new wound where the blade came out, for treatment to find.
+        bool found = false;
+        for (size_t i = v.sites; i < v.victim->Sites().size(); ++i) {
+            const WoundSite& site = v.victim->Sites()[i];
+            const eng::Transform* bone = v.victim->BoneTransform(site.bone);
+            if (bone && eng::Distance(bone->TransformPoint(site.local), exit) < 0.001f) found = true;
+        }
+        EXPECT_TRUE(found) << v.peer << " view shows no wound where the blade came out";
+    }
 }
 
 // The opponent also carries a shield and raises it when told.
