@@ -36,6 +36,8 @@ constexpr float k_MaxRunYaw = 90.0f;
 // shoulders by it.
 constexpr float k_MaxSpineDoubt = 0.5f;
 constexpr float k_MinHeadingSine = 0.2f;
+// m closer than the least root-to-end distance that a limb's bend is worked out for
+constexpr float k_JointSlack = 1e-3f;
 
 // An axis-aligned box of points, read as a sphere.
 struct Box {
@@ -72,25 +74,44 @@ float Turn(const eng::Quat& a, const eng::Quat& b) {
 float Across(eng::Vec3 c) { return std::sqrt(c.x * c.x + c.z * c.z); }
 
 // The pad that holds a limb bone's volume centre, `c` in the bone's frame, near the straight line
-// from the limb's root to its end. The upper bone is rooted at the limb's root, the lower at the
-// middle joint, and each bone's +y runs toward the next joint, `length` away. The middle joint lies
-// within `bend` (the shorter bone's length) of the line, and the root and end lie on it.
-float LimbPad(eng::Vec3 c, float length, float bend, bool upper) {
+// from the limb's root to its end: a fixed part, and a share of how far the middle joint stands off
+// that line. The upper bone is rooted at the limb's root, the lower at the middle joint, and each
+// bone's +y runs toward the next joint, `length` away. The root and end lie on the line.
+struct LimbPad {
+    float fixed = 0.0f;  // m
+    float bendShare = 0.0f;
+};
+
+LimbPad LimbPadOf(eng::Vec3 c, float length, bool upper) {
     const float across = Across(c);
     const float y = c.y;
-    if (!(length > 0.0f)) return bend + std::fabs(y) + across;
+    if (!(length > 0.0f)) return LimbPad{std::fabs(y) + across, 1.0f};
     const float share = y / length;  // of the way along the bone
-    float off = 0.0f;
     if (upper) {
-        off = share >= 0.0f && share <= 1.0f ? share * bend : std::fabs(y);
-    } else if (share > 1.0f) {
-        off = y - length;  // beyond the limb's end
-    } else if (share >= 0.0f) {
-        off = (1.0f - share) * bend;
-    } else {
-        off = bend + std::fabs(y);  // behind the middle joint
+        if (share >= 0.0f && share <= 1.0f) return LimbPad{across, share};
+        return LimbPad{std::fabs(y) + across, 0.0f};
     }
-    return off + across;
+    if (share > 1.0f) return LimbPad{y - length + across, 0.0f};  // beyond the limb's end
+    if (share >= 0.0f) return LimbPad{across, 1.0f - share};
+    return LimbPad{std::fabs(y) + across, 1.0f};  // behind the middle joint
+}
+
+// m the middle joint of a two-bone limb (bones `upper` and `lower` long) can stand off the line from
+// its root to its end, when the root and target stay at least `apart` from each other. It always
+// lies within the shorter bone's length of the line. Once the two stay far enough apart that the
+// solver neither folds the limb up to its shortest nor has the joint's foot fall outside the line,
+// the joint sits at the height of the triangle of the two bones and the root-to-end distance, which
+// only shrinks as that distance grows.
+float MiddleOffset(float apart, float upper, float lower) {
+    const float bend = std::min(upper, lower);
+    const float shortest = std::fabs(upper - lower) + twobone::k_ReachMargin;
+    const float longest = upper + lower - twobone::k_ReachMargin;
+    // Taken a little closer than the least distance, for the rounding of the solver's own.
+    const float d = std::min(apart, longest) - k_JointSlack;
+    const float ease = upper * upper - lower * lower;
+    if (!(apart >= shortest + k_JointSlack) || !(d > 0.0f) || !(d * d >= std::fabs(ease))) return bend;
+    const float foot = (ease + d * d) / (2.0f * d);  // the joint's distance along the line
+    return std::min(bend, std::sqrt(std::max(0.0f, upper * upper - foot * foot)));
 }
 }  // namespace
 
@@ -182,19 +203,18 @@ BodyReach::BodyReach(const AvatarConfig& avatar, const AnatomyConfig& anatomy, c
         v.across = Across(c);
         switch (v.part) {
             case Part::UpperArm:
-                v.line = LimbPad(c, m_UpperArm, std::min(m_UpperArm, m_Forearm), true);
-                break;
             case Part::Thigh:
-                v.line = LimbPad(c, m_Thigh, std::min(m_Thigh, m_Shin), true);
-                break;
             case Part::Forearm:
-                v.line = LimbPad(c, m_Forearm, std::min(m_UpperArm, m_Forearm), false);
-                v.end = std::fabs(m_Forearm - c.y) + v.across;
+            case Part::Shin: {
+                const bool upper = v.part == Part::UpperArm || v.part == Part::Thigh;
+                const bool arm = v.part == Part::UpperArm || v.part == Part::Forearm;
+                const float length = arm ? (upper ? m_UpperArm : m_Forearm) : (upper ? m_Thigh : m_Shin);
+                const LimbPad pad = LimbPadOf(c, length, upper);
+                v.line = pad.fixed;
+                v.bendShare = pad.bendShare;
+                if (!upper) v.end = std::fabs(length - c.y) + v.across;
                 break;
-            case Part::Shin:
-                v.line = LimbPad(c, m_Shin, std::min(m_Thigh, m_Shin), false);
-                v.end = std::fabs(m_Shin - c.y) + v.across;
-                break;
+            }
             case Part::Foot:
                 v.line = v.offset;
                 break;
@@ -391,6 +411,15 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
     const float spineMin = spineGap - hips.r - neck.r;
     const float spineMax = spineGap + hips.r + neck.r;
 
+    // How far each limb's middle joint can stand off its line, from how close root and end can come.
+    auto bendOf = [](const Sphere& root, const Sphere& end, float upper, float lower) {
+        return MiddleOffset(eng::Distance(root.c, end.c) - root.r - end.r, upper, lower);
+    };
+    const float bendArmL = bendOf(shoulderL, wristL, m_UpperArm, m_Forearm);
+    const float bendArmR = bendOf(shoulderR, wristR, m_UpperArm, m_Forearm);
+    const float bendLegL = bendOf(hipJoints, ankleL, m_Thigh, m_Shin);
+    const float bendLegR = bendOf(hipJoints, ankleR, m_Thigh, m_Shin);
+
     Box all;
     float widest = 0.0f;
     for (size_t i = 0; i < m_Volumes.size(); ++i) {
@@ -404,10 +433,12 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
         Sphere limbRoot = shoulders;
         Sphere limbEnd = wrist;
         float shortLimb = armShort;
+        float bend = v.left ? bendArmL : bendArmR;
         if (v.part == Part::Thigh || v.part == Part::Shin || v.part == Part::Foot) {
             limbRoot = hipJoints;
             limbEnd = ankle;
             shortLimb = legShort;
+            bend = v.left ? bendLegL : bendLegR;
         }
         // The straight line of the limb, from its root toward its target.
         const float lineR = std::max(limbRoot.r, limbEnd.r) + shortLimb;
@@ -430,7 +461,7 @@ bool BodyReach::Bound(const SnapshotBuffer<PoseSnapshot>& body, double t0, doubl
         auto line1 = [&](float grow) {
             a1 = limbRoot.c;
             b1 = limbEnd.c;
-            r1 = lineR + grow;
+            r1 = lineR + grow + v.bendShare * bend;
         };
         switch (v.part) {
             case Part::Head:

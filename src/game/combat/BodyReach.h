@@ -9,7 +9,8 @@
 // neck, a shoulder sits off the neck in the chest's frame (or anywhere at its distance when that
 // frame turns too much over the window), a hip is a fixed distance from the pelvis, and the elbow or
 // knee of a two-bone limb lies within the shorter bone's length of the straight line from the
-// limb's root to where it ends. Every volume gets two capsules, each holding its centre at every
+// limb's root to where it ends, and within the height of the bones' triangle once root and end
+// stay far enough apart. Every volume gets two capsules, each holding its centre at every
 // pose the window blends, padded by its bounding radius and a rounding margin.
 
 #include <array>
@@ -78,11 +79,13 @@ private:
         eng::Vec3 center;     // in its bone's frame
         float radius = 0.0f;  // bounding, m
         // What the window's bound adds about its anchors, worked out once: the centre's distance
-        // from its bone's root and across the bone, its pad about the limb's line, and (lower limb
-        // bones) its distance from the limb's end.
+        // from its bone's root and across the bone, its pad about the limb's line (a fixed part and
+        // a share of how far the middle joint stands off it), and (lower limb bones) its distance
+        // from the limb's end.
         float offset = 0.0f;
         float across = 0.0f;
         float line = 0.0f;
+        float bendShare = 0.0f;
         float end = 0.0f;
     };
     static constexpr size_t k_MaxCarried = k_MaxVolumes + 3;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "engine/math/Random.h"
 #include "engine/math/Rotation.h"
@@ -179,6 +180,33 @@ TEST_F(BodyReachTest, TellsANearBladeFromAFarOne) {
     // The reach of the sweep counts: far enough out, the blade in front is near again.
     EXPECT_FALSE(w.Clear(cases[3].from, cases[3].to, 1.5f));
     EXPECT_FALSE(w.Clear(cases[3].from, cases[3].to, std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST_F(BodyReachTest, KeepsAStretchedArmNearItsLine) {
+    // A player standing still with the sword arm stretched out forward: its elbow cannot stand far
+    // off the line from shoulder to wrist, as that of a bent arm could.
+    PoseBuilder player;
+    player.Standing({0, 0, 0}, 0).HandLocal(Hand::Right, {0.2f, 1.45f, 0.58f});
+    SnapshotBuffer<PoseSnapshot> body;
+    for (int i = 0; i < 3; ++i) body.Add(player.Time(10.0 + k_PoseStep * i).Build());
+    BodyReach::Window w;
+    ASSERT_TRUE(reach.Bound(body, 10.01, 10.02, k_Extrapolation, w));
+    Skeleton skeleton;
+    BodySolver::Solve(body.Latest(), config.avatar, constants, skeleton);
+    const Vec3 shoulder = skeleton[Bone::UpperArmR].position;
+    const Vec3 elbow = skeleton[Bone::ForearmR].position;
+    const Vec3 wrist = skeleton[Bone::HandR].position;
+    const float full = config.avatar.upperArmLength + config.avatar.forearmLength;
+    ASSERT_GT(eng::Distance(shoulder, wrist), 0.95f * full) << "the arm is not stretched";
+    // A blade upright beside the elbow, out from the body.
+    const Vec3 along = eng::Normalized(wrist - shoulder);
+    Vec3 out = eng::Normalized(eng::Cross(eng::k_Up, along));
+    if (out.x < 0.0f) out = -out;
+    // Touching the elbow it is near; a hand's breadth out it is clear, where a bent elbow could be.
+    for (const auto& [gap, clear] : {std::pair{0.05f, false}, std::pair{0.22f, true}}) {
+        const Vec3 at = elbow + out * gap;
+        EXPECT_EQ(w.Clear(at - eng::k_Up * 0.3f, at + eng::k_Up * 0.3f, 0.02f), clear) << gap << " m from the elbow";
+    }
 }
 
 TEST_F(BodyReachTest, RefusesPosesItCannotBound) {
