@@ -103,36 +103,46 @@ struct Sides {
     bool Contrary(size_t v) const { return (distal[v] != 0) != (side[v] > 0.0f); }
     bool Crosses(size_t u, size_t v) const { return Kept(u) != Kept(v); }
 
-    // The parts of edge (u, v) that a triangle gone whole to one side, kept or dropped, leaves open.
-    // The edge is weighed against what an ordinary triangle beyond it would hold: the part on the
-    // kept side when both corners agree with the plane; when one does not and both belong to the
-    // same side of the cut, all of it or nothing, as a triangle of such corners goes whole. A
-    // neighbour that holds just that leaves the difference open; where both triangles on an edge
-    // differ from it alike, both report the same piece and `Loops` lets the two cancel.
+    // The parts of edge (u, v) that a triangle gone whole to one side, kept or dropped, leaves open
+    // (an edge the plane does not cross has only the one part). The edge is weighed against what an
+    // ordinary triangle beyond it would hold: the part on the kept side when both corners agree with
+    // the plane; when one does not and both belong to the same side of the cut, all of it or
+    // nothing, as a triangle of such corners goes whole. A neighbour that holds just that leaves the
+    // difference open; where both triangles on an edge differ from it alike, both report the same
+    // piece and `Loops` lets the two cancel.
     int OpenParts(bool kept, size_t u, size_t v) const {
         int usual = k_KeptPart;
         if ((Contrary(u) || Contrary(v)) && distal[u] == distal[v])
             usual = (distal[u] != 0) == keepDistal ? k_KeptPart | k_FarPart : 0;
-        return (kept ? k_KeptPart | k_FarPart : 0) ^ usual;
+        const int parts = Crosses(u, v) ? k_KeptPart | k_FarPart : Kept(u) ? k_KeptPart : k_FarPart;
+        return ((kept ? k_KeptPart | k_FarPart : 0) ^ usual) & parts;
     }
 };
 
-// A triangle that went whole to one side although one of its corners disagrees with the plane.
+// A triangle that went whole to one side although one of its corners disagrees with the plane, and
+// the parts of its edges (c[e], c[e + 1]) it leaves open.
 struct WholeTriangle {
     int c[3] = {0, 0, 0};
     bool kept = false;
+    int open[3] = {0, 0, 0};
+
+    WholeTriangle(const int (&corners)[3], bool keptWhole, const Sides& sides) : kept(keptWhole) {
+        for (int e = 0; e < 3; ++e) c[e] = corners[e];
+        for (int e = 0; e < 3; ++e)
+            open[e] = sides.OpenParts(kept, static_cast<size_t>(c[e]), static_cast<size_t>(c[(e + 1) % 3]));
+    }
+    bool LeavesOpen() const { return (open[0] | open[1] | open[2]) != 0; }
 };
 
 // Keeps a triangle whole. Where its skin is left open on an edge the plane crosses, that edge takes
 // the crossing vertex, which its clipped neighbour or the cap's rim ends at: the stump has no
 // T-junction there.
-void KeepWhole(const SkinArrays& in, const int (&c)[3], const Sides& sides, Bone bone, int sub, SkinBuild& b) {
+void KeepWhole(const SkinArrays& in, const WholeTriangle& w, const Sides& sides, Bone bone, int sub, SkinBuild& b) {
+    const int(&c)[3] = w.c;
     bool split[3];
     int splits = 0;
     for (int e = 0; e < 3; ++e) {
-        const auto u = static_cast<size_t>(c[e]);
-        const auto v = static_cast<size_t>(c[(e + 1) % 3]);
-        split[e] = sides.Crosses(u, v) && sides.OpenParts(true, u, v) != 0;
+        split[e] = w.open[e] != 0 && sides.Crosses(static_cast<size_t>(c[e]), static_cast<size_t>(c[(e + 1) % 3]));
         splits += split[e] ? 1 : 0;
     }
     if (splits == 2) {
@@ -165,11 +175,10 @@ void OpenBeside(const SkinArrays& in, const Sides& sides, std::span<const WholeT
             const int b = w.c[(e + 1) % 3];
             const auto u = static_cast<size_t>(a);
             const auto v = static_cast<size_t>(b);
-            const int open = sides.OpenParts(w.kept, u, v);
+            const int open = w.open[e];
             if (open == 0) continue;
             if (!sides.Crosses(u, v)) {
-                if ((open & (sides.Kept(u) ? k_KeptPart : k_FarPart)) != 0)
-                    segments.push_back({in.pos[u], in.pos[v], true});
+                segments.push_back({in.pos[u], in.pos[v], true});
                 continue;
             }
             const eng::Vec3 x = CrossingPoint(in, CrossingOf(sides.side, a, b));
@@ -250,12 +259,15 @@ void SliceCore(const SkinArrays& in, std::span<const float> side, std::span<cons
                 continue;
             }
             const bool proximal = n == 0 || (!agree && n < 2);
-            if (!agree) whole.push_back({{c[0], c[1], c[2]}, proximal != keepDistal});
-            if (proximal == keepDistal) continue;
             if (!agree) {
-                KeepWhole(in, c, sides, capBone, static_cast<int>(s), b);
-                continue;
+                const WholeTriangle w(c, proximal != keepDistal, sides);
+                if (w.LeavesOpen()) {
+                    whole.push_back(w);
+                    if (w.kept) KeepWhole(in, w, sides, capBone, static_cast<int>(s), b);
+                    continue;
+                }
             }
+            if (proximal == keepDistal) continue;
             auto& out = b.tris[s];
             for (int j = 0; j < 3; ++j) out.push_back(static_cast<uint32_t>(b.Copy(in, c[j])));
         }
