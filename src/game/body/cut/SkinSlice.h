@@ -1,7 +1,8 @@
 #pragma once
 // Slicing a skinned mesh by a cut plane: the side beyond the cut (or before it) is dropped, the
-// triangles the plane crosses are clipped exactly onto it, and the open edges left along the plane
-// are collected as segments and welded into loops for the stump caps.
+// triangles the plane crosses are clipped exactly onto it, and the open edges left along the plane,
+// and beside it where a triangle went whole to one side, are collected as segments and welded into
+// loops for the stump caps.
 
 #include <span>
 #include <vector>
@@ -30,14 +31,16 @@ bool IsDistalBone(Bone bone, Bone cutBone);
 void SlicePart(const SkinBodyView& body, const SkinArrays& in, const LimbCut& cut, bool keepDistal, SkinBuild& b,
                std::vector<SkinSegment>& segments);
 // Keeps, drops or clips each triangle of every list of `in` from the signed distances `side` and the
-// distal flags; a triangle whose bones disagree with the plane goes whole to its majority.
+// distal flags; a triangle whose bones disagree with the plane goes whole to its majority, and the
+// skin edges that leaves open off the plane join the segments.
 void SliceCore(const SkinArrays& in, std::span<const float> side, std::span<const uint8_t> distal, bool keepDistal,
                Bone capBone, SkinBuild& b, std::vector<SkinSegment>& segments);
 // Clips one triangle of list `sub` against the plane, keeping the positive side when `keepPositive`.
 void ClipTriangle(const SkinArrays& in, int i0, int i1, int i2, std::span<const float> side, bool keepPositive,
                   Bone bone, int sub, SkinBuild& b, std::vector<SkinSegment>& segments);
 // Welds segments into loops of points (a closed loop does not repeat its first point). Points closer
-// than a quarter millimetre are one point.
+// than a quarter millimetre are one point; two pieces of open skin beside the plane over the same
+// points cancel, as the skin on both sides of that edge went the same way.
 std::vector<std::vector<eng::Vec3>> Loops(std::span<const SkinSegment> segments);
 
 // The segments of each chain's cut, gathered over all parts.

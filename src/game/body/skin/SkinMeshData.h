@@ -108,10 +108,12 @@ struct SkinBuild {
     int Add(eng::Vec3 position, eng::Vec3 normal, eng::Vec2 texcoord, Bone bone);
 };
 
-// One piece of a cut edge, left by one clipped triangle; loops treat it as undirected.
+// One piece of a cut edge, left by one clipped triangle, or (`beside`) a piece of skin edge off the
+// plane that a triangle gone whole to one side left open; loops treat it as undirected.
 struct SkinSegment {
     eng::Vec3 a{0.0f};
     eng::Vec3 b{0.0f};
+    bool beside = false;
 };
 
 // How the skin bones past the 16 game bones map back to game bones, and where the twist bones are.

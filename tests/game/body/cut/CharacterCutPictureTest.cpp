@@ -1,6 +1,7 @@
-// Both characters cut as a player sees them: stumps on an arm, a leg and the neck, the forearm that
-// fell off, a corpse cut in two with its halves apart, and a slash that opened the chest onto the
-// interior. Each picture must show raw flesh. Set QM_TEST_PICTURES to keep them.
+// Both characters cut as a player sees them: stumps on an arm, a leg and the neck (also low on it and
+// leaning to one side), the forearm that fell off, a corpse cut in two with its halves apart, and a
+// slash that opened the chest onto the interior. Each picture must show raw flesh. Set
+// QM_TEST_PICTURES to keep them.
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,13 @@ TEST(CharacterCutPictureTest, BothCharactersCutAndOpened) {
         for (size_t b = 0; b < inside.size(); ++b)
             if (inside[b]) Place(Posed(*inside[b], std::span(&c.bindWorld[b], 1)), insideMats, {9.0f, 0.0f, 0.0f});
 
+        // Low on the neck and leaning to one side, where the chest's skin stands above the plane.
+        DismemberState lowNeck;
+        const eng::Vec3 sideways = eng::Normalized(eng::Vec3(0.55f, 1.0f, 0.15f));
+        ASSERT_TRUE(lowNeck.ApplyCut(Bone::Neck, 0.2f, sideways, false));
+        const auto lowMeshes = RebuildMeshes(c.View(), lowNeck);
+        for (size_t i = 0; i < lowMeshes.size(); ++i) Place(lowMeshes[i], CutMaterials(*mats[i]), {12.0f, 0.0f, 0.0f});
+
         struct Shot {
             const char* name;
             eng::Vec3 from, at;
@@ -121,6 +129,7 @@ TEST(CharacterCutPictureTest, BothCharactersCutAndOpened) {
         const eng::Vec3 neck = c.OnBone(Bone::Neck, 0.55f * c.cfg.neckLength);
         const eng::Vec3 wrist = face.point;
         const eng::Vec3 knee = c.OnBone(Bone::ThighR, 0.4f * c.cfg.thighLength);
+        const eng::Vec3 lowNeckAt = c.OnBone(Bone::Neck, 0.2f * c.cfg.neckLength) + eng::Vec3(12.0f, 0.0f, 0.0f);
         const Shot shots[] = {
             {"stumps", {0.9f, 1.5f, 2.6f}, {0.0f, 0.95f, 0.0f}, 40.0f, 40},
             {"neck_stump", neck + eng::Vec3(0.0f, 0.3f, 0.22f), neck, 35.0f, 150},
@@ -129,6 +138,7 @@ TEST(CharacterCutPictureTest, BothCharactersCutAndOpened) {
             {"piece", {3.0f, 1.0f, 0.35f}, {3.0f, 1.0f, 0.0f}, 35.0f, 150},
             {"bisected", {6.6f, 1.45f, 1.4f}, {6.0f, 1.1f, 0.0f}, 40.0f, 150},
             {"opened", front + eng::Vec3(9.05f, 0.02f, 0.45f), front + eng::Vec3(9.0f, 0.0f, 0.0f), 35.0f, 150},
+            {"low_neck_stump", lowNeckAt + eng::Vec3(0.2f, 0.14f, 0.08f), lowNeckAt, 40.0f, 150},
         };
         for (const Shot& s : shots) {
             stage.Look(s.from, s.at, s.fov);

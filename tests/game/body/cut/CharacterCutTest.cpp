@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <span>
 
 #include "engine/render/Mesh.h"
 #include "game/body/cut/SeveredMesh.h"
 #include "game/body/cut/SkinSlice.h"
+#include "game/body/cut/StumpCap.h"
 #include "game/core/BodyTables.h"
 #include "support/CharacterBody.h"
 #include "support/MeshChecks.h"
@@ -142,6 +146,76 @@ TEST_P(CharacterCutTest, TiltedNeckCutJoinsHeadAndBodyInOneLoop) {
     EXPECT_EQ(Loops(segs.lists[4]).size(), 1u);
     const std::vector<SkinBuild> builds = StumpBuilds(c.View(), state);
     EXPECT_EQ(UncoveredBorder(SkinOf(builds), builds[0]), 0);
+}
+
+// Cut ends that are not met by an even number of cut edges: a loop that does not close.
+int OpenCutEnds(std::span<const SkinSegment> segments) {
+    std::map<MeshChecks::Point, int> ends;
+    for (const SkinSegment& s : segments) {
+        const MeshChecks::Point a = MeshChecks::Key(s.a);
+        const MeshChecks::Point b = MeshChecks::Key(s.b);
+        if (a == b) continue;
+        ++ends[a];
+        ++ends[b];
+    }
+    int open = 0;
+    for (const auto& [point, count] : ends) open += count % 2;
+    return open;
+}
+
+// Low on the neck the chest's skin reaches above the joint, and a tilted plane meets it on one side
+// only: wherever the plane runs, the skin left open beside it must join the cut into one closed loop
+// under the cap, head and body together.
+TEST_P(CharacterCutTest, EveryNeckCutClosesIntoOneCappedLoop) {
+    const CharacterBody& c = Character(GetParam());
+    ASSERT_EQ(c.parts.size(), 2u);
+    struct NeckCut {
+        float t;
+        float tilt;   // degrees the plane leans from square to the neck
+        float about;  // degrees about the neck of the way it leans, from forward (+z) toward +x
+    };
+    const NeckCut cuts[] = {
+        {0.08f, 0.0f, 0.0f},    {0.2f, 0.0f, 0.0f},     {0.35f, 0.0f, 0.0f},  {0.8f, 0.0f, 0.0f},
+        {0.2f, 30.0f, 0.0f},    {0.2f, 30.0f, 180.0f},  {0.2f, 35.0f, 90.0f}, {0.2f, 35.0f, 270.0f},
+        {0.35f, 25.0f, 45.0f},  {0.35f, 25.0f, 135.0f}, {0.5f, 40.0f, 90.0f}, {0.5f, 40.0f, 225.0f},
+        {0.65f, 35.0f, 315.0f}, {0.1f, 20.0f, 60.0f},   {0.45f, 45.0f, 0.0f}, {0.6f, 30.0f, 200.0f},
+    };
+    const size_t neck = static_cast<size_t>(LimbChain::Neck);
+    for (const NeckCut& k : cuts) {
+        SCOPED_TRACE(testing::Message() << "t " << k.t << " tilt " << k.tilt << " about " << k.about);
+        const float tilt = glm::radians(k.tilt);
+        const float about = glm::radians(k.about);
+        const eng::Vec3 n(std::sin(tilt) * std::sin(about), std::cos(tilt), std::sin(tilt) * std::cos(about));
+        DismemberState state;
+        ASSERT_TRUE(state.ApplyCut(Bone::Neck, k.t, n, false));
+        ChainSegments segs;
+        for (const SkinPart& p : c.parts) CutWithSegments(c.View(), p, state, segs);
+        EXPECT_EQ(OpenCutEnds(segs.lists[neck]), 0) << "the cut's edges do not close";
+        EXPECT_EQ(Loops(segs.lists[neck]).size(), 1u) << "head and body are not one loop";
+        const std::vector<SkinBuild> builds = StumpBuilds(c.View(), state);
+        const SkinBuild& b0 = builds[0];
+        const auto subs = static_cast<size_t>(b0.Subs());
+        EXPECT_EQ(UncoveredBorder(SkinOf(builds), b0), 0) << "open skin is left beside the cap";
+        EXPECT_FALSE(b0.tris[subs].empty()) << "no cap";
+        EXPECT_FALSE(b0.tris[subs + 1].empty()) << "no bone";
+        EXPECT_FALSE(b0.tris[subs + 2].empty()) << "no vessels";
+        const std::vector<SkinBuild> again = StumpBuilds(c.View(), state);
+        for (size_t i = 0; i < builds.size(); ++i) {
+            EXPECT_EQ(builds[i].pos, again[i].pos);
+            EXPECT_EQ(builds[i].tris, again[i].tris);
+        }
+        // The head that comes off is closed the same way, from the other side.
+        std::vector<SkinSegment> pieceSegs;
+        std::vector<SkinBuild> piece;
+        for (const SkinPart& p : c.parts) {
+            piece.emplace_back(p.SubCount());
+            SlicePart(c.View(), p.Arrays(), state.neck, true, piece.back(), pieceSegs);
+        }
+        const auto pieceLoops = Loops(pieceSegs);
+        EXPECT_EQ(pieceLoops.size(), 1u) << "the piece's edges are not one loop";
+        StumpCap::AddCap(c.View(), piece[0], pieceLoops, state.neck, false, c.parts[0].SubCount());
+        EXPECT_EQ(UncoveredBorder(SkinOf(piece), piece[0]), 0) << "open skin is left beside the piece's cap";
+    }
 }
 
 TEST_P(CharacterCutTest, BisectedCorpseHasTwoCappedHalvesWithNoSkinBetween) {

@@ -64,6 +64,7 @@ TEST(SkinLoops, MirroredPointsOfAnEllipseWeldIntoOneOrderedLoop) {
 TEST(SkinLoops, OpenChainsShortChainsAndCollapsedSegments) {
     const eng::Vec3 a(0.0f), b(0.01f, 0.0f, 0.0f), c(0.01f, 0.0f, 0.01f), d(0.0f, 0.0f, 0.01f);
     const eng::Vec3 tiny(0.00001f, 0.0f, 0.0f);  // welds onto a
+    const eng::Vec3 e(0.02f, 0.01f, 0.0f);       // off the plane beside b
     struct Case {
         const char* name;
         std::vector<SkinSegment> segs;
@@ -73,6 +74,10 @@ TEST(SkinLoops, OpenChainsShortChainsAndCollapsedSegments) {
         {"open chain of four points is kept", {{a, b}, {b, c}, {c, d}}, {4}},
         {"chain of two points is dropped", {{a, b}}, {}},
         {"collapsed segment is ignored", {{a, tiny}, {a, b}, {b, c}, {c, a}}, {3}},
+        {"open skin beside the plane joins the loop", {{a, b}, {b, e, true}, {e, c, true}, {c, d}, {d, a}}, {5}},
+        {"open skin reported from both sides of an edge cancels",
+         {{a, b}, {b, e, true}, {e, b, true}, {b, c}, {c, d}, {d, a}},
+         {4}},
         {"two squares are two loops",
          {{a, b},
           {b, c},
@@ -257,9 +262,24 @@ TEST_F(SkinCutTest, TriangleWhoseBonesDisagreeWithThePlaneGoesWholeToItsMajority
     SkinBuild keep(1);
     std::vector<SkinSegment> segs;
     SlicePart(one.View(), p.Arrays(), LimbCut::Make(Bone::ForearmL, 0.5f, eng::k_Up, false), true, keep, segs);
-    EXPECT_EQ(keep.TriangleCount(), 1) << "the distal majority takes the triangle whole";
-    EXPECT_TRUE(segs.empty());
-    EXPECT_EQ(keep.VertexCount(), 3);
+    // Whole: all of its area, facing its own way, in parts that meet where the plane crosses its
+    // edges. Nothing of it is cut onto the plane; the open skin it reports is what it holds on the
+    // near side, which ordinary triangles beside it would not.
+    const eng::Vec3 face = eng::Cross(p.pos[1] - p.pos[0], p.pos[2] - p.pos[0]);
+    float area = 0.0f;
+    for (size_t k = 0; k + 2 < keep.tris[0].size(); k += 3) {
+        const eng::Vec3 a = keep.pos[keep.tris[0][k]];
+        const eng::Vec3 n = eng::Cross(keep.pos[keep.tris[0][k + 1]] - a, keep.pos[keep.tris[0][k + 2]] - a);
+        EXPECT_GT(eng::Dot(n, face), 0.0f) << "a part is turned over";
+        area += 0.5f * eng::Length(n);
+    }
+    EXPECT_NEAR(area, 0.5f * eng::Length(face), 1e-9f) << "the distal majority takes the triangle whole";
+    EXPECT_FALSE(segs.empty());
+    for (const SkinSegment& s : segs) {
+        EXPECT_TRUE(s.beside) << "the plane cut into the triangle";
+        EXPECT_LE(eng::Dot(f.normal, s.a - f.point), 1e-6f);
+        EXPECT_LE(eng::Dot(f.normal, s.b - f.point), 1e-6f);
+    }
 }
 
 TEST_F(SkinCutTest, ReplicatedBoneCodePastTheGameBonesIsNoCut) {
