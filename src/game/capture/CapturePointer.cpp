@@ -261,8 +261,7 @@ const AvatarView* CapturePointer::FindBody() {
     return m_Lobby.Get()->avatar.Get();
 }
 
-bool CapturePointer::FingerOf(const AvatarView* body, Hand hand, eng::Vec3& tip, eng::Vec3& knuckle,
-                              eng::Vec3& along) {
+bool CapturePointer::FingerOf(const AvatarView* body, Hand hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along) {
     return body != nullptr && body->IndexFinger(hand, tip, knuckle, along);
 }
 

@@ -46,7 +46,7 @@ public:
     static constexpr float ReleaseAt = 0.35f;     // trigger value that holds a started press
     static constexpr float TouchRadius = 0.011f;  // m, the fingertip probe
 
-    static constexpr double k_LookInterval = 1.0;               // s, unscaled, between searches for the lobby's body
+    static constexpr double k_LookInterval = 1.0;              // s, unscaled, between two searches for the lobby figure
     static constexpr eng::Vec3 s_Parked{0.0f, -500.0f, 0.0f};  // where idle probes wait, far below
     static constexpr float k_ParkedBelow = -400.0f;            // m; a probe lower than this is parked
 

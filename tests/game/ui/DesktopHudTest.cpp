@@ -162,8 +162,8 @@ TEST_F(DesktopHudTest, ANewAccountTakesTheNameAndTurningSetOnTheFirstRunBoard) {
         board->turnButton = &eng::Scene::CreateObject("Turn", &object.GetTransform()).AddComponent<TouchButton>();
     });
     AccountService& accounts = *AccountService::Instance();
-    ASSERT_TRUE(PumpUntil([&] { return accounts.Current() == AccountService::State::NeedsOnboarding; },
-                          k_ServiceTimeout))
+    ASSERT_TRUE(
+        PumpUntil([&] { return accounts.Current() == AccountService::State::NeedsOnboarding; }, k_ServiceTimeout))
         << accounts.Message();
     // The player picks a turn other than the first on the board, which is then put away.
     board->turnButton.Get()->Press();
