@@ -1,10 +1,12 @@
 // Pictures of the boards as they hang in the scenes, page by page, with a signed-in profile: every
 // text lies on its board, no two texts run into each other and none runs under a button it does not
-// belong to. With QM_TEST_PICTURES set the pictures are kept for a person to look at.
+// belong to; and the switches the boards offer, each on its button. With QM_TEST_PICTURES set the
+// pictures are kept for a person to look at.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,14 @@
 #include "game/accounts/AccountService.h"
 #include "game/config/ConfigLoader.h"
 #include "game/config/GameConfig.h"
+#include "game/debugging/CombatDebugView.h"
+#include "game/gore/GoreFX.h"
+#include "game/ui/LobbyPanel.h"
 #include "game/ui/NameKeyboard.h"
 #include "game/ui/OnboardingPanel.h"
 #include "game/ui/ProfileBoard.h"
 #include "game/ui/RoomPlayersPanel.h"
+#include "game/ui/SettingsPanel.h"
 #include "game/ui/ShopBoard.h"
 #include "game/ui/TextAnchor.h"
 #include "game/ui/TouchButton.h"
@@ -231,6 +237,52 @@ TEST_F(BoardPictureTest, TheRoomBoardShowsItsMenuAndAFullListOfPlayers) {
         row.report.Get()->SetLabel("Reported");
     }
     Picture(camera, *board, "board_room_players_full");
+}
+
+TEST_F(BoardPictureTest, TheGoreAndDebugSwitchesHangOnTheSettingsAndTheRoomMenu) {
+    eng::GameObject* lobby = nullptr;
+    eng::GameObject* room = nullptr;
+    eng::Scene::Load([&] {
+        lobby = &BuildLobbyBoard(Hook());
+        room = &BuildRoomBoard(Hook());
+    });
+    lobby->GetComponentInChildren<UiTabs>()->Select(3);  // the settings
+    Frames(2);
+    SettingsPanel* settings = lobby->GetComponentInChildren<SettingsPanel>();
+    LobbyPanel* menu = room->GetComponentInChildren<LobbyPanel>();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(menu, nullptr);
+    const std::function<bool()> gore = [] { return GoreFX::LocalGoreEnabled; };
+    const std::function<bool()> debug = [] { return CombatDebugView::Enabled(); };
+    struct Switch {
+        const char* name;
+        TouchButton* button;
+        std::function<bool()> on;
+        const char* onCaption;
+        const char* offCaption;
+    };
+    const Switch switches[] = {
+        {"settings gore", settings->goreButton.Get(), gore, "On", "Off"},
+        {"room gore", menu->goreButton.Get(), gore, "Gore on", "Gore off"},
+        {"room debug", menu->debugButton.Get(), debug, "Debug on", "Debug off"},
+    };
+    settings->Refresh();
+    menu->Refresh();
+    for (const Switch& s : switches) {
+        SCOPED_TRACE(s.name);
+        ASSERT_NE(s.button, nullptr);
+        EXPECT_TRUE(s.button->Object().ActiveInHierarchy());
+        for (int press = 0; press < 2; ++press) {
+            const bool was = s.on();
+            EXPECT_EQ(s.button->label.Get()->Text(), was ? s.onCaption : s.offCaption);
+            EXPECT_EQ(s.button->Selected(), was);
+            s.button->Press();
+            EXPECT_NE(s.on(), was);
+            settings->Refresh();
+            menu->Refresh();
+        }
+    }
+    GoreFX::LocalGoreEnabled = true;
 }
 
 TEST_F(BoardPictureTest, TheShopsRowsFollowTheProfile) {

@@ -271,7 +271,12 @@ void SettingsPage(eng::GameObject& page) {
     settings.voiceVolume = &Slider(page, {k_SliderX, -0.07f}, k_SliderWidth);
     settings.hint = &Text(page, "", {k_Left, -0.135f, 0.0f}, 0.019f, UiColors::InkSoft);
 
-    const float cameraY = -0.22f;
+    const float goreY = -0.22f;
+    Text(page, "Gore", {k_Left, goreY, 0.0f}, k_Body, UiColors::InkSoft);
+    settings.goreButton = &Button(page, "On", {-0.2f, goreY}, {0.14f, 0.052f});
+    Text(page, "Blood, wounds and severed limbs, for you alone", {-0.1f, goreY, 0.0f}, k_Small, UiColors::Ink);
+
+    const float cameraY = -0.29f;
     Text(page, "Camera", {k_Left, cameraY, 0.0f}, k_Body, UiColors::InkSoft);
     settings.cameraButton = &Button(page, "Take out", {-0.2f, cameraY}, {0.16f, 0.052f});
     settings.cameraText = &Text(page, "", {-0.1f, cameraY, 0.0f}, k_Small, UiColors::Ink);
@@ -346,11 +351,16 @@ eng::GameObject& BuildRoomBoard(eng::GameObject& at) {
     eng::GameObject& menu = *pages[0];
     LobbyPanel& panel = menu.AddComponent<LobbyPanel>();
     panel.status = &Text(menu, "", {k_Left, 0.15f, 0.0f}, k_Body, UiColors::Ink);
-    panel.leaveButton = &Button(menu, "Leave room", {-0.32f, 0.05f}, {0.24f, 0.062f}, ButtonLook::Caution);
-    panel.micButton = &Button(menu, "Mic on", {-0.08f, 0.05f}, {0.18f, 0.062f});
-    panel.cameraButton = &Button(menu, "Camera", {0.13f, 0.05f}, {0.18f, 0.062f});
-    Text(menu, "Voices", {k_Left, -0.06f, 0.0f}, k_Body, UiColors::InkSoft);
-    panel.voiceVolume = &Slider(menu, {-0.05f, -0.06f}, 0.34f);
+    // Three columns from the left margin; the two switches for how the fight looks make a second row.
+    constexpr Vec2 k_Wide{0.22f, 0.062f};
+    constexpr Vec2 k_Narrow{0.18f, 0.062f};
+    panel.leaveButton = &Button(menu, "Leave room", {-0.34f, 0.07f}, k_Wide, ButtonLook::Caution);
+    panel.micButton = &Button(menu, "Mic on", {-0.11f, 0.07f}, k_Narrow);
+    panel.cameraButton = &Button(menu, "Camera", {0.1f, 0.07f}, k_Narrow);
+    panel.debugButton = &Button(menu, "Debug off", {-0.34f, -0.01f}, k_Wide);
+    panel.goreButton = &Button(menu, "Gore on", {-0.11f, -0.01f}, k_Narrow);
+    Text(menu, "Voices", {k_Left, -0.11f, 0.0f}, k_Body, UiColors::InkSoft);
+    panel.voiceVolume = &Slider(menu, {-0.05f, -0.11f}, 0.34f);
 
     eng::GameObject& players = *pages[1];
     std::vector<RoomPlayersPanel::Row> rows;

@@ -19,6 +19,7 @@
 #include "game/core/Layers.h"
 #include "game/phys/PhysProp.h"
 #include "game/player/AvatarView.h"
+#include "game/player/LobbyBody.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/ui/UiPoke.h"
@@ -244,8 +245,24 @@ CapturePointer::Found CapturePointer::FindButton(eng::Vec3 origin, eng::Vec3 dir
 }
 
 const AvatarView* CapturePointer::FindBody() {
-    const NetworkPlayer* local = NetworkPlayer::Local();
-    return local ? local->avatar.Get() : nullptr;
+    if (const NetworkPlayer* local = NetworkPlayer::Local()) {
+        if (const AvatarView* avatar = local->avatar.Get()) return avatar;
+    }
+    // In the lobby no replicated player exists yet: the lobby's own figure of the player stands in.
+    // A scene search is dear, so one is made at most once a second while none is known.
+    if (!m_Lobby.Get()) {
+        const double now = eng::Time::UnscaledNow();
+        if (now < m_NextLook) return nullptr;
+        m_NextLook = now + k_LookInterval;
+        const std::vector<LobbyBody*> found = eng::Scene::FindAll<LobbyBody>();
+        if (found.empty()) return nullptr;
+        m_Lobby = eng::Ref<LobbyBody>(found.front());
+    }
+    return m_Lobby.Get()->avatar.Get();
+}
+
+bool CapturePointer::FingerOf(const AvatarView* body, Hand hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along) {
+    return body != nullptr && body->IndexFinger(hand, tip, knuckle, along);
 }
 
 void CapturePointer::OnLateFrame() {
@@ -266,7 +283,6 @@ void CapturePointer::OnLateFrame() {
 }
 
 void CapturePointer::StepBeam(Beam& beam, const AvatarView* body) {
-    (void)body;  // the finger of the body is not posed yet: the controller's fingertip stands in
     LocalPlayerRig& rig = *m_Rig.Get();
     const eng::GameObject* controller = (beam.hand == Hand::Left ? rig.leftController : rig.rightController).Get();
     eng::Collider* target = m_DebugTarget.Get();
@@ -279,7 +295,8 @@ void CapturePointer::StepBeam(Beam& beam, const AvatarView* body) {
     eng::Vec3 tip{0.0f};
     eng::Vec3 knuckle{0.0f};
     eng::Vec3 measured{0.0f};
-    if (free) {
+    // The body's index finger, as posed this frame; without one, the controller's fingertip point.
+    if (free && !FingerOf(body, beam.hand, tip, knuckle, measured)) {
         tip = knuckle = UiPoke::Tip(controller->GetTransform());
         measured = controller->GetTransform().Forward();
     }

@@ -31,6 +31,7 @@ class Transform;
 namespace qm {
 
 class AvatarView;
+class LobbyBody;
 class LocalPlayerRig;
 
 class CapturePointer final : public eng::Component {
@@ -45,6 +46,7 @@ public:
     static constexpr float ReleaseAt = 0.35f;     // trigger value that holds a started press
     static constexpr float TouchRadius = 0.011f;  // m, the fingertip probe
 
+    static constexpr double k_LookInterval = 1.0;              // s, unscaled, between two searches for the lobby figure
     static constexpr eng::Vec3 s_Parked{0.0f, -500.0f, 0.0f};  // where idle probes wait, far below
     static constexpr float k_ParkedBelow = -400.0f;            // m; a probe lower than this is parked
 
@@ -102,12 +104,16 @@ private:
     void Press(Beam& beam, eng::Collider& button);
     void Release(Beam& beam);
     void Draw(Beam& beam, bool free, eng::Vec3 tip, eng::Collider* found, eng::Vec3 point, bool glance);
+    // The body whose finger points: the local player's avatar, else the lobby's figure of the player.
     const AvatarView* FindBody();
+    // The index finger of a body: false, with zero vectors, when there is no body or no finger.
+    static bool FingerOf(const AvatarView* body, Hand hand, eng::Vec3& tip, eng::Vec3& knuckle, eng::Vec3& along);
     std::string StateText();
 
     eng::Ref<eng::GameObject> m_Tablet;
     eng::Ref<LocalPlayerRig> m_Rig;
-    double m_NextLook = 0.0;
+    eng::Ref<LobbyBody> m_Lobby;
+    double m_NextLook = 0.0;  // s, unscaled: no new search for the lobby's body before then
     bool m_WasOn = false;
     std::shared_ptr<eng::Material> m_Mat;     // the beam's lines
     std::shared_ptr<eng::Material> m_DotMat;  // the dots, coloured through the block

@@ -16,6 +16,7 @@
 #include "engine/scene/GameObject.h"
 #include "game/capture/CaptureKit.h"
 #include "game/capture/CapturePointer.h"
+#include "game/player/AvatarView.h"
 #include "game/player/LocalPlayerRig.h"
 
 namespace qm {
@@ -78,10 +79,11 @@ std::string CapturePointer::DebugCommand(std::string_view command) {
 std::string CapturePointer::StateText() {
     const eng::GameObject* tablet = m_Tablet.Get();
     const LocalPlayerRig* rig = m_Rig.Get();
+    const AvatarView* body = FindBody();
     std::string text =
         fmt::format("tablet out {}, rig {}, running {}, line material {}, body {}, one-at-a-time flag {}",
                     Bool(tablet && tablet->ActiveInHierarchy()), Bool(rig && rig->IsValid()), Bool(m_WasOn),
-                    Bool(m_Mat != nullptr), Bool(FindBody() != nullptr), Bool(CaptureController::InUse()));
+                    Bool(m_Mat != nullptr), Bool(body != nullptr), Bool(CaptureController::InUse()));
     if (tablet)
         text += fmt::format("\n  tablet at {}, its +Z {}", Vec(tablet->GetTransform().Position(), 2),
                             Vec(tablet->GetTransform().Forward(), 2));
@@ -92,11 +94,13 @@ std::string CapturePointer::StateText() {
     for (const Beam& beam : m_Beams) {
         const eng::LineRenderer* line = beam.line.Get();
         const eng::GameObject* touch = beam.touch.Get();
-        // No body gives a finger yet, so no finger is ever found apart from the controller's tip.
+        eng::Vec3 tip, knuckle, along;
+        // A finger counts as found only when it has a length: tip and knuckle apart.
+        const bool finger = FingerOf(body, beam.hand, tip, knuckle, along) && tip != knuckle;
         text += fmt::format(
             "\n  {}: finger found {}, over {}, pressed {}, trigger down {}, line shown {}, pointing {}, fingertip "
             "probe at {}",
-            beam.hand == Hand::Left ? "Left" : "Right", Bool(false), pathOr(beam.over), pathOr(beam.pressed),
+            beam.hand == Hand::Left ? "Left" : "Right", Bool(finger), pathOr(beam.over), pathOr(beam.pressed),
             Bool(beam.down), Bool(line && line->Enabled()), Vec(beam.dir, 2),
             Vec(touch ? touch->GetTransform().Position() : s_Parked, 2));
     }

@@ -1,17 +1,20 @@
 #include "game/ui/DesktopHud.h"
-#include "game/gore/GoreFX.h"
 
 #include <fmt/format.h>
+
+#include <vector>
 
 #include "engine/gui/GuiWidgets.h"
 #include "engine/gui/ImmediateGui.h"
 #include "engine/render/Keyboard.h"
 #include "engine/replication/NetSession.h"
 #include "engine/scene/Application.h"
+#include "engine/scene/Scene.h"
 #include "game/accounts/AccountService.h"
 #include "game/combat/WoundText.h"
 #include "game/debugging/CombatDebugView.h"
 #include "game/feedback/CombatFeedback.h"
+#include "game/gore/GoreFX.h"
 #include "game/net/NetClock.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
@@ -22,6 +25,7 @@
 #include "game/session/ShardMatchmaker.h"
 #include "game/ui/BootSplash.h"
 #include "game/ui/DesktopHudText.h"
+#include "game/ui/OnboardingPanel.h"
 
 namespace qm {
 
@@ -87,11 +91,18 @@ void DesktopHud::DrawAccount(AccountService& acc, bool listening) {
     if (!acc.Message().empty()) eng::gui::Label(acc.Message());
     if (state == State::Offline && eng::gui::Button("Retry sign-in")) acc.SignIn();
     if (state == State::NeedsOnboarding) {
-        const std::string name = fmt::format("{}{}", Text::k_FallbackNamePrefix,
-                                             m_Random.RangeInt(Text::k_FallbackNumberMin, Text::k_FallbackNumberEnd));
-        // The name is drawn anew on every pass, so the button is known by a key of its own.
+        // The name and turning the player set on the first-run board, whether or not it hangs at
+        // the moment; without a board, a made-up name drawn anew on every pass.
+        const std::vector<OnboardingPanel*> boards = eng::Scene::FindAll<OnboardingPanel>(true);
+        const OnboardingPanel* board = boards.empty() ? nullptr : boards.front();
+        const std::string name =
+            board ? board->FighterName()
+                  : fmt::format("{}{}", Text::k_FallbackNamePrefix,
+                                m_Random.RangeInt(Text::k_FallbackNumberMin, Text::k_FallbackNumberEnd));
+        // The caption may change from pass to pass, so the button is known by a key of its own.
         if (eng::gui::Button(Text::CreateCaption(name), 0.0f, 0, "create-account")) {
-            acc.CompleteOnboarding(name, std::string(Text::k_FallbackTurnStyle), std::string(Text::k_OnboardingBody));
+            acc.CompleteOnboarding(name, board ? board->TurnStyle() : std::string(Text::k_FallbackTurnStyle),
+                                   std::string(Text::k_OnboardingBody));
         }
     }
     if (profile != nullptr && state == State::Ready && !listening) {

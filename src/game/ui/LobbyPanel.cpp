@@ -1,5 +1,4 @@
 #include "game/ui/LobbyPanel.h"
-#include "game/gore/GoreFX.h"
 
 #include <fmt/format.h>
 
@@ -10,6 +9,7 @@
 #include "game/accounts/AccountService.h"
 #include "game/core/CaptureHook.h"
 #include "game/debugging/CombatDebugView.h"
+#include "game/gore/GoreFX.h"
 #include "game/session/GameNetwork.h"
 #include "game/session/NetSessionOwner.h"
 #include "game/session/ShardMatchmaker.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The in-room menu: a status line (the room, or how the connection stands, with the player's name
-// and coins) and switches for leaving the room, the microphone, the capture camera and the voice
-// volume. It polls its sources four times a second.
+// and coins) and switches for leaving the room, the combat debug view, gore, the microphone, the
+// capture camera and the voice volume. It polls its sources four times a second.
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The lobby's settings board: the snap-turn angle (stored on this device as "qm.turn"), the
-// microphone switch with a live level meter and the voice gate's threshold, the voice volume and
-// the capture camera. In the lobby the board records from the microphone itself to drive the
+// microphone switch with a live level meter and the voice gate's threshold, the voice volume, gore
+// for this player alone and the capture camera. In the lobby the board records from the microphone itself to drive the
 // meter; in a room the voice chat owns the microphone and the meter follows its level.
 
 #include <array>
@@ -50,6 +50,7 @@ public:
     eng::Ref<eng::GameObject> micThreshold;  // the red mark on the meter
     float meterWidth = 0.42f;                // m
     eng::Ref<UiSlider> voiceVolume;
+    eng::Ref<TouchButton> goreButton;
     eng::Ref<TouchButton> cameraButton;
     eng::Ref<WorldText> cameraText;
     eng::Ref<WorldText> hint;

@@ -1,18 +1,21 @@
 // The capture pointer on the real rig with a scripted device, against a small tablet of two
 // buttons: which button a ray finds, the trigger's press and release with its hysteresis, hands that
-// may not point, and the text commands that aim the right beam by name.
+// may not point, the lobby figure's finger that points when there is one, and the text commands that
+// aim the right beam by name.
 
 #include "game/capture/CapturePointer.h"
 
 #include <gtest/gtest.h>
 
 #include "../player/RigFixture.h"
+#include "content/AvatarBody.h"
 #include "engine/math/Rotation.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/capture/CaptureKit.h"
+#include "game/player/AvatarView.h"
 #include "game/ui/UiPoke.h"
 
 namespace qm {
@@ -171,6 +174,28 @@ TEST_F(CapturePointerTest, ABusyHandOrAFingerCloseEnoughToTouchShowsNoBeamAndCan
     EXPECT_FALSE(Held(*m_A));
     EXPECT_FALSE(beam.line->Enabled());
     EXPECT_GT(beam.touch->GetTransform().Position().y, CapturePointer::k_ParkedBelow) << "the probe rides the finger";
+}
+
+TEST_F(CapturePointerTest, InTheLobbyTheFiguresIndexFingerPointsAndTouchesInsteadOfTheController) {
+    const AvatarView* made = nullptr;
+    {
+        // Built as the scene builds it, so the figure's body is in place when the figure wakes.
+        const eng::Scene::Batch batch;
+        made = BuildLobbyFigure(eng::GameObject::Create("Lobby")).GetComponent<AvatarView>();
+    }
+    const AvatarView& figure = *made;
+    AimRight({-0.06f, k_Height, 0.6f});
+    Step(3);
+    eng::Vec3 tip, knuckle, along;
+    ASSERT_TRUE(figure.IndexFinger(Hand::Right, tip, knuckle, along));
+    const CapturePointer::Beam& beam = m_Pointer->BeamOf(Hand::Right);
+    const eng::Vec3 standIn = UiPoke::Tip(Rig().rightController->GetTransform());
+    // The posed finger is not where the controller's fingertip point would put it...
+    ASSERT_GT(eng::Distance(tip, standIn), 0.005f);
+    // ...and the touch probe rides the finger, the beam pointing along it.
+    EXPECT_LT(eng::Distance(beam.touch->GetTransform().Position(), tip), 1e-4f);
+    EXPECT_GT(eng::Dot(beam.dir, along), 0.999f);
+    EXPECT_NE(m_Pointer->DebugCommand("state").find("Right: finger found True"), std::string::npos);
 }
 
 TEST_F(CapturePointerTest, DebugCommandsListAimPressAndReleaseByName) {

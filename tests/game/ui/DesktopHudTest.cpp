@@ -1,20 +1,27 @@
 // The desktop overlay in a real scene with the real network object, built on a headless interface
-// and worked by clicks and typing: the lobby's fields and buttons, hiding on F2, and the room's
-// section once a session runs.
+// and worked by clicks and typing: the lobby's fields and buttons, hiding on F2, the room's section
+// once a session runs, and a new account made with what the first-run board holds.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/gui/ImmediateGui.h"
 #include "engine/render/Keyboard.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "game/accounts/AccountService.h"
 #include "game/debugging/CombatDebugView.h"
 #include "game/session/SessionFixture.h"
 #include "game/ui/BootSplash.h"
 #include "game/ui/DesktopHud.h"
+#include "game/ui/DesktopHudText.h"
+#include "game/ui/OnboardingPanel.h"
+#include "game/ui/TouchButton.h"
+#include "support/AccountServiceProcess.h"
 #include "support/RoomPorts.h"
 
 namespace qm::test {
@@ -23,16 +30,20 @@ namespace {
 constexpr eng::Vec2 k_Screen{1280.0f, 720.0f};
 constexpr float k_Frame = 1.0f / 60.0f;
 
+constexpr double k_ServiceTimeout = 30;  // s; the account service starts slowly on a busy machine
+
 class DesktopHudTest : public SessionTest {
 protected:
-    void StartLobby() {
-        Start({}, GameConfig::CreateDefault().net, [] {
+    // `more` adds to the scene after the network and the overlay.
+    void StartLobby(std::vector<std::string> arguments = {}, const std::function<void()>& more = {}) {
+        Start(std::move(arguments), GameConfig::CreateDefault().net, [more] {
             eng::GameObject& object = eng::Scene::CreateObject("Network");
             NetSessionOwner& manager = object.AddComponent<NetSessionOwner>();
             ShardStatusServer& status = object.AddComponent<ShardStatusServer>();
             ShardMatchmaker& matchmaker = object.AddComponent<ShardMatchmaker>();
             object.AddComponent<GameNetwork>().SetParts(&manager, &matchmaker, &status);
             eng::Scene::CreateObject("DesktopHud").AddComponent<DesktopHud>();
+            if (more) more();
         });
         Step();
     }
@@ -137,6 +148,38 @@ TEST_F(DesktopHudTest, InARoomTheFieldsGiveWayToTheRoomsButtonsAndTheRoundTrip) 
     ASSERT_TRUE(PumpUntil([] { return !Session().IsRunning(); }));
     Frame();
     EXPECT_TRUE(Shows("Quick join"));
+}
+
+TEST_F(DesktopHudTest, ANewAccountTakesTheNameAndTurningSetOnTheFirstRunBoard) {
+    eng::test::TemporaryFolder data;
+    eng::test::AccountServiceProcess service(QM_ACCOUNTS_PROGRAM, data.Path(), "");
+    ASSERT_TRUE(service.Start(k_ServiceTimeout));
+    OnboardingPanel* board = nullptr;
+    StartLobby({"-backend", service.BaseUrl(), "-backendPin", service.Pin()}, [&board] {
+        eng::Scene::CreateObject("Accounts").AddComponent<AccountService>();
+        eng::GameObject& object = eng::Scene::CreateObject("Onboarding");
+        board = &object.AddComponent<OnboardingPanel>();
+        board->turnButton = &eng::Scene::CreateObject("Turn", &object.GetTransform()).AddComponent<TouchButton>();
+    });
+    AccountService& accounts = *AccountService::Instance();
+    ASSERT_TRUE(
+        PumpUntil([&] { return accounts.Current() == AccountService::State::NeedsOnboarding; }, k_ServiceTimeout))
+        << accounts.Message();
+    // The player picks a turn other than the first on the board, which is then put away.
+    board->turnButton.Get()->Press();
+    const std::string name = board->FighterName();
+    const std::string turn = board->TurnStyle();
+    ASSERT_NE(turn, DesktopHudText::k_FallbackTurnStyle);
+    board->Object().SetActive(false);
+    Frame();
+    const std::string caption = DesktopHudText::CreateCaption(name);
+    ASSERT_TRUE(Shows(caption));
+    Click(caption);
+    ASSERT_TRUE(PumpUntil([&] { return accounts.Current() == AccountService::State::Ready; }, k_ServiceTimeout))
+        << accounts.Message();
+    ASSERT_TRUE(accounts.Profile().has_value());
+    EXPECT_EQ(accounts.Profile()->displayName, name);
+    EXPECT_EQ(accounts.Profile()->turnStyle, turn);
 }
 
 }  // namespace

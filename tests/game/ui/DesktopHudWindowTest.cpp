@@ -19,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/system/Resources.h"
 #include "engine/tracking/DesktopDevice.h"
 #include "engine/tracking/TrackingSystem.h"
@@ -29,6 +30,8 @@
 #include "game/core/startup/AppBootstrap.h"
 #include "game/session/SessionFixture.h"
 #include "game/ui/DesktopHud.h"
+#include "game/ui/DesktopHudText.h"
+#include "game/ui/OnboardingPanel.h"
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
@@ -249,14 +252,19 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_TRUE(VirtualDisplay::Input({"windowfocus", "--sync", Window()}));
     AccountService& accounts = *AccountService::Instance();
 
-    // A new device: the overlay offers to make the account.
+    // A new device: the overlay offers to make the account under the name on the first-run board,
+    // with the turning set there.
     ASSERT_TRUE(PumpUntil([] { return Starting("Create account as \"") != nullptr; }, k_WaitTimeout));
-    Click(Starting("Create account as \""));
+    const std::vector<OnboardingPanel*> boards = eng::Scene::FindAll<OnboardingPanel>(true);
+    ASSERT_EQ(boards.size(), 1u);
+    const std::string name = boards.front()->FighterName();
+    const std::string turn = boards.front()->TurnStyle();
+    Click(Starting(DesktopHudText::CreateCaption(name)));
     ASSERT_TRUE(PumpUntil([&] { return accounts.Current() == AccountService::State::Ready; }, k_WaitTimeout))
         << accounts.Message();
     ASSERT_TRUE(accounts.Profile().has_value());
-    EXPECT_EQ(accounts.Profile()->displayName.rfind("Desk Fighter ", 0), 0u);
-    EXPECT_EQ(accounts.Profile()->turnStyle, "snap45");
+    EXPECT_EQ(accounts.Profile()->displayName, name);
+    EXPECT_EQ(accounts.Profile()->turnStyle, turn);
 
     // Without coins the axe cannot be bought; two kills in a room pay for it.
     ASSERT_TRUE(PumpUntil([] { return ButtonOnRow("Bearded Axe", "Buy") != nullptr; }, k_WaitTimeout)) << Dump();
