@@ -12,6 +12,7 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
+#include "game/gore/GoreFX.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
@@ -70,6 +71,9 @@ void SettingsPanel::OnCreate() {
             // Switched off, the board stops listening too.
             if (!VoiceSettings::MicEnabled()) EndRecording();
         }));
+    }
+    if (TouchButton* b = goreButton.Get()) {
+        m_Wiring.push_back(b->Pressed.Subscribe([] { GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled; }));
     }
     if (TouchButton* b = cameraButton.Get()) m_Wiring.push_back(b->Pressed.Subscribe([] { CaptureHook::Toggle(); }));
     if (UiSlider* slider = sensitivity.Get()) {
@@ -149,6 +153,10 @@ void SettingsPanel::Refresh() {
     if (TouchButton* b = micButton.Get()) {
         b->SetSelected(mic);
         b->SetLabel(mic ? "On" : "Off");
+    }
+    if (TouchButton* b = goreButton.Get()) {
+        b->SetSelected(GoreFX::LocalGoreEnabled);
+        b->SetLabel(GoreFX::LocalGoreEnabled ? "On" : "Off");
     }
     if (TouchButton* b = cameraButton.Get()) {
         const bool shown = CaptureHook::Shown();
