@@ -271,11 +271,7 @@ void SettingsPage(eng::GameObject& page) {
     settings.voiceVolume = &Slider(page, {k_SliderX, -0.07f}, k_SliderWidth);
     settings.hint = &Text(page, "", {k_Left, -0.135f, 0.0f}, 0.019f, UiColors::InkSoft);
 
-    const float goreY = -0.22f;
-    Text(page, "Gore", {k_Left, goreY, 0.0f}, k_Body, UiColors::InkSoft);
-    settings.goreButton = &Button(page, "On", {-0.2f, goreY}, {0.14f, 0.052f});
-
-    const float cameraY = -0.29f;
+    const float cameraY = -0.22f;
     Text(page, "Camera", {k_Left, cameraY, 0.0f}, k_Body, UiColors::InkSoft);
     settings.cameraButton = &Button(page, "Take out", {-0.2f, cameraY}, {0.16f, 0.052f});
     settings.cameraText = &Text(page, "", {-0.1f, cameraY, 0.0f}, k_Small, UiColors::Ink);

@@ -12,7 +12,6 @@
 #include "engine/system/SettingsStore.h"
 #include "engine/system/Time.h"
 #include "game/core/CaptureHook.h"
-#include "game/gore/GoreFX.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
@@ -71,9 +70,6 @@ void SettingsPanel::OnCreate() {
             // Switched off, the board stops listening too.
             if (!VoiceSettings::MicEnabled()) EndRecording();
         }));
-    }
-    if (TouchButton* b = goreButton.Get()) {
-        m_Wiring.push_back(b->Pressed.Subscribe([] { GoreFX::LocalGoreEnabled = !GoreFX::LocalGoreEnabled; }));
     }
     if (TouchButton* b = cameraButton.Get()) m_Wiring.push_back(b->Pressed.Subscribe([] { CaptureHook::Toggle(); }));
     if (UiSlider* slider = sensitivity.Get()) {
@@ -153,10 +149,6 @@ void SettingsPanel::Refresh() {
     if (TouchButton* b = micButton.Get()) {
         b->SetSelected(mic);
         b->SetLabel(mic ? "On" : "Off");
-    }
-    if (TouchButton* b = goreButton.Get()) {
-        b->SetSelected(GoreFX::LocalGoreEnabled);
-        b->SetLabel(GoreFX::LocalGoreEnabled ? "On" : "Off");
     }
     if (TouchButton* b = cameraButton.Get()) {
         const bool shown = CaptureHook::Shown();

@@ -1,9 +1,8 @@
 #pragma once
 // The lobby's settings board: the snap-turn angle (stored on this device as "qm.turn"), the
-// microphone switch with a live level meter and the voice gate's threshold, the voice volume, the
-// local gore switch and the capture camera. In the lobby the board records from the microphone
-// itself to drive the meter; in a room the voice chat owns the microphone and the meter follows
-// its level.
+// microphone switch with a live level meter and the voice gate's threshold, the voice volume and
+// the capture camera. In the lobby the board records from the microphone itself to drive the
+// meter; in a room the voice chat owns the microphone and the meter follows its level.
 
 #include <array>
 #include <memory>
@@ -51,7 +50,6 @@ public:
     eng::Ref<eng::GameObject> micThreshold;  // the red mark on the meter
     float meterWidth = 0.42f;                // m
     eng::Ref<UiSlider> voiceVolume;
-    eng::Ref<TouchButton> goreButton;  // blood and gore on this device only
     eng::Ref<TouchButton> cameraButton;
     eng::Ref<WorldText> cameraText;
     eng::Ref<WorldText> hint;

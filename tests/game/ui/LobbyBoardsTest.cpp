@@ -18,7 +18,6 @@
 #include "engine/render/RichText.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/SettingsStore.h"
-#include "game/gore/GoreFX.h"
 #include "game/ui/DisplayWeapon.h"
 #include "game/ui/SettingsPanel.h"
 #include "game/ui/TouchButton.h"
@@ -52,10 +51,8 @@ protected:
             m_Mic = &MakeButton(object, "", eng::Vec3(0.0f), ButtonLook::Tag);
             m_Turn = &MakeButton(object, "", eng::Vec3(0.0f), ButtonLook::Tag);
             m_Bar = &MakePanel(object, "Bar", {0.004f, 0.014f}, eng::Vec3(0.0f));
-            m_Gore = &MakeButton(object, "", eng::Vec3(0.0f), ButtonLook::Tag);
             SettingsPanel& panel = object.AddComponent<SettingsPanel>();
             panel.micButton = m_Mic;
-            panel.goreButton = m_Gore;
             panel.turnButton = m_Turn;
             panel.micLevel = m_Bar;
             made = &panel;
@@ -77,7 +74,6 @@ protected:
     TouchButton* m_Mic = nullptr;
     TouchButton* m_Turn = nullptr;
     UiPanel* m_Bar = nullptr;
-    TouchButton* m_Gore = nullptr;
 };
 
 TEST_F(SettingsBoardTest, SwitchingTheMicrophoneOffEndsTheBoardsOwnRecording) {
@@ -121,21 +117,6 @@ TEST_F(SettingsBoardTest, EnablingTheBoardKeepsTheFirstRunTurnUnlessOneIsStored)
     board.SetEnabled(true);
     EXPECT_FLOAT_EQ(RigTurn(), 60.0f);
     ASSERT_TRUE(eng::SettingsStore(eng::StoredSettings().File()).Has(SettingsPanel::KTurn));  // saved at once
-}
-
-TEST_F(SettingsBoardTest, TheGoreButtonSwitchesGoreForThisPlayerAndShowsIt) {
-    GoreFX::LocalGoreEnabled = true;
-    SettingsPanel& board = Board();
-    board.Refresh();
-    EXPECT_TRUE(m_Gore->Selected());
-    EXPECT_EQ(m_Gore->label.Get()->Text(), "On");
-    m_Gore->Press();
-    EXPECT_FALSE(GoreFX::LocalGoreEnabled);
-    board.Refresh();
-    EXPECT_FALSE(m_Gore->Selected());
-    EXPECT_EQ(m_Gore->label.Get()->Text(), "Off");
-    m_Gore->Press();
-    EXPECT_TRUE(GoreFX::LocalGoreEnabled);
 }
 
 TEST(SettingsBoardRules, TurnStepsSensitivityWordsAndMeterPlaces) {
