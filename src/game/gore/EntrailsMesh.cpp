@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "game/gore/Entrails.h"
 #include "game/gore/GoreFX.h"
+#include "game/gore/GoreKit.h"
 
 namespace qm {
 
@@ -123,7 +124,7 @@ void Entrails::Drip() {
     const eng::Vec3 velocity = (loop.p[lowest] - loop.prev[lowest]) * (0.5f / k_Step);
     const float size = random.Range(m_Gore.dropSize.x, k_DripSizeCap * m_Gore.dropSize.y);
     GoreFX::Drop(loop.p[lowest] - eng::k_Up * m_Gore.entrailRadius, velocity, size, k_DripLife,
-                 eng::Color{m_Gore.venousColor.x, m_Gore.venousColor.y, m_Gore.venousColor.z, m_Gore.venousColor.w});
+                 gore::ToColor(m_Gore.venousColor));
 }
 
 }  // namespace qm

@@ -111,12 +111,12 @@ void Entrails::Step() {
     };
     std::array<Capsule, 5> capsules{};
     size_t capsuleCount = 0;
-    const eng::GameObject* chest = m_Bones[static_cast<size_t>(Bone::Chest)].Get();
-    const eng::Vec3 trunkLow = pelvis.Position() - pelvis.Up() * k_TrunkBelow;
-    const eng::Vec3 trunkHigh = chest != nullptr
-                                    ? chest->GetTransform().Position() + chest->GetTransform().Up() * k_TrunkAbove
-                                    : pelvis.Position() + pelvis.Up() * k_TrunkAbove;
-    capsules[capsuleCount++] = {trunkLow, trunkHigh, r + k_TrunkRadius};
+    // The trunk runs up to the chest; a body without its chest bone keeps nothing out there.
+    if (const eng::GameObject* chest = m_Bones[static_cast<size_t>(Bone::Chest)].Get()) {
+        const eng::Transform& c = chest->GetTransform();
+        capsules[capsuleCount++] = {pelvis.Position() - pelvis.Up() * k_TrunkBelow,
+                                    c.Position() + c.Up() * k_TrunkAbove, r + k_TrunkRadius};
+    }
     const std::array<std::pair<Bone, bool>, 4> legs{
         {{Bone::ThighL, true}, {Bone::ShinL, false}, {Bone::ThighR, true}, {Bone::ShinR, false}}};
     for (const auto& [bone, thigh] : legs) {

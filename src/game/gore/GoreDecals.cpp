@@ -133,6 +133,7 @@ BloodPool GoreFX::Decal(eng::Transform* parent, eng::Vec3 pos, eng::Vec3 normal,
     q.born = now;
     q.size = q.target = s;
     q.stretch = stretch;
+    q.alpha = alpha;
     q.round = shape == BloodShape::Pool;
     q.cell = {static_cast<float>(index % 4) * k_CellSize, static_cast<float>(3 - index / 4) * k_CellSize, k_CellSize,
               gore::Rng().Next01()};
@@ -214,7 +215,9 @@ void GoreFX::AddPool(eng::Vec3 p, eng::Vec3 normal) {
         q.target = std::min(std::max(q.target, m_Cfg.poolSize.y / k_PoolScale), q.target + k_PoolFeedGrowth);
         q.born = eng::Time::Now();
         // A pool that had begun to fade is fresh again.
-        ApplyPool(q, gore::ToColor(m_Cfg.bloodColor));
+        eng::Color c = gore::ToColor(m_Cfg.bloodColor);
+        c.a *= q.alpha;
+        ApplyPool(q, c);
         return;
     }
     TrimPools();
@@ -282,8 +285,9 @@ void GoreFX::Footprint(eng::Vec3 point, eng::Vec3 normal, eng::Vec3 forward, boo
                             forward, k_FootprintStretch, 0.0f);
     q.round = false;
     q.print = {1.0f, left ? -1.0f : 1.0f, alpha, gore::Rng().Next01()};
+    q.alpha = 0.35f + 0.65f * alpha;
     eng::Color c = gore::ToColor(hub.m_Cfg.bloodColor);
-    c.a *= 0.35f + 0.65f * alpha;
+    c.a *= q.alpha;
     hub.ApplyPool(q, c);
     hub.m_Pools.push_back(q);
 }
@@ -364,8 +368,9 @@ void GoreFX::UpkeepPools(double now, float dt) {
             DestroyDecal(q);
             m_Pools.erase(m_Pools.begin() + static_cast<std::ptrdiff_t>(i));
         } else if (age > lifetime - k_FadeTime) {
+            // From the alpha it was laid with: a faint print or smear never brightens as it goes.
             eng::Color c = blood;
-            c.a = eng::Clamp01((lifetime - age) / k_FadeTime) * blood.a;
+            c.a = eng::Clamp01((lifetime - age) / k_FadeTime) * blood.a * q.alpha;
             ApplyPool(q, c);
         }
     }

@@ -64,6 +64,7 @@ struct BloodPool {
     float size = 0.0f;      // current quad scale
     float target = 0.0f;    // quad scale that size grows toward
     float stretch = 1.0f;   // length over width
+    float alpha = 1.0f;     // share of the blood colour's alpha it was laid with; it fades from there
     eng::Vec4 cell{0.0f};   // atlas offset u, v, cell size, a random value
     eng::Vec4 life{0.0f};   // time laid, growth time, drying delay, drying duration (s)
     eng::Vec4 print{0.0f};  // footprint, side, strength, a random value

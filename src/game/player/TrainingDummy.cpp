@@ -14,6 +14,7 @@
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/pose/BodySolver.h"
 #include "game/body/pose/BodyStateEstimator.h"
+#include "game/body/skin/FacePose.h"
 #include "game/config/GameConfig.h"
 #include "game/core/DismemberState.h"
 #include "game/core/Layers.h"
@@ -104,6 +105,8 @@ void TrainingDummy::OnStart() {
         [this](eng::Transform& part, eng::Vec3 point, float speed) { OnStruck(part, point, speed); });
     view->SetDead(true);
     if (eng::CapsuleCollider* blocker = view->bodyBlocker.Get()) blocker->SetEnabled(false);
+    // A practice figure keeps the neutral face it was given; it never slackens into a dead one.
+    for (CorpseFace* face : corpse->Object().GetComponentsInChildren<CorpseFace>(true)) face->SetEnabled(false);
 
     for (size_t i = 0; i < m_Rbs.size(); ++i) {
         eng::Rigidbody* rb = corpse->BodyOf(static_cast<Bone>(i));

@@ -1,6 +1,7 @@
 // Corpses made from a built avatar on a real physics floor: the ragdoll's bodies, joints and
 // masses, what dismemberment and a cut trunk leave out, the live pool and its limit, coming to
-// rest, sinking at the end of the lifetime, strikes, and a hundred deaths in a row.
+// rest, sinking at the end of the lifetime, the streams and entrails it takes over, strikes, and a
+// hundred deaths in a row.
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,16 @@
 #include "engine/physics/Joint.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/core/Layers.h"
+#include "game/gore/BloodStream.h"
 #include "game/gore/Corpse.h"
+#include "game/gore/Entrails.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "support/GoreScene.h"
 #include "support/MannequinFixture.h"
@@ -209,6 +214,31 @@ TEST_F(CorpseTest, ACorpseTwitchesComesToRestAndSinksAwayAtTheEndOfItsLife) {
     Step(static_cast<int>(2.6f / test::k_GoreStep));
     EXPECT_FALSE(ref) << "gone 2.5 s after sinking began";
     EXPECT_EQ(Corpse::Count(), 0);
+}
+
+TEST_F(CorpseTest, TheBodysStreamsAndEntrailsGoToTheCorpseAndItsHeartHasStopped) {
+    MakeHub();
+    hub->gutMaterial = eng::Material::Create(eng::Shader::Find("Unlit"), "TestGut");
+    StandingAvatar& a = Avatar();
+    eng::Transform& chest = *a.BoneOf(Bone::Chest);
+    BloodStream* stream = GoreFX::Stream(a.root, &chest, chest.Position(), chest.Forward(), 60.0f, 0.0f, 1.0f, true,
+                                         BleedKind::Arterial, a.view);
+    ASSERT_NE(stream, nullptr);
+    eng::Transform& pelvis = *a.BoneOf(Bone::Pelvis);
+    Entrails* guts = Entrails::Spill(a.view->bones, AvatarConfig{}, pelvis.TransformPoint({0.0f, 0.08f, 0.12f}),
+                                     pelvis.Forward(), pelvis.Right(), 0.12f, 2);
+    ASSERT_NE(guts, nullptr);
+    Entrails::SetOut(a.view->bones, 0.2f);
+
+    Corpse* corpse = Make(a);
+    ASSERT_NE(corpse, nullptr);
+    EXPECT_EQ(stream->GetTransform().Parent(), &corpse->bones[static_cast<size_t>(Bone::Chest)]->GetTransform())
+        << "a respawned body does not go on bleeding";
+    EXPECT_TRUE(stream->Dying());
+    EXPECT_EQ(guts->GetTransform().Parent(), &corpse->bones[static_cast<size_t>(Bone::Pelvis)]->GetTransform());
+    EXPECT_TRUE(Entrails::Has(corpse->bones));
+    EXPECT_FALSE(Entrails::Has(a.view->bones));
+    EXPECT_EQ(guts->Out(), 1.0f) << "a corpse's entrails hang fully out";
 }
 
 TEST_F(CorpseTest, AStrikeBleedsOnlyWithGoreOnAndNotWhileSinking) {

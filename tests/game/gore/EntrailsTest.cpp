@@ -1,10 +1,16 @@
 // Entrails on a built body with a real hub: how spills add loops and share the body limit, the
-// fixed 90 Hz step, drawing the loops back in, the tube mesh, and entrails whose body is gone.
+// fixed 90 Hz step, drawing the loops back in, keeping out of the trunk, the tube mesh, the drips,
+// and entrails whose body is gone.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Color.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
@@ -145,6 +151,59 @@ TEST_F(EntrailsTest, TheTubeMeshHasAFixedSizePerLoopAndFollowsTheRopes) {
     const eng::Transform& t = guts->GetTransform();
     const eng::Vec3 first = t.TransformPoint(mesh.Vertices()[0]);
     EXPECT_LT(eng::Length(first - guts->Loops()[0].p[0]), 0.02f);
+}
+
+TEST_F(EntrailsTest, TheTrunkKeepsTheLoopsOutOnlyWhileTheBodyHasAChest) {
+    Hub();
+    struct Case {
+        const char* name;
+        bool chest;
+    };
+    for (const Case& c : {Case{"whole trunk", true}, Case{"no chest bone", false}}) {
+        BoneSet bones{};
+        eng::GameObject& pelvis = eng::GameObject::Create("Pelvis");
+        pelvis.GetTransform().SetPosition({0.0f, 1.0f, 0.0f});
+        bones[static_cast<size_t>(Bone::Pelvis)] = &pelvis;
+        if (c.chest) {
+            eng::GameObject& chest = eng::GameObject::Create("Chest");
+            chest.GetTransform().SetPosition({0.0f, 1.3f, 0.0f});
+            bones[static_cast<size_t>(Bone::Chest)] = &chest;
+        }
+        // An opening 5 cm in front of the spine, well inside the trunk's 13 cm.
+        Entrails* guts = Entrails::Spill(bones, AvatarConfig{}, {0.0f, 1.08f, 0.05f}, {0, 0, 1}, {1, 0, 0}, 0.12f, 3);
+        ASSERT_NE(guts, nullptr) << c.name;
+        for (int i = 0; i < 180; ++i) guts->Step();
+        // The nearest any free node comes to the spine within the trunk's height.
+        float nearest = 1.0f;
+        for (const Entrails::Loop& loop : guts->Loops()) {
+            for (size_t j = 2; j + 2 < loop.p.size(); ++j) {
+                const eng::Vec3 p = loop.p[j];
+                if (p.y < 0.97f || p.y > 1.46f) continue;
+                nearest = std::min(nearest, std::hypot(p.x, p.z));
+            }
+        }
+        if (c.chest) {
+            EXPECT_GE(nearest, GoreConfig{}.entrailRadius + 0.118f - 1e-4f) << c.name;
+        } else {
+            EXPECT_LT(nearest, 0.1f) << c.name;
+        }
+        eng::Scene::Destroy(guts->Object());
+        Step();
+    }
+}
+
+TEST_F(EntrailsTest, TheyDripInTheDarkBloodOfTheSettings) {
+    GoreConfig g;
+    g.venousColor = {0.21f, 0.004f, 0.01f, 0.97f};  // linear, as every colour of the settings
+    Hub(g);
+    StandingAvatar& a = Body();
+    ASSERT_NE(Spill(a, 2), nullptr);
+    Step(30);
+    ASSERT_GT(Drops().ParticleCount(), 0);
+    for (const eng::Particle& p : Drops().Particles()) {
+        EXPECT_NEAR(p.startColor.r, eng::LinearToSrgb(g.venousColor.x), 0.5f / 255.0f);
+        EXPECT_NEAR(p.startColor.a, g.venousColor.w, 0.5f / 255.0f);
+    }
 }
 
 TEST_F(EntrailsTest, EntrailsWhosePelvisIsDestroyedRemoveThemselvesTheNextFrame) {

@@ -159,6 +159,28 @@ TEST_F(GoreDecalTest, AFadingPoolThatIsFedGetsItsColourBack) {
     EXPECT_TRUE(fx.Pools().empty());
 }
 
+TEST_F(GoreDecalTest, FaintPrintsAndSmearsFadeFromTheirOwnAlphaNeverBrighter) {
+    GoreConfig gore;
+    gore.poolLifetime = 12.0f;  // fades from 2 s to 12 s
+    GoreFX& fx = MakeHub(gore);
+    GoreFX::Footprint({0, 0, 0}, k_Up, {0, 0, 1}, true, 0.2f);
+    GoreFX::Smear({2, 0.05f, 0}, {1, 0, 0}, 0.1f);
+    ASSERT_EQ(fx.Pools().size(), 2u);
+    const float laid[2] = {AlphaOf(fx.Pools()[0]), AlphaOf(fx.Pools()[1])};
+    EXPECT_LT(laid[0], 0.5f * gore.bloodColor.w);
+    float last[2] = {laid[0], laid[1]};
+    for (int frame = 0; frame < 90 * 11; ++frame) {
+        Step();
+        if (fx.Pools().size() != 2u) break;
+        for (int i = 0; i < 2; ++i) {
+            const float now = AlphaOf(fx.Pools()[static_cast<size_t>(i)]);
+            ASSERT_LE(now, last[i] + 1e-6f) << "decal " << i << " at frame " << frame;
+            last[i] = now;
+        }
+    }
+    EXPECT_LT(last[0], 0.5f * laid[0]) << "and it did fade";
+}
+
 TEST_F(GoreDecalTest, PoolsGrowTowardTheirTarget) {
     GoreFX& fx = MakeHub();
     fx.AddPool({0, 0, 0}, k_Up);

@@ -1,5 +1,6 @@
 // The gore grabber on the rig as the game builds it: the grip's hysteresis, the piece whose
-// surface is nearest the hand, rigid holds for light pieces and a spring for heavy ones.
+// surface is nearest the hand, rigid holds for light pieces and a spring for heavy ones, and the
+// limit on a throw.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,39 @@ TEST_F(GoreGrabberTest, LightPiecesAreHeldFastAndHeavierOnesHangOnASpring) {
         eng::Scene::Destroy(gib.Object());
         Step();
     }
+}
+
+TEST_F(GoreGrabberTest, ALightLimbStillJointedToItsCorpseHangsOnTheSpring) {
+    eng::GameObject& corpse = eng::GameObject::Create("Corpse");
+    eng::Rigidbody& forearm = Gib(Hand() + eng::Vec3(0.0f, 0.0f, 0.03f), 0.02f, 0.5f);
+    forearm.GetTransform().SetParent(&corpse.GetTransform(), true);
+    eng::GameObject& upper = eng::GameObject::Create("UpperArm", &corpse.GetTransform());
+    upper.GetTransform().SetPosition(Hand() + eng::Vec3(0.0f, 0.3f, 0.03f));
+    upper.AddComponent<eng::Rigidbody>().SetUseGravity(false);
+    upper.AddComponent<eng::Joint>().connectedBody = &forearm;
+    ASSERT_TRUE(GoreGrabber::HasJointTo(forearm));
+    Grip(1.0f);
+    Step(2);
+    ASSERT_EQ(Held(), &forearm.GetTransform());
+    const eng::Joint* joint = Rig().Grabber()->GripOf(qm::Hand::Right).joint.Get();
+    ASSERT_NE(joint, nullptr);
+    EXPECT_EQ(joint->xMotion, eng::JointMotion::Free) << "dragged, not lifted";
+    EXPECT_FALSE(joint->projection);
+}
+
+TEST_F(GoreGrabberTest, LettingGoMidSwingThrowsNoFasterThanFourteenMetresASecond) {
+    // Heavy enough that the spring hardly holds back the swing it is given.
+    eng::Rigidbody& gib = Gib(Hand() + eng::Vec3(0.0f, 0.0f, 0.03f), 0.02f, 50.0f);
+    Grip(1.0f);
+    Step(2);
+    ASSERT_EQ(Held(), &gib.GetTransform());
+    const eng::Vec3 swing = eng::Normalized(eng::Vec3(1.0f, 0.5f, -0.2f));
+    gib.SetVelocity(swing * 20.0f);
+    Grip(0.0f);
+    Step();
+    ASSERT_EQ(Held(), nullptr);
+    EXPECT_NEAR(eng::Length(gib.Velocity()), GoreGrabber::k_MaxThrowSpeed, 0.5f);
+    EXPECT_GT(eng::Dot(eng::Normalized(gib.Velocity()), swing), 0.999f) << "in the swing's direction";
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The training dummy on a real physics floor: it stands unaided, blows at or above the threshold
 // knock it down (less for the legs, never for the arms, more for a punch), it lies limp and gets
-// up again, and its status line.
+// up again, its face stays as it was given, and its status line.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "content/characters/Characters.h"
 #include "engine/math/Rotation.h"
+#include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "game/body/skin/FacePose.h"
 #include "game/gore/Corpse.h"
 #include "game/player/TrainingDummy.h"
 #include "support/GoreScene.h"
@@ -21,11 +25,12 @@ using test::StandingAvatar;
 
 class TrainingDummyTest : public test::GoreTest {
 protected:
-    TrainingDummy& Dummy(float yaw = 0.0f) {
+    TrainingDummy& Dummy(float yaw = 0.0f, bool skinned = false) {
         MakeHub();
         m_Avatar = std::make_unique<StandingAvatar>();
         test::GiveMaterials(*m_Avatar->body);
         m_Avatar->body->leather = m_Avatar->body->skin;
+        if (skinned) m_Avatar->body->characters = {MakeCharacterMeshes(BodyType::Male)};
         m_Avatar->body->Build(AvatarConfig{});
         m_Avatar->view->mannequin = *m_Avatar->body;
         eng::GameObject& object = eng::GameObject::Create("Dummy");
@@ -68,6 +73,26 @@ TEST_F(TrainingDummyTest, ItStandsUnaidedFallsWhenStruckAndGetsUp) {
     EXPECT_GT(HeadHeight(dummy), 1.4f) << "and stands again";
     const std::string report = dummy.Report();
     EXPECT_EQ(report.rfind("up, strength 1.00, head ", 0), 0u) << report;
+}
+
+TEST_F(TrainingDummyTest, ItsFaceStaysNeutralInsteadOfSlackeningLikeACorpses) {
+    TrainingDummy& dummy = Dummy(0.0f, true);
+    ASSERT_NE(dummy.Body(), nullptr);
+    std::vector<eng::Transform*> face;
+    std::vector<eng::Quat> neutral;
+    for (const CorpseFace* dying : dummy.Body()->Object().GetComponentsInChildren<CorpseFace>(true)) {
+        for (const eng::Ref<eng::GameObject>& bone : dying->bones) {
+            if (bone.Get() == nullptr) continue;
+            face.push_back(&bone.Get()->GetTransform());
+            neutral.push_back(face.back()->LocalRotation());
+        }
+    }
+    ASSERT_FALSE(face.empty()) << "the character has face bones";
+    // Long past the moment a corpse's jaw would have dropped and its lids half closed.
+    Step(static_cast<int>(4.0f / test::k_GoreStep));
+    for (size_t i = 0; i < face.size(); ++i) {
+        EXPECT_LT(eng::Angle(face[i]->LocalRotation(), neutral[i]), 0.01f) << face[i]->Object().Name();
+    }
 }
 
 TEST_F(TrainingDummyTest, ATurnedDummyStandsWithBothHandsAtItsSidesFacingItsYaw) {
@@ -133,6 +158,31 @@ TEST_F(TrainingDummyTest, AWeaponHitCountsThreePointTwoPerMetrePerSecond) {
     EXPECT_FALSE(dummy.Down());
     dummy.OnStruck(Part(dummy, Bone::Chest), {}, 12.0f);  // 38.4
     EXPECT_TRUE(dummy.Down());
+}
+
+TEST_F(TrainingDummyTest, APunchCountsFourTimesWhatTheSameBlowOfAThrownPropDoes) {
+    struct Case {
+        int layer;
+        bool down;
+    };
+    for (const Case& c : {Case{Layers::Prop, false}, Case{Layers::Hand, true}}) {
+        TrainingDummy& dummy = Dummy();
+        ASSERT_NE(dummy.Body(), nullptr);
+        const eng::Vec3 chest = dummy.Body()->BodyOf(Bone::Chest)->Position();
+        eng::GameObject& fist = eng::GameObject::Create("Fist");
+        fist.SetLayer(c.layer);
+        fist.GetTransform().SetPosition(chest + eng::Vec3(0.0f, 0.0f, 0.6f));
+        fist.AddComponent<eng::SphereCollider>().SetRadius(0.05f);
+        auto& rb = fist.AddComponent<eng::Rigidbody>();
+        rb.SetMass(1.0f);
+        rb.SetUseGravity(false);
+        rb.SetSpeculative(true);
+        rb.SetVelocity({0.0f, 0.0f, -12.0f});
+        for (int i = 0; i < 30 && !dummy.Down(); ++i) Step();
+        EXPECT_EQ(dummy.Down(), c.down) << "layer " << c.layer;
+        TearDown();
+        SetUp();
+    }
 }
 
 TEST_F(TrainingDummyTest, ADummyWithoutABodySwitchesItselfOffAndReportsNotBuilt) {

@@ -13,6 +13,8 @@
 #include "game/body/wounds/WoundDecal.h"
 #include "game/core/BodyTables.h"
 #include "game/core/Layers.h"
+#include "game/gore/BloodStream.h"
+#include "game/gore/Entrails.h"
 #include "game/server/rulings/CombatNames.h"
 
 namespace qm {
@@ -125,6 +127,23 @@ eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount
         decal->Object().SetLayer(Layers::Gib);
     }
     m_Wounds.clear();
+
+    // The body's bleeding goes with the corpse and runs down, for the heart that drove it has
+    // stopped. Bones further out come first, so a stream below a nested bone keeps to that bone.
+    for (int i = k_BoneCount; i-- > 0;) {
+        eng::Transform* t = B(static_cast<Bone>(i));
+        if (!t) continue;
+        for (BloodStream* stream : t->Object().GetComponentsInChildren<BloodStream>(true)) {
+            stream->GetTransform().SetParent(corpseBones[static_cast<size_t>(i)], true);
+            stream->HeartStopped();
+        }
+    }
+    // So do spilled entrails, fully out.
+    if (eng::Transform* pelvis = B(Bone::Pelvis)) {
+        BoneSet bones{};
+        for (size_t i = 0; i < bones.size(); ++i) bones[i] = &corpseBones[i]->Object();
+        for (Entrails* guts : pelvis->Object().GetComponentsInChildren<Entrails>(true)) guts->Rebind(bones);
+    }
     return corpse;
 }
 
