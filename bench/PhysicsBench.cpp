@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -41,6 +43,9 @@ constexpr float k_TurnDamping = 60.0f;     // 1/s
 constexpr float k_SweepRate = 7.0f;        // rad/s of a hand's circle
 constexpr float k_SweepRadius = 0.5f;      // m
 constexpr float k_MostRatio = 1.5f;        // ours against bare Bullet
+// The framework's first runs time a step or a few, too few to judge a ratio by: one step of either
+// room swings by half its cost with what else the machine is doing.
+constexpr int64_t k_LeastJudgedSteps = 200;
 
 // The parts of a held blade in its own frame: size and centre of each box.
 struct Part {
@@ -334,9 +339,18 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
     state.counters["ours_lag_m"] = oursLag;
     state.counters["bare_lag_m"] = bareLag;
     // The hands really carry their blades in both rooms.
-    if (oursLag > k_MostLag || bareLag > k_MostLag) state.SkipWithError("the blades lost their hands");
-    if (allocations != 0) state.SkipWithError("our step allocated");
-    if (oursMicros > k_MostRatio * bareMicros) state.SkipWithError("our step costs more than 1.5 times bare Bullet");
+    if (oursLag > k_MostLag || bareLag > k_MostLag) {
+        state.SkipWithError("the blades lost their hands");
+    } else if (allocations != 0) {
+        state.SkipWithError("our step allocated");
+    } else if (steps >= k_LeastJudgedSteps && oursMicros > k_MostRatio * bareMicros) {
+        // A failed run shows no counters, so its message carries the figures.
+        char message[160];
+        std::snprintf(message, sizeof message,
+                      "our step costs more than 1.5 times bare Bullet: %.1f us against %.1f us, %.2f times",
+                      oursMicros, bareMicros, oursMicros / bareMicros);
+        state.SkipWithError(message);
+    }
 }
 BENCHMARK(BM_PhysicsStepAgainstBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 

@@ -361,10 +361,11 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
             static_cast<Rigidbody*>(other->getUserPointer())->Speculative() &&
             other->getWorldArrayIndex() < body.getWorldArrayIndex())
             continue;
-        if (!getDispatcher()->needsCollision(&body, other)) continue;
+        // The boxes first: most objects lie far from the body, and the pair rules cost more.
         const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
         if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
+        if (!getDispatcher()->needsCollision(&body, other)) continue;
         PredictPair(body, motion, *other, PiecesOf(*other, timeStep), timeStep);
     }
 }
@@ -478,15 +479,20 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
     // Advanced first on their turned boxes, which cost a fraction of a closest-point search and
     // are never nearer than the pieces: most pairs are cleared there, and the rest come near the
     // touch before the exact search takes over.
+    // Both frames at `t` are kept as it moves on, so that each is integrated once.
     btScalar t = 0;
+    btTransform frameA = a.start;
+    btTransform frameB = b.start;
     btVector3 axis;
-    btScalar gap = BoxSeparation(PlaceBox(piece, a.start), PlaceBox(otherPiece, b.start), &axis);
+    btScalar gap = BoxSeparation(PlaceBox(piece, frameA), PlaceBox(otherPiece, frameB), &axis);
     for (int iteration = 0; gap > k_ExactWithin && iteration < k_MaxAdvanceIterations; ++iteration) {
         const btScalar closing = Closing(a, piece, b, otherPiece, axis);
         if (closing <= SIMD_EPSILON) return false;
         t += gap / closing;
         if (t > timeStep) return false;
-        gap = BoxSeparation(PlaceBox(piece, MotionAt(a, t)), PlaceBox(otherPiece, MotionAt(b, t)), &axis);
+        frameA = MotionAt(a, t);
+        frameB = MotionAt(b, t);
+        gap = BoxSeparation(PlaceBox(piece, frameA), PlaceBox(otherPiece, frameB), &axis);
     }
     // A whole long box that may touch leaves the touch to its lengths.
     if (!addTouch) return true;
@@ -502,8 +508,12 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
         candidate.point = now.m_pointInWorld;
         candidate.distance = now.m_distance;
     }
-    btPointCollector at = now;
-    if (t > 0 && !Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), at, &axis)) return false;
+    btPointCollector at;
+    if (t == 0) {
+        at = now;
+    } else if (!Closest(piece, frameA, otherPiece, frameB, at, &axis)) {
+        return false;
+    }
     // Already touching, it is held where it stands; the corners that bear on the touch hold a
     // driven blade flat against what it leans on.
     bool touched = at.m_distance < k_TouchDistance;
@@ -512,9 +522,11 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
         if (closing <= SIMD_EPSILON) return false;
         t += at.m_distance / closing;
         if (t > timeStep) return false;
+        frameA = MotionAt(a, t);
+        frameB = MotionAt(b, t);
         btPointCollector next;
         const btVector3 n = at.m_normalOnBInWorld;
-        if (!Closest(piece, MotionAt(a, t), otherPiece, MotionAt(b, t), next, &n)) return false;
+        if (!Closest(piece, frameA, otherPiece, frameB, next, &n)) return false;
         at = next;
         if (at.m_distance < k_TouchDistance) touched = true;
     }
@@ -528,9 +540,13 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
         candidate.point = now.m_pointInWorld;
         candidate.distance = now.m_distance;
     }
+    // A touch found where the pair stands is still taken through the integration, which settles the
+    // rotations' length as it does after any advance.
+    if (t == 0) {
+        frameA = MotionAt(a, t);
+        frameB = MotionAt(b, t);
+    }
     // The touch, carried back to where both stand now.
-    const btTransform frameA = MotionAt(a, t);
-    const btTransform frameB = MotionAt(b, t);
     PredictedTouch touch;
     touch.normal = SettledNormal(at.m_normalOnBInWorld, piece, frameA, otherPiece, frameB);
     touch.gap = now.m_distance;
