@@ -28,6 +28,8 @@
 #include "game/core/DismemberState.h"
 #include "game/core/Layers.h"
 #include "game/gore/GoreFX.h"
+#include "game/gore/Corpse.h"
+#include "game/net/records/PlayerLifeState.h"
 #include "game/player/AvatarView.h"
 #include "game/server/rulings/CombatNames.h"
 #include "support/PoseBuilder.h"
@@ -267,6 +269,37 @@ TEST_F(WoundPictureTest, SpilledEntrailsHangOutOfTheBelly) {
     // Gut hangs in front of the thighs, well below the cut.
     const eng::Vec2 below = PixelOf(front, at - eng::k_Up * 0.12f);
     EXPECT_GT(CountAround(image, below, 40, Gut), 400);
+}
+
+TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
+    AvatarView& view = Figure({-0.3f, 1.0f, 0.15f}, {0.3f, 1.0f, 0.15f});
+    const eng::Transform& chest = *view.BoneTransform(Bone::Chest);
+    const Vec3 at = chest.TransformPoint({0.02f, 0.1f, 0.13f});
+    view.Wound(ImpactType::Slash, VolumeOf(Bone::Chest), 0, at, chest.Forward(), chest.Right(), 40.0f, 3.0f,
+               chest.Up(), 5.0f);
+    FatalWound wound;
+    wound.bone = static_cast<uint8_t>(Bone::Chest);
+    wound.point = at;
+    wound.impulse = {0.0f, 0.0f, -60.0f};
+    view.BeginRagdoll(wound, DismemberState{});
+    view.SetDead(true);
+    eng::Camera& eye = Eye({1.6f, 1.6f, 1.6f}, {0.0f, 0.1f, -0.4f}, 50.0f);
+    Step(90 * 10);
+    Shoot(eye, "corpse_10s");
+    Step(90 * 64);  // a second before its life ends
+    Corpse* corpse = view.CurrentCorpse();
+    ASSERT_NE(corpse, nullptr);
+    const eng::Vec2 hips = PixelOf(eye, corpse->bones[static_cast<size_t>(Bone::Pelvis)].Get()->GetTransform().Position());
+    const eng::Image resting = Shoot(eye, "corpse_74s");
+    Step(90 * 3);
+    const eng::Image sunk = Shoot(eye, "corpse_77s");
+    const auto dark = [](eng::Color32 c) { return std::max({c.r, c.g, c.b}) < 70; };
+    const auto red = [](eng::Color32 c) { return c.r > c.g + 30 && c.r > c.b + 30; };
+    // The hips' dark trousers lay there until the corpse sank out of sight; the pool it bled, fed by
+    // no stream left behind where the body stood, lies on.
+    EXPECT_GT(CountAround(resting, hips, 30, dark), 600);
+    EXPECT_LT(CountAround(sunk, hips, 30, dark), 300);
+    EXPECT_GT(CountAround(sunk, hips, 60, red), 4000);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "game/body/wounds/WoundDecal.h"
 #include "game/core/BodyTables.h"
 #include "game/core/Layers.h"
+#include "game/gore/BloodStream.h"
+#include "game/gore/Entrails.h"
 #include "game/server/rulings/CombatNames.h"
 
 namespace qm {
@@ -125,6 +127,23 @@ eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount
         decal->Object().SetLayer(Layers::Gib);
     }
     m_Wounds.clear();
+
+    // What bleeds from the body and what hangs out of it go over to the corpse; its heart has
+    // stopped, so the streams run down.
+    BoneSet moved{};
+    for (int i = 0; i < k_BoneCount; ++i) {
+        eng::Transform* to = corpseBones[static_cast<size_t>(i)];
+        moved[static_cast<size_t>(i)] = to != nullptr ? &to->Object() : nullptr;
+        const eng::Transform* from = B(static_cast<Bone>(i));
+        if (from == nullptr || to == nullptr) continue;
+        for (BloodStream* stream : from->Object().GetComponentsInChildren<BloodStream>(true)) {
+            stream->GetTransform().SetParent(to, true);
+            stream->HeartStopped();
+        }
+    }
+    if (const eng::Transform* pelvis = B(Bone::Pelvis)) {
+        for (Entrails* guts : pelvis->Object().GetComponentsInChildren<Entrails>(true)) guts->Rebind(moved);
+    }
     return corpse;
 }
 
