@@ -250,5 +250,27 @@ TEST_F(GoreContent, GutAndTissueDrawLit) {
     EXPECT_GT(right, 500);
 }
 
+TEST_F(GoreContent, BoneSplintersComeOutBloodiedNotCleanIvory) {
+    const GoreFX* hub = GoreFX::Instance();
+    const auto splinter = std::find_if(hub->gibs.begin(), hub->gibs.end(),
+                                       [](const GibDef& d) { return d.kind == GibKind::Bone && d.mesh; });
+    ASSERT_NE(splinter, hub->gibs.end());
+    eng::GameObject& object = eng::GameObject::Create("Splinter");
+    object.GetTransform().SetPosition({0.0f, 0.6f, 0.8f});
+    object.GetTransform().SetLocalScale(Vec3(0.12f / std::max(0.001f, 2.0f * splinter->mesh->GetBounds().extents.x)));
+    object.AddComponent<eng::MeshFilter>(splinter->mesh);
+    object.AddComponent<eng::MeshRenderer>().SetMaterials(splinter->materials);
+    const eng::Image image = Shot({0.0f, 0.75f, 0.55f}, {0.0f, 0.6f, 0.8f}, "gore_bone_splinter");
+    // Lit pixels of the splinter lean to red: blood on bone, where clean ivory is nearly grey.
+    int red = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            if (c.r > 90 && c.r > c.g + 35) ++red;
+        }
+    }
+    EXPECT_GT(red, 300);
+}
+
 }  // namespace
 }  // namespace qm

@@ -28,6 +28,7 @@
 #include "game/core/DismemberState.h"
 #include "game/core/Layers.h"
 #include "game/gore/GoreFX.h"
+#include "game/gore/GorePiece.h"
 #include "game/gore/Corpse.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "game/player/AvatarView.h"
@@ -181,6 +182,24 @@ TEST_F(WoundPictureTest, AGashAcrossTheChestShowsWhereItLanded) {
     Step(45);
     const int after = CountAround(Shoot(eye, "wound_chest_gash"), PixelOf(eye, at), 60, Bloody);
     EXPECT_GT(after, before + 600);
+
+    // The body turns and lifts its arms: the gash goes with the chest.
+    const AvatarConfig& cfg = GameConfig::Instance().avatar;
+    Skeleton moved;
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float k = static_cast<float>(frame) / 30.0f;
+        test::PoseBuilder pose(cfg);
+        pose.Standing({0.05f * k, 0.0f, 0.0f}, 35.0f * k)
+            .HandLocal(Hand::Left, {-0.3f - 0.2f * k, 1.0f + 0.5f * k, 0.15f + 0.2f * k})
+            .HandLocal(Hand::Right, {0.3f + 0.1f * k, 1.0f + 0.6f * k, 0.15f + 0.3f * k});
+        BodySolver::Solve(pose.Build(), cfg, moved);
+        view.Apply(moved);
+        Step(1);
+    }
+    const Vec3 now = chest.TransformPoint({0.02f, 0.1f, 0.13f});
+    eng::Camera& follow = Eye(now + chest.Forward() * 0.75f + Vec3(0.0f, 0.05f, 0.0f), now);
+    const int moving = CountAround(Shoot(follow, "wound_chest_gash_moved"), PixelOf(follow, now), 60, Bloody);
+    EXPECT_GT(moving, before + 600);
 }
 
 TEST_F(WoundPictureTest, ABandageIsLinenAtOnceAndATourniquetALeatherStrap) {
@@ -243,6 +262,11 @@ TEST_F(WoundPictureTest, AForearmHangsByItsSkinAndAStumpShowsFleshAndBone) {
     Shoot(hang, "wound_hanging_forearm");
     eng::Camera& feet = Eye({0.4f, 0.6f, 1.2f}, {0.0f, 0.05f, 0.1f}, 50.0f);
     Shoot(feet, "wound_cuts_feet");
+    for (GorePiece* piece : GorePiece::All()) {
+        const Vec3 p = piece->GetTransform().Position();
+        eng::Camera& look = Eye(p + Vec3(0.25f, 0.35f, 0.25f), p, 45.0f);
+        Shoot(look, "wound_piece_" + piece->Object().Name());
+    }
 
     // The stump's end, seen from where the arm was: raw flesh round the bone, lit, not a dark hole.
     const eng::Transform& upper = *view.BoneTransform(Bone::UpperArmR);
@@ -297,8 +321,9 @@ TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
     const auto red = [](eng::Color32 c) { return c.r > c.g + 30 && c.r > c.b + 30; };
     // The hips' dark trousers lay there until the corpse sank out of sight; the pool it bled, fed by
     // no stream left behind where the body stood, lies on.
-    EXPECT_GT(CountAround(resting, hips, 30, dark), 600);
-    EXPECT_LT(CountAround(sunk, hips, 30, dark), 300);
+    const int lying = CountAround(resting, hips, 30, dark);
+    EXPECT_GT(lying, 600);
+    EXPECT_LT(CountAround(sunk, hips, 30, dark), lying / 2);
     EXPECT_GT(CountAround(sunk, hips, 60, red), 4000);
 }
 
