@@ -293,6 +293,24 @@ TEST_F(WoundPictureTest, SpilledEntrailsHangOutOfTheBelly) {
     // Gut hangs in front of the thighs, well below the cut.
     const eng::Vec2 below = PixelOf(front, at - eng::k_Up * 0.12f);
     EXPECT_GT(CountAround(image, below, 40, Gut), 400);
+
+    // He dies of it: the bowel goes with the corpse to the floor.
+    FatalWound wound;
+    wound.bone = static_cast<uint8_t>(Bone::Pelvis);
+    wound.point = at;
+    wound.impulse = {0.0f, 0.0f, -40.0f};
+    view.BeginRagdoll(wound, DismemberState{});
+    view.SetDead(true);
+    Step(90 * 4);
+    const Corpse* corpse = view.CurrentCorpse();
+    ASSERT_NE(corpse, nullptr);
+    const Vec3 hips = corpse->bones[static_cast<size_t>(Bone::Pelvis)].Get()->GetTransform().Position();
+    eng::Camera& above = Eye(hips + Vec3(0.5f, 1.1f, 0.6f), hips, 45.0f);
+    const eng::Image fallen = Shoot(above, "wound_entrails_corpse");
+    EXPECT_GT(CountAround(fallen, PixelOf(above, hips), 90, Gut), 400);
+    // and none is left hanging in the air where he stood.
+    eng::Camera& stood = Eye(at + Vec3(1.0f, 0.0f, 1.0f), at, 40.0f);
+    EXPECT_LT(CountAround(Shoot(stood, "wound_entrails_where_he_stood"), PixelOf(stood, at), 50, Gut), 40);
 }
 
 TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
