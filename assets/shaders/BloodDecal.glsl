@@ -89,7 +89,7 @@ void main() {
     vec3 shine = qm_GoreShine(n, v_World, mix(40.0, 160.0, gloss)) * gloss * 0.25;
     // A wet surface mirrors the sky a little at grazing angles.
     float fresnel = pow(1.0 - max(dot(n, view), 0.0), 5.0) * gloss * 0.3;
-    vec3 lit = qm_GoreLit(albedo, 0.8, 0.85 * qm_GoreDiffuse(n, 0.0)) + shine + _QMSkyColor.rgb * fresnel;
+    vec3 lit = qm_GoreLit(albedo, 0.8, 0.85 * qm_GoreDiffuse(n, 0.0)) + shine + qm_GoreSkyColor() * fresnel;
     float alpha = clamp(coverage * _BaseColor.a * mix(0.85, 1.0, thick), 0.0, 1.0);
     qm_FragColor = vec4(lit, alpha);
 }

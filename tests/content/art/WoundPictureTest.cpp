@@ -13,6 +13,7 @@
 #include "content/AvatarBody.h"
 #include "content/art/ContentMaterials.h"
 #include "content/art/ShapeBuilder.h"
+#include "content/characters/Characters.h"
 #include "content/gore/GoreHub.h"
 #include "content/world/Sky.h"
 #include "engine/physics/Colliders.h"
@@ -136,7 +137,10 @@ protected:
         view.Apply(skeleton);
         view.Apply(skeleton);
         Mannequin& body = AddAvatarBody(view);
+        // The characters are made once a process; one that began as a dedicated server has none.
+        if (body.characters.empty()) body.characters = {MakeCharacter(BodyType::Male), MakeCharacter(BodyType::Female)};
         body.Build(cfg);
+        EXPECT_TRUE(body.IsSkinned());
         view.SetOwnerView(false, false);
         return view;
     }
@@ -343,6 +347,31 @@ TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
     EXPECT_GT(lying, 600);
     EXPECT_LT(CountAround(sunk, hips, 30, dark), lying / 2);
     EXPECT_GT(CountAround(sunk, hips, 60, red), 4000);
+}
+
+TEST_F(WoundPictureTest, EveryStumpShowsRawFleshWhicheverWayItFaces) {
+    AvatarView& view = Figure({-0.3f, 1.0f, 0.15f}, {0.3f, 1.0f, 0.15f});
+    const struct {
+        Bone bone;
+        Vec3 eye;  // m from the cut
+        const char* name;
+    } stumps[] = {
+        {Bone::Neck, {0.0f, 0.45f, 0.35f}, "stump_neck"},          // facing up, toward the sun
+        {Bone::ForearmR, {0.3f, -0.3f, 0.45f}, "stump_forearm"},   // facing down, in its own shade
+        {Bone::ShinL, {-0.1f, -0.25f, 0.2f}, "stump_shin"},        // facing the floor
+    };
+    DismemberState cut;
+    for (const auto& s : stumps) ASSERT_TRUE(cut.ApplyCut(s.bone, 0.5f, eng::k_Up, false));
+    view.ApplyDismember(DismemberState{}, cut, false, Vec3(0.0f));  // no blood in front of the faces
+    Step(2);
+    for (const auto& s : stumps) {
+        const eng::Transform& bone = *view.BoneTransform(s.bone);
+        const Vec3 end = bone.TransformPoint({0.0f, 0.5f * GameConfig::Instance().avatar.BoneLength(s.bone), 0.0f});
+        eng::Camera& eye = Eye(end + s.eye, end, 30.0f);
+        const Mean face = MeanAround(Shoot(eye, s.name), PixelOf(eye, end), 8);
+        EXPECT_GT(face.Brightest(), 75.0f) << s.name;
+        EXPECT_GT(face.r, face.b + 30.0f) << s.name;
+    }
 }
 
 }  // namespace
