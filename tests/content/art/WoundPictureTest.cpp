@@ -8,32 +8,23 @@
 #include <algorithm>
 #include <string>
 
-#include "../../engine/render/RenderFixture.h"
 #include "../../engine/render/SavePicture.h"
 #include "content/AvatarBody.h"
-#include "content/art/ContentMaterials.h"
-#include "content/art/ShapeBuilder.h"
 #include "content/characters/Characters.h"
-#include "content/gore/GoreHub.h"
-#include "content/world/Sky.h"
-#include "engine/physics/Colliders.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
-#include "engine/system/Time.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/pose/BodySolver.h"
 #include "game/body/wounds/WoundDecal.h"
 #include "game/config/GameConfig.h"
 #include "game/core/BodyTables.h"
 #include "game/core/DismemberState.h"
-#include "game/core/Layers.h"
+#include "game/gore/Corpse.h"
 #include "game/gore/GoreFX.h"
 #include "game/gore/GorePiece.h"
-#include "game/gore/Corpse.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "game/player/AvatarView.h"
 #include "game/server/rulings/CombatNames.h"
+#include "support/GoreStage.h"
 #include "support/PoseBuilder.h"
 
 namespace qm {
@@ -41,8 +32,7 @@ namespace {
 
 using eng::Vec3;
 
-constexpr float k_Frame = 1.0f / 90.0f;  // s
-constexpr int k_Size = 400;              // px, square pictures
+constexpr int k_Size = 400;  // px, square pictures
 
 struct Mean {
     float r = 0.0f, g = 0.0f, b = 0.0f;
@@ -89,34 +79,12 @@ bool Bloody(eng::Color32 c) { return c.r > 80 && c.r > 2 * c.g + 10 && c.r > 2 *
 // The pink of gut, lighter and less saturated than blood.
 bool Gut(eng::Color32 c) { return c.r > 120 && c.g > 50 && c.r > c.g + 30 && c.b > 40; }
 
-class WoundPictureTest : public eng::test::RenderTest {
+class WoundPictureTest : public test::GoreStage {
 protected:
     void SetUp() override {
-        RenderTest::SetUp();
+        GoreStage::SetUp();
         eng::RenderSettings::Current().msaaSamples = 4;
-        GameConfig::SetInstance(GameConfig::CreateDefault());
-        GoreFX::LocalGoreEnabled = true;
-        eng::Time::SetFixedStep(k_Frame);
-        eng::Application::StartUp();
-        eng::PhysicsWorld::Require();
-        Layers::ApplyCollisionMatrix();
-        BuildDaylight();
-        eng::GameObject& floor = eng::GameObject::Create("Floor");
-        floor.GetTransform().SetPosition({0.0f, -0.1f, 0.0f});
-        floor.AddComponent<eng::BoxCollider>().SetSize({12.0f, 0.2f, 12.0f});
-        ShapeBuilder slab(1);
-        slab.Box(0, Placement{}, {12.0f, 0.2f, 12.0f});
-        floor.AddComponent<eng::MeshFilter>(slab.ToMesh("Floor"));
-        floor.AddComponent<eng::MeshRenderer>(ContentMaterials::Get().stone);
-        BuildGoreHub();
         Step(90);  // the decal budget fills
-    }
-    void TearDown() override {
-        eng::Application::ShutDown();
-        RenderTest::TearDown();
-    }
-    static void Step(int frames) {
-        for (int i = 0; i < frames; ++i) eng::Application::StepFrame(k_Frame);
     }
 
     // A man standing at the origin facing +z, his hands where the pose puts them, as every peer
@@ -125,8 +93,8 @@ protected:
         eng::GameObject& root = eng::GameObject::Create("Avatar");
         AvatarView& view = root.AddComponent<AvatarView>();
         for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {
-            view.bones[i] = &eng::GameObject::Create(std::string(CombatNames::Of(static_cast<Bone>(i))),
-                                                     &root.GetTransform());
+            view.bones[i] =
+                &eng::GameObject::Create(std::string(CombatNames::Of(static_cast<Bone>(i))), &root.GetTransform());
         }
         const AvatarConfig& cfg = GameConfig::Instance().avatar;
         test::PoseBuilder pose(cfg);
@@ -173,7 +141,7 @@ protected:
         }
         return -1;
     }
-    };
+};
 
 TEST_F(WoundPictureTest, AGashAcrossTheChestShowsWhereItLanded) {
     AvatarView& view = Figure({-0.3f, 1.0f, 0.15f}, {0.3f, 1.0f, 0.15f});
@@ -287,8 +255,8 @@ TEST_F(WoundPictureTest, SpilledEntrailsHangOutOfTheBelly) {
     AvatarView& view = Figure({-0.3f, 1.0f, 0.15f}, {0.3f, 1.0f, 0.15f});
     const eng::Transform& pelvis = *view.BoneTransform(Bone::Pelvis);
     const Vec3 at = pelvis.TransformPoint({0.0f, 0.08f, 0.12f});
-    view.Wound(ImpactType::Slash, VolumeOf(Bone::Pelvis), static_cast<uint16_t>(Organs::Bit(OrganType::Intestines)),
-               at, pelvis.Forward(), pelvis.Right(), 35.0f, 2.0f, pelvis.Up(), 8.0f);
+    view.Wound(ImpactType::Slash, VolumeOf(Bone::Pelvis), static_cast<uint16_t>(Organs::Bit(OrganType::Intestines)), at,
+               pelvis.Forward(), pelvis.Right(), 35.0f, 2.0f, pelvis.Up(), 8.0f);
     Step(90 * 6);  // every loop has come out
     eng::Camera& side = Eye(at + Vec3(0.9f, 0.0f, 0.9f), at + Vec3(0.0f, -0.15f, 0.0f), 40.0f);
     Shoot(side, "wound_entrails_side");
@@ -321,8 +289,8 @@ TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
     AvatarView& view = Figure({-0.3f, 1.0f, 0.15f}, {0.3f, 1.0f, 0.15f});
     const eng::Transform& chest = *view.BoneTransform(Bone::Chest);
     const Vec3 at = chest.TransformPoint({0.02f, 0.1f, 0.13f});
-    view.Wound(ImpactType::Slash, VolumeOf(Bone::Chest), 0, at, chest.Forward(), chest.Right(), 40.0f, 3.0f,
-               chest.Up(), 5.0f);
+    view.Wound(ImpactType::Slash, VolumeOf(Bone::Chest), 0, at, chest.Forward(), chest.Right(), 40.0f, 3.0f, chest.Up(),
+               5.0f);
     FatalWound wound;
     wound.bone = static_cast<uint8_t>(Bone::Chest);
     wound.point = at;
@@ -335,7 +303,8 @@ TEST_F(WoundPictureTest, ACorpseKeepsItsPoolAndSinksAtTheEndOfItsLife) {
     Step(90 * 64);  // a second before its life ends
     Corpse* corpse = view.CurrentCorpse();
     ASSERT_NE(corpse, nullptr);
-    const eng::Vec2 hips = PixelOf(eye, corpse->bones[static_cast<size_t>(Bone::Pelvis)].Get()->GetTransform().Position());
+    const eng::Vec2 hips =
+        PixelOf(eye, corpse->bones[static_cast<size_t>(Bone::Pelvis)].Get()->GetTransform().Position());
     const eng::Image resting = Shoot(eye, "corpse_74s");
     Step(90 * 3);
     const eng::Image sunk = Shoot(eye, "corpse_77s");
@@ -356,9 +325,9 @@ TEST_F(WoundPictureTest, EveryStumpShowsRawFleshWhicheverWayItFaces) {
         Vec3 eye;  // m from the cut
         const char* name;
     } stumps[] = {
-        {Bone::Neck, {0.0f, 0.45f, 0.35f}, "stump_neck"},          // facing up, toward the sun
-        {Bone::ForearmR, {0.3f, -0.3f, 0.45f}, "stump_forearm"},   // facing down, in its own shade
-        {Bone::ShinL, {-0.1f, -0.25f, 0.2f}, "stump_shin"},        // facing the floor
+        {Bone::Neck, {0.0f, 0.45f, 0.35f}, "stump_neck"},         // facing up, toward the sun
+        {Bone::ForearmR, {0.3f, -0.3f, 0.45f}, "stump_forearm"},  // facing down, in its own shade
+        {Bone::ShinL, {-0.1f, -0.25f, 0.2f}, "stump_shin"},       // facing the floor
     };
     DismemberState cut;
     for (const auto& s : stumps) ASSERT_TRUE(cut.ApplyCut(s.bone, 0.5f, eng::k_Up, false));

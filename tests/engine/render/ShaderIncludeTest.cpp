@@ -27,10 +27,11 @@ protected:
         m_Root = pattern;
         fs::create_directories(m_Root / "shaders");
         fs::copy_file(fs::path(QM_SOURCE_ASSETS) / "shaders" / "Common.glsl", m_Root / "shaders" / "Common.glsl");
-        std::ofstream(m_Root / "shaders" / "Warm.glsl") << "#ifdef FRAGMENT\nvec3 Warm() { return vec3(1.0, 0.5, 0.0); }\n"
-                                                            "#endif\n";
+        std::ofstream(m_Root / "shaders" / "Warm.glsl")
+            << "#ifdef FRAGMENT\nvec3 Warm() { return vec3(1.0, 0.5, 0.0); }\n"
+               "#endif\n";
         std::ofstream(m_Root / "shaders" / "Half.glsl") << "#ifdef FRAGMENT\nfloat Half(float x) { return 0.5 * x; }\n"
-                                                            "#endif\n";
+                                                           "#endif\n";
         SetAssetRoot(m_Root);
     }
     void TearDown() override {
@@ -66,7 +67,8 @@ protected:
 };
 
 TEST_F(ShaderIncludeTest, PiecesStandInForTheirLines) {
-    const Color32 pieces = DrawWith("// @include Warm\n// @include Half\n", "Warm() * vec3(1.0, Half(1.0), 1.0)").At(16, 16);
+    const Color32 pieces =
+        DrawWith("// @include Warm\n// @include Half\n", "Warm() * vec3(1.0, Half(1.0), 1.0)").At(16, 16);
     const Color32 plain = DrawWith("", "vec3(1.0, 0.25, 0.0)").At(16, 16);
     EXPECT_EQ(pieces.r, 255);
     EXPECT_EQ(pieces.g, plain.g);
