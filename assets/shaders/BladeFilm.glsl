@@ -2,31 +2,11 @@
 // alpha. Wet blood is bright and glossy and runs in streaks along the blade; dried blood is a dull
 // brown crust. Lit by the gore light.
 // @default _BaseColor 0.36 0.01 0.01 1
-
-#ifdef VERTEX
-out vec3 v_World;
-out vec3 v_Normal;
-out vec2 v_UV;
-out vec4 v_Film;
-void main() {
-    vec4 world = qm_Model * vec4(qm_Position, 1.0);
-    v_World = world.xyz;
-    v_Normal = qm_WorldNormal(qm_Normal);
-    v_UV = qm_UV;
-    v_Film = qm_Color;
-    gl_Position = qm_ViewProj * world;
-}
-#endif
+// @include LitSurface
+// @include GoreLight
 
 #ifdef FRAGMENT
-in vec3 v_World;
-in vec3 v_Normal;
-in vec2 v_UV;
-in vec4 v_Film;
 uniform vec4 _BaseColor;
-uniform vec4 _QMLightDir;
-uniform vec4 _QMLightColor;
-uniform vec4 _QMSkyColor;
 out vec4 qm_FragColor;
 
 float Hash(float x) { return fract(sin(x * 91.7) * 43758.55); }
@@ -38,8 +18,8 @@ float Streaks(vec2 p) {
 }
 
 void main() {
-    float coat = v_Film.a;
-    float wet = v_Film.r;
+    float coat = v_Color.a;
+    float wet = v_Color.r;
     // Streaks along the blade: the film thins toward its edges and in runs.
     float runs = Streaks(vec2(v_UV.x * 14.0, 0.0)) * 0.6 + Streaks(vec2(v_UV.x * 37.0 + 3.0, 0.0)) * 0.4;
     float cover = clamp(coat * 1.6 - (1.0 - runs) * 0.7, 0.0, 1.0);
@@ -47,13 +27,9 @@ void main() {
     vec3 fresh = _BaseColor.rgb * (0.8 + 0.4 * runs);
     vec3 crust = vec3(0.05, 0.014, 0.01);
     vec3 albedo = mix(crust, fresh, wet);
-    vec3 n = normalize(v_Normal) * (gl_FrontFacing ? 1.0 : -1.0);
-    vec3 l = normalize(_QMLightDir.xyz);
-    vec3 view = normalize(qm_CameraPos - v_World);
-    vec3 h = normalize(l + view);
-    float nl = max(dot(n, l), 0.0);
-    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), 90.0) * (0.15 + 0.85 * wet);
-    vec3 lit = albedo * (_QMSkyColor.rgb + _QMLightColor.rgb * nl) + shine;
+    vec3 n = qm_FacingNormal();
+    vec3 shine = qm_GoreShine(n, v_World, 90.0) * (0.15 + 0.85 * wet);
+    vec3 lit = qm_GoreLit(albedo, 1.0, qm_GoreDiffuse(n, 0.0)) + shine;
     qm_FragColor = vec4(lit, cover * mix(0.85, 0.97, wet));
 }
 #endif

@@ -7,6 +7,8 @@
 // @default _Cell 0 0.75 0.25 0
 // @default _Life 0 0 25 70
 // @default _Print 0 0 0 0
+// @include MarkNoise
+// @include GoreLight
 
 #ifdef VERTEX
 out vec2 v_UV;
@@ -31,24 +33,8 @@ uniform vec4 _BaseColor;
 uniform vec4 _Cell;
 uniform vec4 _Life;
 uniform vec4 _Print;
-uniform vec4 _QMLightDir;
-uniform vec4 _QMLightColor;
-uniform vec4 _QMSkyColor;
 uniform float _QMTime;
 out vec4 qm_FragColor;
-
-float Hash(vec2 p) {
-    p = fract(p * vec2(127.1, 311.7));
-    p += dot(p, p + 34.23);
-    return fract(p.x * p.y);
-}
-float Noise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    return mix(mix(Hash(i), Hash(i + vec2(1.0, 0.0)), f.x), mix(Hash(i + vec2(0.0, 1.0)), Hash(i + vec2(1.0, 1.0)), f.x),
-               f.y);
-}
 
 // A left or right sole in the quad: ball, arch and heel, toes in front; x across, y along.
 float Sole(vec2 uv, float side, float seed) {
@@ -64,7 +50,7 @@ float Sole(vec2 uv, float side, float seed) {
         toes = min(toes, length((p - c) / vec2(0.055 - k * 0.004, 0.06)));
     }
     d = min(d, toes);
-    float edge = 1.0 - smoothstep(0.85, 1.0, d + (Noise(uv * 30.0 + seed * 17.0) - 0.5) * 0.25);
+    float edge = 1.0 - smoothstep(0.85, 1.0, d + (ValueNoise(uv * 30.0 + seed * 17.0) - 0.5) * 0.25);
     return edge;
 }
 
@@ -75,7 +61,7 @@ void main() {
     if (_Print.x > 0.5) {
         float s = Sole(v_UV, _Print.y >= 0.0 ? 1.0 : -1.0, _Print.w);
         // A foot lays blood in patches; a weak print shows only its heaviest parts.
-        float patch = Noise(v_UV * vec2(9.0, 22.0) + _Print.w * 31.0);
+        float patch = ValueNoise(v_UV * vec2(9.0, 22.0) + _Print.w * 31.0);
         coverage = s * smoothstep(0.15, 0.55, patch * 0.6 + _Print.z * 0.7);
         thick = 0.35 * coverage;
     } else {
@@ -95,18 +81,15 @@ void main() {
     vec3 fresh = _BaseColor.rgb * mix(0.6, 0.2, thick);
     vec3 dried = vec3(0.03, 0.008, 0.006) * mix(1.3, 0.8, thick);
     vec3 albedo = mix(dried, fresh, wet);
-    albedo *= 0.9 + 0.2 * Noise(v_UV * 14.0 + _Cell.w * 40.0);
+    albedo *= 0.9 + 0.2 * ValueNoise(v_UV * 14.0 + _Cell.w * 40.0);
 
     vec3 n = normalize(v_Normal);
-    vec3 l = normalize(_QMLightDir.xyz);
     vec3 view = normalize(qm_CameraPos - v_World);
-    float nl = max(dot(n, l), 0.0);
-    vec3 h = normalize(l + view);
     float gloss = wet * (0.35 + 0.65 * thick);
-    vec3 shine = _QMLightColor.rgb * pow(max(dot(n, h), 0.0), mix(40.0, 160.0, gloss)) * gloss * 0.25;
+    vec3 shine = qm_GoreShine(n, v_World, mix(40.0, 160.0, gloss)) * gloss * 0.25;
     // A wet surface mirrors the sky a little at grazing angles.
     float fresnel = pow(1.0 - max(dot(n, view), 0.0), 5.0) * gloss * 0.3;
-    vec3 lit = albedo * (_QMSkyColor.rgb * 0.8 + _QMLightColor.rgb * nl * 0.85) + shine + _QMSkyColor.rgb * fresnel;
+    vec3 lit = qm_GoreLit(albedo, 0.8, 0.85 * qm_GoreDiffuse(n, 0.0)) + shine + qm_GoreSkyColor() * fresnel;
     float alpha = clamp(coverage * _BaseColor.a * mix(0.85, 1.0, thick), 0.0, 1.0);
     qm_FragColor = vec4(lit, alpha);
 }

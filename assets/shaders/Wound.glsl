@@ -6,7 +6,10 @@
 //   1 bruise: a blotch darkening from red through purple, yellowing at its edge.
 //   2 streak: a run of blood down the patch, u from its start; it reaches further as it opens.
 //   4 soak: blood soaking into cloth from the middle outwards.
-//   5 bandage: wound linen; _Gash.w is how clean it is, the rest shows blood come through.
+//   5 bandage: a band wrapped round a body part, whole from the moment it is put on. A band wider
+//     than a strap is linen: with _Gash.w above zero it is the pad on the wound, w how clean it
+//     stays, and blood comes through it as _Open runs; with w zero it lies on no wound and stays
+//     clean. A narrower band is a tourniquet's leather strap.
 // _Open 0..1 drives each mark's growth, _Seed keeps two marks from looking alike, _Wet adds sheen.
 // @default _Kind 0
 // @default _Open 1
@@ -15,23 +18,10 @@
 // @default _Seed 0
 // @default _Wet 1
 
-#ifdef VERTEX
-out vec3 v_World;
-out vec3 v_Normal;
-out vec2 v_UV;
-void main() {
-    vec4 world = qm_Model * vec4(qm_Position, 1.0);
-    v_World = world.xyz;
-    v_Normal = qm_WorldNormal(qm_Normal);
-    v_UV = qm_UV;
-    gl_Position = qm_ViewProj * world;
-}
-#endif
+// @include LitSurface
+// @include MarkNoise
 
 #ifdef FRAGMENT
-in vec3 v_World;
-in vec3 v_Normal;
-in vec2 v_UV;
 uniform float _Kind;
 uniform float _Open;
 uniform vec4 _Gash;
@@ -46,28 +36,9 @@ const vec3 k_Flesh = vec3(0.40, 0.055, 0.045);
 const vec3 k_Deep = vec3(0.035, 0.002, 0.002);
 const vec3 k_Rim = vec3(0.52, 0.17, 0.14);
 const vec3 k_Linen = vec3(0.86, 0.82, 0.72);
-
-float Hash(vec2 p) {
-    p = fract(p * vec2(123.34, 456.21));
-    p += dot(p, p + 45.32);
-    return fract(p.x * p.y);
-}
-float ValueNoise(vec2 p) {
-    vec2 i = floor(p);
-    vec2 f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = Hash(i), b = Hash(i + vec2(1.0, 0.0)), c = Hash(i + vec2(0.0, 1.0)), d = Hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-float Fbm(vec2 p) {
-    float sum = 0.0, weight = 0.5;
-    for (int i = 0; i < 4; ++i) {
-        sum += weight * ValueNoise(p);
-        p = p * 2.03 + vec2(17.1, 9.7);
-        weight *= 0.5;
-    }
-    return sum;
-}
+const vec3 k_Leather = vec3(0.13, 0.065, 0.03);
+const vec3 k_Thread = vec3(0.55, 0.48, 0.36);
+const float k_StrapHalfWidth = 0.027;  // m; a band narrower than twice this is a strap
 
 // Each returns the colour and coverage of the mark and writes how glossy it is.
 vec4 Gash(vec2 uv, vec2 seed, out float gloss) {
@@ -143,24 +114,56 @@ vec4 Soak(vec2 uv, vec2 seed, out float gloss) {
     return vec4(c, wet * (0.7 + 0.25 * Fbm(p * 9.0 + seed)));
 }
 
-vec4 Bandage(vec2 uv, vec2 seed, out float gloss) {
-    // Linen: threads both ways, a soft fold every so often, blood seeping through the middle.
+// Metres of surface per unit of v, half the mark's width, from how the position and the texture
+// coordinate change across the pixel: the shader is told a band's kind, not its size.
+float HalfWidth() {
+    vec3 px = dFdx(v_World), py = dFdy(v_World);
+    vec2 ux = dFdx(v_UV), uy = dFdy(v_UV);
+    float det = ux.x * uy.y - ux.y * uy.x;
+    if (abs(det) < 1e-14) return 1.0;
+    return length((ux.x * py - uy.x * px) / det);
+}
+
+vec4 Linen(vec2 uv, vec2 seed, out float gloss) {
+    // Threads both ways, a soft fold every so often, the frayed edge a little uneven.
     vec2 weave = vec2(uv.x * 90.0, uv.y * 22.0);
     float threads = 0.5 + 0.25 * sin(weave.x * 3.14159) * sin(weave.y * 3.14159 * 2.0);
     threads += 0.15 * (ValueNoise(weave * 0.7 + seed) - 0.5);
     float folds = 0.9 + 0.1 * sin(uv.y * 9.0 + Fbm(vec2(uv.x * 3.0, 0.0) + seed) * 4.0);
     vec3 c = k_Linen * (0.82 + 0.22 * threads) * folds;
-    float clean = clamp(_Gash.w, 0.0, 1.0);
-    vec2 p = vec2((uv.x - 0.5) * 2.4, uv.y);
-    float seep = 1.0 - smoothstep(0.15, 0.55 + 0.2 * Fbm(p * 3.0 + seed), length(p) / max(1.2 - clean, 0.3));
-    c = mix(c, vec3(0.30, 0.03, 0.025), seep * (1.0 - clean * 0.6));
-    float edge = 1.0 - smoothstep(0.9, 1.0, abs(uv.y));
+    if (_Gash.w > 0.0) {
+        // The pad on the wound: blood comes through from the middle, slowly, and less the cleaner
+        // the dressing stays.
+        float clean = clamp(_Gash.w, 0.0, 1.0);
+        vec2 p = vec2((uv.x - 0.5) * 2.4, uv.y);
+        float reach = max(1.2 - clean, 0.3) * (0.35 + 0.65 * clamp(_Open, 0.0, 1.0));
+        float seep = 1.0 - smoothstep(0.15, 0.55 + 0.2 * Fbm(p * 3.0 + seed), length(p) / reach);
+        c = mix(c, vec3(0.30, 0.03, 0.025), seep * (1.0 - clean * 0.6));
+    }
+    float edge = 1.0 - smoothstep(0.9, 1.0, abs(uv.y) + 0.05 * (ValueNoise(vec2(uv.x * 40.0, uv.y) + seed) - 0.5));
     gloss = 0.1;
-    return vec4(c, edge * clamp(_Open * 1.5, 0.0, 1.0));
+    return vec4(c, edge);
+}
+
+vec4 Strap(vec2 uv, vec2 seed, out float gloss) {
+    // Oiled leather: a darker grain, a pressed line along either edge with its stitches, and the
+    // edges rounded over.
+    float grain = Fbm(vec2(uv.x * 30.0, uv.y * 4.0) + seed);
+    vec3 c = k_Leather * (0.8 + 0.4 * grain);
+    float a = abs(uv.y);
+    float crease = smoothstep(0.06, 0.0, abs(a - 0.68));
+    float stitch = crease * step(0.5, fract(uv.x * 46.0));
+    c = mix(c, c * 0.55, crease * (1.0 - stitch));
+    c = mix(c, k_Thread, stitch * 0.8);
+    c *= 1.0 - 0.45 * smoothstep(0.8, 1.0, a);
+    gloss = 0.45;
+    return vec4(c, 1.0 - smoothstep(0.94, 1.0, a));
 }
 
 void main() {
     vec2 seed = vec2(_Seed * 0.731, _Seed * 1.379);
+    // Read while every pixel of the block still runs, before any of them is discarded.
+    float halfWidth = HalfWidth();
     float gloss = 0.0;
     vec4 mark;
     if (_Kind < 0.5) {
@@ -171,12 +174,13 @@ void main() {
         mark = Streak(v_UV, seed, gloss);
     } else if (_Kind < 4.5) {
         mark = Soak(v_UV, seed, gloss);
+    } else if (halfWidth < k_StrapHalfWidth) {
+        mark = Strap(v_UV, seed, gloss);
     } else {
-        mark = Bandage(v_UV, seed, gloss);
+        mark = Linen(v_UV, seed, gloss);
     }
     if (mark.a <= 0.003) discard;
-    vec3 n = normalize(v_Normal) * (gl_FrontFacing ? 1.0 : -1.0);
     float smoothness = mix(0.15, gloss, clamp(_Wet, 0.0, 1.0));
-    qm_FragColor = vec4(qm_Lighting(mark.rgb, v_World, n, smoothness), clamp(mark.a, 0.0, 1.0));
+    qm_FragColor = vec4(qm_Lighting(mark.rgb, v_World, qm_FacingNormal(), smoothness), clamp(mark.a, 0.0, 1.0));
 }
 #endif

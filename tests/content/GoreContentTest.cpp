@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <string>
 
-#include "../engine/render/RenderFixture.h"
 #include "../engine/render/SavePicture.h"
 #include "content/art/ContentMaterials.h"
 #include "content/art/ShapeBuilder.h"
@@ -31,14 +30,14 @@
 #include "game/core/Layers.h"
 #include "game/gore/BladeBlood.h"
 #include "game/gore/GoreFX.h"
+#include "support/GoreStage.h"
 
 namespace qm {
 namespace {
 
 using eng::Vec3;
 
-constexpr float k_Frame = 1.0f / 90.0f;  // s
-constexpr int k_Width = 480;             // px of the pictures
+constexpr int k_Width = 480;  // px of the pictures
 constexpr int k_Height = 270;
 
 // Pixels that read as blood: clearly red, not the grey of the stone.
@@ -53,32 +52,8 @@ int BloodPixels(const eng::Image& image) {
     return count;
 }
 
-class GoreContent : public eng::test::RenderTest {
+class GoreContent : public test::GoreStage {
 protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        GameConfig::SetInstance(GameConfig::CreateDefault());
-        eng::Time::SetFixedStep(k_Frame);
-        eng::Application::StartUp();
-        eng::PhysicsWorld::Require();
-        Layers::ApplyCollisionMatrix();
-        BuildDaylight();
-        eng::GameObject& floor = eng::GameObject::Create("Floor");
-        floor.GetTransform().SetPosition({0.0f, -0.1f, 0.0f});
-        floor.AddComponent<eng::BoxCollider>().SetSize({12.0f, 0.2f, 12.0f});
-        ShapeBuilder slab(1);
-        slab.Box(0, Placement{}, {12.0f, 0.2f, 12.0f});
-        floor.AddComponent<eng::MeshFilter>(slab.ToMesh("Floor"));
-        floor.AddComponent<eng::MeshRenderer>(ContentMaterials::Get().stone);
-        BuildGoreHub();
-    }
-    void TearDown() override {
-        eng::Application::ShutDown();
-        RenderTest::TearDown();
-    }
-    static void Step(int frames) {
-        for (int i = 0; i < frames; ++i) eng::Application::StepFrame(k_Frame);
-    }
     eng::Image Shot(Vec3 from, Vec3 at, const std::string& name) {
         eng::Camera& camera = MakeCamera(from, k_Width);
         camera.SetTarget(eng::RenderTarget::Create(k_Width, k_Height));
@@ -248,6 +223,28 @@ TEST_F(GoreContent, GutAndTissueDrawLit) {
     }
     EXPECT_GT(left, 500);
     EXPECT_GT(right, 500);
+}
+
+TEST_F(GoreContent, BoneSplintersComeOutBloodiedNotCleanIvory) {
+    const GoreFX* hub = GoreFX::Instance();
+    const auto splinter = std::find_if(hub->gibs.begin(), hub->gibs.end(),
+                                       [](const GibDef& d) { return d.kind == GibKind::Bone && d.mesh; });
+    ASSERT_NE(splinter, hub->gibs.end());
+    eng::GameObject& object = eng::GameObject::Create("Splinter");
+    object.GetTransform().SetPosition({0.0f, 0.6f, 0.8f});
+    object.GetTransform().SetLocalScale(Vec3(0.12f / std::max(0.001f, 2.0f * splinter->mesh->GetBounds().extents.x)));
+    object.AddComponent<eng::MeshFilter>(splinter->mesh);
+    object.AddComponent<eng::MeshRenderer>().SetMaterials(splinter->materials);
+    const eng::Image image = Shot({0.0f, 0.75f, 0.55f}, {0.0f, 0.6f, 0.8f}, "gore_bone_splinter");
+    // Lit pixels of the splinter lean to red: blood on bone, where clean ivory is nearly grey.
+    int red = 0;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const eng::Color32 c = image.At(x, y);
+            if (c.r > 90 && c.r > c.g + 35) ++red;
+        }
+    }
+    EXPECT_GT(red, 300);
 }
 
 }  // namespace

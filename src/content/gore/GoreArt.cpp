@@ -25,6 +25,9 @@ constexpr float k_BoneMass = 0.012f;
 constexpr float k_FlapMass = 0.01f;
 constexpr float k_StrandMass = 0.004f;
 constexpr int k_Variants = 2;  // of each kind
+// A splinter comes out of the wound wet with blood, never the clean ivory of a cut bone's face.
+constexpr eng::Color k_SplinterTint{0.78f, 0.42f, 0.38f, 1.0f};
+constexpr float k_SplinterSmoothness = 0.6f;
 
 std::shared_ptr<eng::Material> ParticleMaterial(const std::string& name, std::shared_ptr<eng::Texture2D> texture,
                                                 eng::BlendMode blend, eng::Vec4 tiles) {
@@ -78,10 +81,13 @@ GoreArt Make() {
     art.gibPhysics->bounceCombine = eng::MaterialCombine::Minimum;
 
     const BodyMaterials& body = BodyMaterials::Get();
+    auto splinter = std::make_shared<eng::Material>(*body.bone);
+    splinter->SetColor("_BaseColor", k_SplinterTint);
+    splinter->SetFloat("_Smoothness", k_SplinterSmoothness);
     for (int v = 0; v < k_Variants; ++v) {
         art.gibs.push_back({GibKind::Meat, MeatGibMesh(v, false), {body.flesh}, -1, k_MeatMass});
         art.gibs.push_back({GibKind::Meat, MeatGibMesh(v, true), {body.flesh, body.skin}, 1, k_MeatMass});
-        art.gibs.push_back({GibKind::Bone, BoneGibMesh(v), {body.bone}, -1, k_BoneMass});
+        art.gibs.push_back({GibKind::Bone, BoneGibMesh(v), {splinter}, -1, k_BoneMass});
         art.gibs.push_back({GibKind::Flap, FlapGibMesh(v), {body.skin, body.flesh}, 0, k_FlapMass});
         art.gibs.push_back({GibKind::Strand, StrandGibMesh(v), {body.flesh}, -1, k_StrandMass});
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "engine/render/GlContext.h"
@@ -51,6 +52,38 @@ std::string InstancingPreamble(const std::vector<int>& instanced, bool vertexSta
     }
     if (vertexStage) text += "#define QM_PASS_INSTANCED()" + pass + "\n";
     return text;
+}
+
+// The text with each "// @include Name" line replaced by the text of shaders/Name.glsl, between
+// #line marks so that compile errors still name the right line: string 1 is the shader, 2 on the
+// pieces in their order. A piece's own @include lines are left as they stand. Nothing (with an
+// error) when a piece is missing.
+std::optional<std::string> WithIncludes(const std::string& shader, const std::string& source) {
+    std::istringstream lines(source);
+    std::string out;
+    std::string line;
+    int number = 0;
+    int piece = 1;
+    while (std::getline(lines, line)) {
+        ++number;
+        std::istringstream words(line);
+        std::string slashes;
+        std::string directive;
+        std::string name;
+        words >> slashes >> directive >> name;
+        if (slashes != "//" || directive != "@include" || name.empty()) {
+            out += line;
+            out += '\n';
+            continue;
+        }
+        const std::optional<std::string> text = ReadResourceText(fmt::format("shaders/{}.glsl", name));
+        if (!text) {
+            LogError("Shader '{}': the piece '{}' it includes at line {} is missing", shader, name, number);
+            return std::nullopt;
+        }
+        out += fmt::format("#line 1 {}\n{}\n#line {} 1\n", ++piece, *text, number + 1);
+    }
+    return out;
 }
 
 }  // namespace
@@ -129,11 +162,17 @@ detail::GpuProgram* Shader::Program() {
         m_FailedGeneration = generation;
         return nullptr;
     }
+    const std::optional<std::string> source = WithIncludes(m_Name, m_Source);
+    if (!source) {
+        m_Failed = true;
+        m_FailedGeneration = generation;
+        return nullptr;
+    }
     const std::string head = "#version 330 core\nprecision highp float;\nprecision highp int;\n";
     const std::string vertex =
-        head + "#define VERTEX 1\n" + InstancingPreamble(m_Instanced, true) + *common + "#line 1 1\n" + m_Source;
+        head + "#define VERTEX 1\n" + InstancingPreamble(m_Instanced, true) + *common + "#line 1 1\n" + *source;
     const std::string fragment =
-        head + "#define FRAGMENT 1\n" + InstancingPreamble(m_Instanced, false) + *common + "#line 1 1\n" + m_Source;
+        head + "#define FRAGMENT 1\n" + InstancingPreamble(m_Instanced, false) + *common + "#line 1 1\n" + *source;
     m_Program = detail::BuildProgram(m_Name, vertex, fragment);
     m_Failed = m_Program == nullptr;
     m_FailedGeneration = generation;

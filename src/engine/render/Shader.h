@@ -8,6 +8,9 @@
 //   // @instanced _BaseColor _Cell   up to four vec4 properties that may differ between the objects of
 //                                    one instanced draw; the vertex stage calls QM_PASS_INSTANCED()
 //   // @default _BaseColor 1 1 1 1   the value of a property that nothing sets
+//   // @include GoreLight            the text of shaders/GoreLight.glsl in place of the line, for
+//                                    pieces that several shaders share (one level deep; a piece's
+//                                    own directives are not read)
 //
 // Global shader values are read by every shader that declares them, unless a material or a
 // property block sets the same name.

@@ -60,7 +60,12 @@ void Corpse::OnFrame() {
         m_Sinking = true;
         m_SinkStart = now;
         for (const eng::Ref<eng::Rigidbody>& ref : m_Bodies) {
-            if (eng::Rigidbody* body = ref.Get()) body->SetKinematic(true);
+            if (eng::Rigidbody* body = ref.Get()) {
+                body->SetKinematic(true);
+                // An interpolated body would be shown where it last lay, not where the sinking
+                // corpse carries it.
+                body->SetInterpolate(false);
+            }
         }
         for (const eng::Ref<eng::Collider>& ref : m_Colliders) {
             if (eng::Collider* collider = ref.Get()) collider->SetEnabled(false);

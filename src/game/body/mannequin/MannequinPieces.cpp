@@ -130,19 +130,20 @@ eng::GameObject& Mannequin::CreateCorpse(std::array<eng::Transform*, k_BoneCount
 
     // The body's bleeding goes with the corpse and runs down, for the heart that drove it has
     // stopped. Bones further out come first, so a stream below a nested bone keeps to that bone.
+    BoneSet moved{};
     for (int i = k_BoneCount; i-- > 0;) {
-        eng::Transform* t = B(static_cast<Bone>(i));
-        if (!t) continue;
-        for (BloodStream* stream : t->Object().GetComponentsInChildren<BloodStream>(true)) {
-            stream->GetTransform().SetParent(corpseBones[static_cast<size_t>(i)], true);
+        eng::Transform* to = corpseBones[static_cast<size_t>(i)];
+        moved[static_cast<size_t>(i)] = to != nullptr ? &to->Object() : nullptr;
+        const eng::Transform* from = B(static_cast<Bone>(i));
+        if (from == nullptr || to == nullptr) continue;
+        for (BloodStream* stream : from->Object().GetComponentsInChildren<BloodStream>(true)) {
+            stream->GetTransform().SetParent(to, true);
             stream->HeartStopped();
         }
     }
     // So do spilled entrails, fully out.
-    if (eng::Transform* pelvis = B(Bone::Pelvis)) {
-        BoneSet bones{};
-        for (size_t i = 0; i < bones.size(); ++i) bones[i] = &corpseBones[i]->Object();
-        for (Entrails* guts : pelvis->Object().GetComponentsInChildren<Entrails>(true)) guts->Rebind(bones);
+    if (const eng::Transform* pelvis = B(Bone::Pelvis)) {
+        for (Entrails* guts : pelvis->Object().GetComponentsInChildren<Entrails>(true)) guts->Rebind(moved);
     }
     return corpse;
 }
