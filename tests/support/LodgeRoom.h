@@ -1,10 +1,12 @@
 #pragma once
 // The blade room made ready for blades in bodies: the opponent keeps its sword in its holster and
 // the two swords pass through each other, so that only the bodies meet the blades. It finds the
-// opponent's client and the volumes of the opponent's body as the rig's client shows them, and holds
-// the drawn sword at any turn with one of its blade points at a world point. Header-only.
+// opponent's client and the volumes of the opponent's body as the rig's client shows them, and
+// sweeps the hand holding the drawn sword in game time. Header-only.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "BladeRoom.h"
 #include "game/combat/BodyVolumes.h"
@@ -21,18 +23,11 @@ protected:
         body->holdSword = false;
         body->SetMode(ScriptedPoseSource::Mode::Idle);
         KeepItemsApart(*m_HumanSword, *m_BotSword);
-        // A wound hangs from a bone of the avatar: every copy gets the bone objects that the
-        // game's player template gives an avatar.
-        for (NetworkPlayer* player : NetworkPlayer::All()) {
-            AvatarView* avatar = player->avatar.Get();
-            if (!avatar) continue;
-            for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {
-                if (!avatar->bones[i].Get())
-                    avatar->bones[i] = &eng::GameObject::Create("bone", &player->GetTransform());
-            }
-        }
         PumpFor(0.4);  // the opponent's sword goes back to its holster
     }
+
+    // A wound hangs from a bone of the avatar.
+    bool AvatarsHaveBones() const override { return true; }
 
     // The opponent's client.
     eng::NetSession* Theirs() const {
@@ -61,25 +56,6 @@ protected:
             if (defs[j].bone == bone) return &volumes->regions[j];
         }
         return nullptr;
-    }
-
-    // The hand pose that holds the drawn sword turned by `rotation` with its blade point at
-    // `fraction` at `point`. The follower lags a little, so the hand is corrected by what is left.
-    ItemPose HoldBladeAt(eng::Vec3 point, float fraction, const eng::Quat& rotation) {
-        const SwordDefinition& def = m_Sword->Def();
-        const GripPose& grip = m_Sword->follower->BaseGrip();
-        const eng::Vec3 along =
-            rotation * eng::Vec3(def.bladeOffset.x, def.bladeStartY + fraction * def.bladeLength, def.bladeOffset.y);
-        ItemPose hand = SwordPhysicsFollower::HandPoseFor(ItemPose{point - along, rotation}, grip);
-        const eng::Rigidbody* b = m_Sword->body.Get();
-        for (int i = 0; i < 4; ++i) {
-            SetHandWorld(Hand::Right, hand.position, hand.rotation);
-            PumpFor(0.4);
-            hand.position += point - BladeModel::PointAt(b->Position(), b->Rotation(), def, fraction);
-        }
-        SetHandWorld(Hand::Right, hand.position, hand.rotation);
-        PumpFor(0.4);
-        return hand;
     }
 
     // Moves the right hand in a straight line at `speed` m/s of game time, keeping its turn.

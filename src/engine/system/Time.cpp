@@ -25,6 +25,7 @@ double Time::FixedNow() { return s_FixedNow; }
 float Time::Delta() { return s_InPhysicsStep ? s_FixedStep : s_FrameDelta; }
 
 double Time::RealNow() {
+    if (s_SteppedRealClock) return s_FrameRealNow;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - k_ProcessStart).count();
 }
 
@@ -40,6 +41,8 @@ void Time::SetScale(float scale) {
     // An endless or undefined scale would poison game time; it is ignored.
     if (std::isfinite(scale)) s_Scale = std::max(0.0f, scale);
 }
+
+void Time::SetSteppedRealClock(bool stepped) { s_SteppedRealClock = stepped; }
 
 void Time::BeginFrame(double realDelta) {
     // A clock that ran backwards or reported nothing usable adds nothing, so one bad
@@ -82,6 +85,7 @@ void Time::Reset() {
     s_RealDelta = 0;
     s_FrameCount = 0;
     s_InPhysicsStep = false;
+    s_SteppedRealClock = false;
 }
 
 }  // namespace eng

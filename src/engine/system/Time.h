@@ -21,7 +21,8 @@ public:
     // Unscaled time: the frame's real seconds, capped like game time but not scaled.
     static double UnscaledNow() { return s_UnscaledNow; }
     static float UnscaledDelta() { return s_UnscaledDelta; }
-    // Seconds on the wall clock since the process started (read now, not at the frame's start).
+    // Seconds on the wall clock since the process started (read now, not at the frame's start), or
+    // on a stepped real clock the real seconds the frames have been handed so far.
     static double RealNow();
     // Real seconds the loop has measured up to this frame's start, uncapped and unscaled. Timed waits
     // on real time read this, so that a test's simulated clock drives them too.
@@ -34,6 +35,11 @@ public:
     static void SetFixedStep(float seconds);
     static void SetMaxFrameStep(float seconds);
     static void SetScale(float scale);
+    // A test that steps its frames with chosen deltas can put the wall clock on the same footing:
+    // RealNow then reads FrameRealNow, so that what keeps its time on RealNow, as the network
+    // sessions do, counts the seconds the frames carry however long those frames really take.
+    static void SetSteppedRealClock(bool stepped);
+    static bool SteppedRealClock() { return s_SteppedRealClock; }
 
     // The frame loop's side. `realDelta` is what the clock measured since the last frame; the
     // game delta is that, capped and scaled. Tests drive a simulated clock through the same calls.
@@ -43,7 +49,7 @@ public:
     // How many physics steps are due so that fixed time catches up with frame time.
     static int PhysicsStepsDue();
 
-    // Back to the start: time 0, default steps, scale 1.
+    // Back to the start: time 0, default steps, scale 1, the wall clock.
     static void Reset();
 
 private:
@@ -59,6 +65,7 @@ private:
     static inline float s_RealDelta = 0;
     static inline int64_t s_FrameCount = 0;
     static inline bool s_InPhysicsStep = false;
+    static inline bool s_SteppedRealClock = false;
 };
 
 }  // namespace eng

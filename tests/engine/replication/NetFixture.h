@@ -1,7 +1,9 @@
 #pragma once
 // Real sessions on loopback in one process: a server (or host) and clients, pumped together until a
 // condition holds. The "probe" template carries a component with a variable of each kind and a call
-// of each target; everything it sees goes into one journal, each line marked with the peer.
+// of each target; everything it sees goes into one journal, each line marked with the peer. A room
+// with the frame loop can run on the game clock instead of the wall clock: each pump is then one
+// frame of a fixed step, the sessions count those seconds too, and waits are told in game time.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +35,11 @@
 namespace eng::test {
 
 using Journal = std::vector<std::string>;
+
+// On the game clock a wait may take this much wall clock before the room counts as hung: a frame
+// of a sanitized build on a loaded machine is slow, but not this slow.
+inline constexpr double k_HangGuardBase = 60.0;        // s of wall clock
+inline constexpr double k_HangGuardPerSecond = 100.0;  // s of wall clock per game second waited
 
 // A small record with its own equality: only the rounded value counts, so a change below it is
 // "equal" and must be neither sent nor announced.
@@ -150,6 +159,8 @@ protected:
         });
         m_Sessions.clear();
         m_AlsoPump = nullptr;
+        m_Frame = nullptr;
+        m_FrameStep = 0;
         Probe::s_Journal = nullptr;
         Probe::s_Labels = nullptr;
         ResetProcessState();
@@ -178,18 +189,38 @@ protected:
         return client;
     }
 
+    // From here on every pump runs `frame`, which steps the frame loop by exactly `step` game
+    // seconds, and the sessions' clocks count the seconds the frames carry. However slow a frame
+    // is, the game, the network and the server then agree on the time, and a wait lasts as many
+    // frames on a loaded machine as on an idle one.
+    void RunOnGameClock(double step, std::function<void()> frame) {
+        m_FrameStep = step;
+        m_Frame = std::move(frame);
+        Time::SetSteppedRealClock(true);
+    }
+
     // Every session receives, the frame's scene work runs, every session sends; again until the
-    // condition holds or the time is up.
+    // condition holds or the time is up: wall time, or on the game clock game time, where the wall
+    // clock only tells a hang.
     bool PumpUntil(const std::function<bool()>& condition, double timeoutSeconds = 5.0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
-        while (true) {
+        const bool gameClock = m_Frame != nullptr;
+        // A part of a frame is waited as a whole one.
+        const int64_t frames = gameClock ? static_cast<int64_t>(std::ceil(timeoutSeconds / m_FrameStep - 1e-6)) : 0;
+        const double wallLimit = gameClock ? k_HangGuardBase + k_HangGuardPerSecond * timeoutSeconds : timeoutSeconds;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallLimit);
+        for (int64_t pumped = 1;; ++pumped) {
             Pump();
             if (condition()) return true;
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (gameClock && pumped >= frames) return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                if (gameClock) ADD_FAILURE() << "the room hung: " << pumped << " frames in " << wallLimit << " s";
+                return false;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
     void Pump() {
+        if (m_Frame) m_Frame();
         if (m_AlsoPump) m_AlsoPump();
         for (auto& session : m_Sessions) session->Update();
         Scene::StartPending();
@@ -212,6 +243,8 @@ protected:
 
     Journal m_Journal;
     std::function<void()> m_AlsoPump;  // a relay between the peers, moved along with them
+    std::function<void()> m_Frame;     // on the game clock: one frame of the frame loop
+    double m_FrameStep = 0;            // s of game time that frame carries
     std::map<const NetSession*, std::string> m_Labels;
     std::vector<std::unique_ptr<NetSession>> m_Sessions;
 };

@@ -72,5 +72,17 @@ TEST_F(TimeTest, AnUnusableClockReadingAddsNothing) {
     EXPECT_DOUBLE_EQ(Time::FrameRealNow(), 0.55);
 }
 
+// A stepped real clock stands still between frames and moves by what each frame is handed, so that
+// a slow frame cannot make the network's seconds run ahead of the game's; reset gives back the wall.
+TEST_F(TimeTest, ASteppedRealClockMovesOnlyWithTheFrames) {
+    Time::SetSteppedRealClock(true);
+    Time::BeginFrame(0.25);
+    EXPECT_DOUBLE_EQ(Time::RealNow(), 0.25);
+    Time::BeginFrame(0.5);  // longer than the cap of game time: the real clock is not capped
+    EXPECT_DOUBLE_EQ(Time::RealNow(), 0.75);
+    Time::Reset();
+    EXPECT_FALSE(Time::SteppedRealClock());
+}
+
 }  // namespace
 }  // namespace eng

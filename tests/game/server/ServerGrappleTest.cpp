@@ -13,7 +13,7 @@
 namespace qm::test {
 namespace {
 
-constexpr double k_GrabTimeout = 3.0;   // s of real time for an answer to arrive
+constexpr double k_GrabTimeout = 3.0;   // s of game time for an answer to arrive
 constexpr float k_PartDistance = 0.7f;  // m the hand moves away to tear free
 
 class GrappleTest : public TreatmentTest {

@@ -16,7 +16,7 @@ namespace qm::test {
 namespace {
 
 constexpr float k_WoundBleed = 3.0f;                   // HP/s of the test wound
-constexpr double k_TreatTimeout = 8.0;                 // s of real time a treatment may take
+constexpr double k_TreatTimeout = 8.0;                 // s of game time a treatment may take
 constexpr eng::Vec3 k_ChestWound{0.0f, 0.15f, 0.12f};  // m in the chest's frame
 constexpr eng::Vec3 k_ArmWound{0.0f, 0.12f, 0.0f};     // m in the upper arm's frame
 

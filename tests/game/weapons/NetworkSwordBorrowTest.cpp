@@ -70,12 +70,6 @@ protected:
 };
 
 TEST_F(NetworkSwordBorrowTest, AVictimPullsTheSwordOutHoldsItForTheHoldTimeAndItGoesBack) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Since the players wear their character bodies, a sanitized frame of this room is slow enough
-    // that its waits in wall time run out before the scripted hands are done; the optimised build
-    // runs it.
-    GTEST_SKIP() << "the room's wall-time waits are too short for a sanitized frame";
-#endif
     eng::LogCapture log;
     FlingIntoPlayer();
     if (HasFatalFailure()) return;
@@ -99,12 +93,6 @@ TEST_F(NetworkSwordBorrowTest, AVictimPullsTheSwordOutHoldsItForTheHoldTimeAndIt
 }
 
 TEST_F(NetworkSwordBorrowTest, ALoanWhoseLenderLeftEndsWithTheHoldTimeAndTheItemGoes) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Since the players wear their character bodies, a sanitized frame of this room is slow enough
-    // that its waits in wall time run out before the scripted hands are done; the optimised build
-    // runs it.
-    GTEST_SKIP() << "the room's wall-time waits are too short for a sanitized frame";
-#endif
     eng::LogCapture log;
     FlingIntoPlayer();
     if (HasFatalFailure()) return;

@@ -159,12 +159,6 @@ TEST_F(RangedRoomTest, AFullDrawLoosesAnArrowThatTakesOverFromThePredictionAndSt
 }
 
 TEST_F(RangedRoomTest, ACrossbowIsCockedLoadedAndShot) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Since the players wear their character bodies, a sanitized frame of this room is slow enough
-    // that its waits in wall time run out before the scripted hands are done; the optimised build
-    // runs it.
-    GTEST_SKIP() << "the room's wall-time waits are too short for a sanitized frame";
-#endif
     // Beside the bot, so that the bolt flies into its body.
     HoldWeapon(templates::k_Crossbow, {-0.6f, 1.3f, 0.75f});
     const SwordDefinition& d = m_Weapon->Def();

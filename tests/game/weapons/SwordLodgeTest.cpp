@@ -281,12 +281,6 @@ protected:
 };
 
 TEST_F(SwordLodgeShieldTest, AnEdgeAtBiteSpeedBitesIntoTheShieldFreshAndStaysThereAndOthersSeeIt) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Since the players wear their character bodies, a sanitized frame of this room is slow enough
-    // that its waits in wall time run out before the scripted hands are done; the optimised build
-    // runs it.
-    GTEST_SKIP() << "the room's wall-time waits are too short for a sanitized frame";
-#endif
     // Stuck in bone first, so a bite that kept the old wedge would show it.
     SlashIntoChest();
     if (HasFatalFailure()) return;
