@@ -30,6 +30,7 @@
 #include "engine/tracking/ScriptedDevice.h"
 #include "engine/tracking/TrackingSystem.h"
 #include "game/config/GameConfig.h"
+#include "game/core/Enums.h"
 #include "game/core/Layers.h"
 #include "game/net/clock/NetClockComponent.h"
 #include "game/player/AvatarView.h"
@@ -131,7 +132,7 @@ protected:
     void SetHandWorld(Hand hand, eng::Vec3 world, const eng::Quat& rotation) {
         const eng::Transform& space = m_Rig->origin.Get()->GetTransform();
         const eng::Transform* attach = m_Rig->GetHandAttach(hand);
-        const size_t i = HandIndex(hand);
+        const auto i = static_cast<size_t>(HandIndex(hand));
         const eng::Quat tracked = space.Rotation() * m_Rotations[i];
         const eng::Quat turn = attach ? eng::Inverse(tracked) * attach->Rotation() : eng::Quat::Identity();
         const eng::Vec3 offset =
@@ -144,8 +145,6 @@ protected:
     void Grip(Hand hand, float value) {
         m_Device->SetControl(hand == Hand::Left ? eng::InputControl::LeftGrip : eng::InputControl::RightGrip, value);
     }
-
-    static size_t HandIndex(Hand hand) { return hand == Hand::Left ? 0 : 1; }
 
     eng::ScriptedDevice* m_Device = nullptr;
     LocalPlayerRig* m_Rig = nullptr;

@@ -84,7 +84,7 @@ protected:
     // Moves the rig's hand to a world point over `seconds` of game time, as a real hand would
     // travel, and lets it rest there a moment.
     void MoveHand(Hand hand, eng::Vec3 world, double seconds = 0.3) {
-        const size_t i = HandIndex(hand);
+        const auto i = static_cast<size_t>(HandIndex(hand));
         const eng::Transform& space = m_Rig->origin.Get()->GetTransform();
         const eng::Vec3 from = m_Hands[i];
         const eng::Vec3 to = space.InverseTransformPoint(world);

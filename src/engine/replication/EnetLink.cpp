@@ -37,6 +37,18 @@ void StartEnet() {
 
 ENetPeer* AsPeer(void* peer) { return static_cast<ENetPeer*>(peer); }
 
+// Where each datagram came from since a poll began taking them in. ENet's hosts carry no word of
+// their own to reach the link, and a poll never spans threads.
+thread_local std::vector<ENetAddress> t_HeardFrom;
+
+// Sees every datagram before ENet reads it and lets ENet read it as before. A datagram held back in
+// the ordered channel behind a lost one, a repeat or a bare acknowledgement delivers nothing, yet
+// it shows the peer is there: over a lossy line those may be all that arrives for a while.
+int ENET_CALLBACK NoteSender(ENetHost* host, ENetEvent*) {
+    t_HeardFrom.push_back(host->receivedAddress);
+    return 0;
+}
+
 uint32_t SerialOf(const ENetPeer* peer) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(peer->data)); }
 
 bool MakeAddress(std::string_view text, uint16_t port, ENetAddress& address, std::string& error) {
@@ -55,6 +67,7 @@ bool MakeAddress(std::string_view text, uint16_t port, ENetAddress& address, std
 void Bound(ENetHost* host) {
     host->maximumPacketSize = k_MaxPacketBytes;
     host->maximumWaitingData = k_MaxWaitingBytes;
+    host->intercept = &NoteSender;
 }
 
 // Lowers ENet's opening guess, never a round trip already measured to be shorter.
@@ -145,10 +158,27 @@ uint32_t EnetLink::Reconnect() {
     return m_ServerPeer;
 }
 
+void EnetLink::StampHeard() {
+    const enet_uint32 now = enet_time_get();
+    for (const ENetAddress& from : t_HeardFrom) {
+        for (auto& [serial, tracked] : m_Peers) {
+            const ENetPeer* peer = AsPeer(tracked.peer);
+            if (peer->address.host == from.host && peer->address.port == from.port) {
+                tracked.heardAt = now;
+                break;
+            }
+        }
+    }
+    t_HeardFrom.clear();
+}
+
 std::vector<LinkEvent> EnetLink::Poll() {
     std::vector<LinkEvent> events;
     ENetEvent event;
+    t_HeardFrom.clear();
     while (enet_host_service(m_Host->host, &event, 0) > 0) {
+        // Before the event is handled, which may forget the peer.
+        StampHeard();
         switch (event.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 // An incoming link gets its serial now; an outgoing one has it from the start.
@@ -185,6 +215,7 @@ std::vector<LinkEvent> EnetLink::Poll() {
                 break;
         }
     }
+    StampHeard();
     DropSilent(events);
     return events;
 }
@@ -194,12 +225,9 @@ void EnetLink::DropSilent(std::vector<LinkEvent>& events) {
     for (auto it = m_Peers.begin(); it != m_Peers.end();) {
         const Tracked& tracked = it->second;
         ENetPeer* peer = AsPeer(tracked.peer);
-        // Besides our own packets ENet stamps every acknowledgement it receives, its keep-alive
-        // pings' included, so an idle but living peer is heard too. A fresh peer's stamp is 0.
-        enet_uint32 heardAt = tracked.heardAt;
-        if (peer->lastReceiveTime != 0 && ENET_TIME_LESS(heardAt, peer->lastReceiveTime)) {
-            heardAt = peer->lastReceiveTime;
-        }
+        // Every datagram from the peer's address stamps it, its keep-alive pings included, so an
+        // idle but living peer is heard too.
+        const enet_uint32 heardAt = tracked.heardAt;
         if (tracked.silenceLimit == 0 || ENET_TIME_DIFFERENCE(now, heardAt) < tracked.silenceLimit) {
             ++it;
             continue;

@@ -67,10 +67,12 @@ private:
     struct Tracked {
         void* peer = nullptr;       // ENet owns the peers
         uint32_t silenceLimit = 0;  // ms without a word before the peer is dropped; 0 unwatched
-        uint32_t heardAt = 0;       // ENet's clock, ms: the last event from the peer
+        uint32_t heardAt = 0;       // ENet's clock, ms: the last datagram or event from the peer
     };
     explicit EnetLink(std::unique_ptr<Host> host);
     uint32_t Track(void* peer);
+    // Marks as heard now every tracked peer a datagram came from during this poll.
+    void StampHeard();
     void DropSilent(std::vector<LinkEvent>& events);
 
     std::unique_ptr<Host> m_Host;
