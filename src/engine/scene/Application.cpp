@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/scene/FrameCost.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Signals.h"
@@ -172,6 +173,7 @@ void Application::ShutDown() {
     for (auto it = state.systems.rbegin(); it != state.systems.rend(); ++it) (*it)->OnShutdown();
     state.systems.clear();
     state.running = false;
+    FrameCost::Stop();
 }
 
 int Application::Run() {
@@ -186,7 +188,9 @@ int Application::Run() {
             break;
         }
         const Clock::time_point frameStart = Clock::now();
+        FrameCost::BeginFrame();
         StepFrame(std::chrono::duration<double>(frameStart - last).count());
+        FrameCost::EndFrame();
         last = frameStart;
         const int rate = TargetFrameRate();
         if (rate > 0) {
