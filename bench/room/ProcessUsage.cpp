@@ -15,13 +15,9 @@ constexpr double k_KibPerMib = 1024.0;
 constexpr int k_FieldsBeforeUserTime = 11;
 
 std::optional<double> CpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return std::nullopt;
-    // The command may hold spaces and parentheses of its own; its last ')' ends it.
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(close + 1));
+    const std::optional<std::string> stat = StatAfterName(pid);
+    if (!stat) return std::nullopt;
+    std::istringstream fields(*stat);
     std::string skipped;
     for (int i = 0; i < k_FieldsBeforeUserTime; ++i) fields >> skipped;
     unsigned long long user = 0;
@@ -31,6 +27,16 @@ std::optional<double> CpuSeconds(pid_t pid) {
 }
 
 }  // namespace
+
+std::optional<std::string> StatAfterName(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return std::nullopt;
+    // The command may hold spaces and parentheses of its own; its last ')' ends it.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 > line.size()) return std::nullopt;
+    return line.substr(close + 2);
+}
 
 std::optional<ProcessUsage> ReadUsage(pid_t pid) {
     const std::optional<double> cpu = CpuSeconds(pid);

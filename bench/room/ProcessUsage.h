@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <optional>
+#include <string>
 
 namespace qm::bench {
 
@@ -16,5 +17,9 @@ struct ProcessUsage {
 
 // None once the process has gone.
 std::optional<ProcessUsage> ReadUsage(pid_t pid);
+
+// The line of /proc/<pid>/stat after the command's name, beginning with the state ('Z' once it has
+// ended and not yet been waited for); none once the process has gone.
+std::optional<std::string> StatAfterName(pid_t pid);
 
 }  // namespace qm::bench

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <thread>
 
+#include "room/ProcessUsage.h"
+
 namespace qm::bench {
 namespace {
 
@@ -26,11 +28,8 @@ std::vector<std::string> LauncherArguments(const std::filesystem::path& log, con
 
 // A process that has ended stays a zombie until it is waited for; one that is gone has no entry.
 bool Ended(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line)) return true;
-    const size_t close = line.rfind(')');
-    return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z';
+    const std::optional<std::string> stat = StatAfterName(pid);
+    return !stat || stat->empty() || stat->front() == 'Z';
 }
 
 }  // namespace

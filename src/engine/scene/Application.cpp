@@ -66,7 +66,9 @@ void ForEachSystem(Call call) {
 }
 
 void RunPhysicsSteps() {
-    for (int due = Time::PhysicsStepsDue(); due > 0; --due) {
+    const int steps = Time::PhysicsStepsDue();
+    FrameCost::Note("physics_steps", steps);
+    for (int due = steps; due > 0; --due) {
         Time::BeginPhysicsStep();
         Scene::RunPhase(Phase::PhysicsStep);
         ForEachSystem([](EngineSystem& system) { system.OnPhysicsStep(); });
