@@ -20,6 +20,7 @@
 #include "game/core/startup/AppBootstrap.h"
 #include "game/debugging/DebugShot.h"
 #include "game/debugging/FirstFrameLog.h"
+#include "game/debugging/FrameFigures.h"
 #include "game/session/DedicatedServer.h"
 #include "game/session/SmokeTest.h"
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     });
     Application::AddStartupHook(StartupMoment::RegisterSubsystems,
                                 [] { Application::AddSystem(std::make_unique<eng::ReplicationSystem>()); });
+    Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] { qm::FrameFigures::Install(); });
     // Without a headset the desktop stands in for it; batch mode has no player to drive.
     Application::AddStartupHook(StartupMoment::RegisterSubsystems, [] {
         if (qm::DedicatedServer::Active() || Application::IsBatchMode()) return;

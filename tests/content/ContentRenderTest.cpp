@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/FirstScene.h"
+#include "content/art/ContentMaterials.h"
 #include "content/art/ContentTextures.h"
 #include "content/items/ContentTemplates.h"
 #include "content/world/Arena.h"
@@ -17,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Template.h"
+#include "engine/system/ProcessState.h"
 #include "game/gore/BladeBlood.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
@@ -171,6 +173,23 @@ TEST_F(ContentRenderTest, ItemsPointAlongTheirAxes) {
     const eng::Bounds shield = bounds(templates::k_Shield);
     EXPECT_GT(shield.Max().z, 0.05f);
     EXPECT_NEAR(shield.extents.x, 0.293f, 0.002f);
+}
+
+TEST(ContentTexturesTest, ADedicatedServerPaintsNoneAndItsMaterialsKeepTheirTints) {
+    eng::SetProcessArguments(std::vector<std::string>{"quillmarch", "-server"});
+    eng::ResetProcessState();
+    const int before = ContentTextures::BuildCount();
+    const ContentTextures& set = ContentTextures::Get();
+    EXPECT_EQ(ContentTextures::BuildCount(), before);
+    for (const auto& texture : {set.stoneBlocks, set.flagstones, set.planks, set.iron, set.leather, set.parchment}) {
+        EXPECT_EQ(texture, nullptr);
+    }
+    const ContentMaterials& materials = ContentMaterials::Get();
+    ASSERT_NE(materials.stone, nullptr);
+    EXPECT_FALSE(materials.stone->Has("_BaseMap"));
+    EXPECT_TRUE(materials.stone->Has("_BaseColor"));
+    eng::SetProcessArguments(std::vector<std::string>{"quillmarch"});
+    eng::ResetProcessState();
 }
 
 TEST(ContentTexturesTest, MadeOnceWithMipMapsAndTiling) {

@@ -20,6 +20,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_Pid > 0; }
+    // The child's process id, for reading what the system knows of it.
+    pid_t Pid() const { return m_Pid; }
     // Reads until a line containing the text has come, or the deadline passes.
     bool WaitForLine(std::string_view text, double timeoutSeconds);
     void Signal(int signal) const;

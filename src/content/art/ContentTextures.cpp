@@ -6,6 +6,7 @@
 #include "content/art/ArtSetup.h"
 #include "content/art/TileNoise.h"
 #include "engine/math/Scalar.h"
+#include "game/session/DedicatedServer.h"
 
 namespace qm {
 
@@ -46,6 +47,9 @@ Vec3 Masonry(float u, float v, int courses, int perCourse, float mortar, Vec3 st
 
 ContentTextures Make() {
     ContentTextures t;
+    // Nobody looks at a dedicated server's world: its materials keep their tints alone, and the
+    // painting, most of its start-up, is not done at all.
+    if (DedicatedServer::Active()) return t;
     const TileNoise fine(11U, 16), coarse(23U, 4), rust(53U, 6), leatherGrain(71U, 32);
     // Wood grain runs along the planks (down the picture): fine across, long along.
     const TileNoise grainWood(37U, 48, 3), grainWarp(41U, 4, 2);

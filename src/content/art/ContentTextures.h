@@ -19,7 +19,7 @@ struct ContentTextures {
     std::shared_ptr<eng::Texture2D> leather;
     std::shared_ptr<eng::Texture2D> parchment;
 
-    // The shared set, made on first use.
+    // The shared set, made on first use; a dedicated server's holds no pictures.
     static const ContentTextures& Get();
     // How many times the set has been made (once per process, or after a reset). For tests.
     static int BuildCount();

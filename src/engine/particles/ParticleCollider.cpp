@@ -60,6 +60,8 @@ void ParticleCollider::Sweep(std::span<Particle> particles, std::span<const Vec3
     const float loss = std::max(s.lifetimeLoss, 0.0f);
     const auto mask = static_cast<int>(s.layerMask);
     const size_t n = std::min(particles.size(), before.size());
+    // Nothing in the scene moves while the particles are swept; listeners hear of the hits after.
+    const Physics::QueryBatch batch;
     for (size_t i = 0; i < n; ++i) {
         Particle& p = particles[i];
         const Vec3 from = before[i];

@@ -52,6 +52,19 @@ public:
     static int OverlapCapsule(Vec3 a, Vec3 b, float radius, std::span<Collider*> results, int layerMask = k_AllLayers,
                               QueryTriggers triggers = QueryTriggers::Collide);
 
+    // While one lives, the scene is brought into the world for the first query only: for a run of
+    // queries between which nothing in the scene moves (a particle system sweeping each of its
+    // particles), which would otherwise each walk every body and collider first.
+    class QueryBatch {
+    public:
+        QueryBatch() { ++s_BatchDepth; }
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+    };
+    // True when a query must bring the scene into the world first; inside a batch, once.
+    static bool NeedsSync();
+
     // Queries refused for bad input since start.
     static int64_t RefusedQueries() { return s_RefusedQueries; }
     static void CountRefusedQuery() { ++s_RefusedQueries; }
@@ -65,6 +78,8 @@ private:
     static inline uint64_t s_MatrixVersion = 0;
     static inline int s_DefaultSolverIterations = 6;
     static inline int64_t s_RefusedQueries = 0;
+    static inline int s_BatchDepth = 0;
+    static inline bool s_BatchSynced = false;
 };
 
 }  // namespace eng

@@ -12,6 +12,18 @@
 #include "engine/scene/GameObject.h"
 
 namespace eng {
+
+Physics::QueryBatch::~QueryBatch() {
+    if (--s_BatchDepth == 0) s_BatchSynced = false;
+}
+
+bool Physics::NeedsSync() {
+    if (s_BatchDepth == 0) return true;
+    if (s_BatchSynced) return false;
+    s_BatchSynced = true;
+    return true;
+}
+
 namespace {
 
 bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -26,8 +38,10 @@ bool Passes(const Collider* collider, int layerMask, QueryTriggers triggers) {
 PhysicsWorld* Ready() {
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world) return nullptr;
-    world->SyncTransforms();
-    world->State().world.updateAabbs();
+    if (Physics::NeedsSync()) {
+        world->SyncTransforms();
+        world->State().world.updateAabbs();
+    }
     return world;
 }
 

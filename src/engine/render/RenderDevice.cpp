@@ -15,6 +15,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/StereoFrame.h"
 #include "engine/render/SunShadow.h"
+#include "engine/scene/FrameCost.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 
@@ -219,6 +220,7 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
             std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
                 return std::make_pair(a.mesh, a.subMesh) < std::make_pair(b.mesh, b.subMesh);
             });
+            const FrameCost::LeftOut drawing;
             glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
             glViewport(0, 0, m_ShadowResolution, m_ShadowResolution);
             glDepthMask(GL_TRUE);
@@ -246,6 +248,8 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
 
 void RenderDevice::DrawView(const Camera& camera, PreparedPass& pass, const Mat4& viewProjection, Vec3 eye,
                             HdrBuffers& hdr, GLuint destination, IVec2 size, FrameStats& stats) {
+    // From here on the work is the graphics driver's: what to draw was chosen in Prepare.
+    const FrameCost::LeftOut drawing;
     const RenderSettings& settings = RenderSettings::Current();
     PassLighting& lighting = pass.lighting;
     lighting.stamp = ++s_PassStamp;
@@ -338,6 +342,7 @@ HdrBuffers& RenderDevice::EyeBuffers(size_t eye, IVec2 size, int samples) {
 }
 
 void RenderDevice::Mirror(RenderTarget& eye) {
+    const FrameCost::LeftOut drawing;
     const GLuint screen = m_Screen ? m_Screen->Framebuffer() : 0;
     // The eye fills the screen's height, centred, with black beside it.
     const float scale = static_cast<float>(m_ScreenSize.y) / static_cast<float>(std::max(eye.Height(), 1));

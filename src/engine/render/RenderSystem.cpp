@@ -7,6 +7,7 @@
 #include "engine/render/Keyboard.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/Application.h"
+#include "engine/scene/FrameCost.h"
 #include "engine/system/Log.h"
 
 namespace eng {
@@ -78,6 +79,8 @@ void RenderSystem::OnEndOfFrame() {
     if (!HasWindow() && !m_FrameRequested && !m_Stereo) return;
     m_FrameRequested = false;
     DrawFrame();
+    // The overlay and the swap are the driver's work too.
+    const FrameCost::LeftOut drawing;
     if (HasWindow()) DrawOverWindow.Raise();
     if (m_SwapInterval != Application::VSyncCount()) {
         m_SwapInterval = Application::VSyncCount();
@@ -106,6 +109,11 @@ void RenderSystem::DrawFrame() {
     }
     m_LastFrame = frame;
     ++m_FramesDrawn;
+    FrameCost::Note("cameras", frame.cameras);
+    FrameCost::Note("draw_calls", frame.drawCalls);
+    FrameCost::Note("triangles", frame.triangles);
+    FrameCost::Note("shadow_draw_calls", frame.shadowDrawCalls);
+    FrameCost::Note("shadow_triangles", frame.shadowTriangles);
 }
 
 void RenderSystem::OnShutdown() {

@@ -87,6 +87,10 @@ struct EnetLink::Host {
 
 EnetLink::EnetLink(std::unique_ptr<Host> host) : m_Host(std::move(host)) {}
 
+uint64_t EnetLink::BytesSent() const { return m_Host->host->totalSentData; }
+
+uint64_t EnetLink::BytesReceived() const { return m_Host->host->totalReceivedData; }
+
 EnetLink::~EnetLink() = default;
 
 std::unique_ptr<EnetLink> EnetLink::Listen(std::string_view address, uint16_t port, int maxPeers, std::string& error) {

@@ -61,6 +61,9 @@ public:
     double RoundTrip(uint32_t peer) const;
     bool Has(uint32_t peer) const { return m_Peers.count(peer) > 0; }
     int PeerCount() const { return static_cast<int>(m_Peers.size()); }
+    // UDP payload sent and received by this host so far, in bytes.
+    uint64_t BytesSent() const;
+    uint64_t BytesReceived() const;
 
 private:
     struct Host;

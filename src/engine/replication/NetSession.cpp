@@ -275,6 +275,8 @@ void NetSession::Flush() {
         SendOutboxes(*m_Server);
     }
     m_Link->Flush();
+    m_Stats.wireBytesSent = m_Link->BytesSent();
+    m_Stats.wireBytesReceived = m_Link->BytesReceived();
 }
 
 PeerRecord* NetSession::RecordOf(ClientId client) {

@@ -213,8 +213,10 @@ private:
     void OnSpawnMessage(std::span<const uint8_t> body);
     void OnDespawnMessage(std::span<const uint8_t> body);
     void OnOwnerMessage(std::span<const uint8_t> body);
-    void Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
-    void PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
+    // False when the message was too large to queue. A call's record is its arguments: the bytes
+    // in front of them only say where the call goes.
+    bool Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
+    bool PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body);
     void SendOutboxes(PeerRecord& record);
     PeerRecord* RecordOf(ClientId client);
 

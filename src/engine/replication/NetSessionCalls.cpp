@@ -47,7 +47,9 @@ void NetSession::RouteCall(const NetCallBase& call, std::vector<uint8_t> argumen
         WriteStream body;
         WriteHeader(body, object->m_Id, call.m_Component->m_Index, call.m_Index);
         body.Raw(arguments);
-        PostToServer(call.m_Delivery, static_cast<uint8_t>(MessageKind::Call), body.Data());
+        if (PostToServer(call.m_Delivery, static_cast<uint8_t>(MessageKind::Call), body.Data())) {
+            m_Stats.recordBytesSent += arguments.size();
+        }
         return;
     }
     if (!IsClientTarget(call.m_Target)) {
@@ -83,8 +85,8 @@ void NetSession::RouteCall(const NetCallBase& call, std::vector<uint8_t> argumen
     for (ClientId client : recipients) {
         if (client == m_LocalId) {
             QueueSelf(call, arguments);  // the host's own client
-        } else {
-            Post(client, call.m_Delivery, static_cast<uint8_t>(MessageKind::Call), body.Data());
+        } else if (Post(client, call.m_Delivery, static_cast<uint8_t>(MessageKind::Call), body.Data())) {
+            m_Stats.recordBytesSent += arguments.size();
         }
     }
 }

@@ -19,27 +19,31 @@
 
 namespace eng {
 
-void NetSession::Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
+bool NetSession::Post(ClientId client, Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
     PeerRecord* record = RecordOf(client);
-    if (!record) return;
+    if (!record) return false;
     Outbox& box = delivery == Delivery::Reliable ? record->reliable : record->unreliable;
     if (!box.Add(static_cast<MessageKind>(kind), body)) {
         ++m_Stats.droppedOversize;
         LogError("A message of {} bytes is too large to send", body.size());
-        return;
+        return false;
     }
     ++m_Stats.messagesSent;
+    if (kind != static_cast<uint8_t>(MessageKind::Call)) m_Stats.recordBytesSent += body.size();
+    return true;
 }
 
-void NetSession::PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
-    if (!m_Server) return;
+bool NetSession::PostToServer(Delivery delivery, uint8_t kind, std::span<const uint8_t> body) {
+    if (!m_Server) return false;
     Outbox& box = delivery == Delivery::Reliable ? m_Server->reliable : m_Server->unreliable;
     if (!box.Add(static_cast<MessageKind>(kind), body)) {
         ++m_Stats.droppedOversize;
         LogError("A message of {} bytes is too large to send", body.size());
-        return;
+        return false;
     }
     ++m_Stats.messagesSent;
+    if (kind != static_cast<uint8_t>(MessageKind::Call)) m_Stats.recordBytesSent += body.size();
+    return true;
 }
 
 void NetSession::DispatchFromClient(ClientId client, std::span<const uint8_t> data) {

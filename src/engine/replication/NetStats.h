@@ -18,6 +18,13 @@ struct NetStats {
     uint64_t refusedConnections = 0;     // refused by approval, or silent until the approval timeout
     uint64_t refusedLocally = 0;         // calls and writes this peer refused to send
     uint64_t droppedOversize = 0;        // messages too large to send
+    // What the traffic weighs: the bytes of the records the game sent (a call's arguments, the
+    // body of every other message) against the UDP payload that carried them, framing,
+    // acknowledgements and keep-alives included, and the UDP payload that arrived. The UDP figures
+    // are the present link's.
+    uint64_t recordBytesSent = 0;
+    uint64_t wireBytesSent = 0;
+    uint64_t wireBytesReceived = 0;
 };
 
 }  // namespace eng

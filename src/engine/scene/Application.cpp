@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/scene/FrameCost.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Signals.h"
@@ -65,7 +66,9 @@ void ForEachSystem(Call call) {
 }
 
 void RunPhysicsSteps() {
-    for (int due = Time::PhysicsStepsDue(); due > 0; --due) {
+    const int steps = Time::PhysicsStepsDue();
+    FrameCost::Note("physics_steps", steps);
+    for (int due = steps; due > 0; --due) {
         Time::BeginPhysicsStep();
         Scene::RunPhase(Phase::PhysicsStep);
         ForEachSystem([](EngineSystem& system) { system.OnPhysicsStep(); });
@@ -172,6 +175,7 @@ void Application::ShutDown() {
     for (auto it = state.systems.rbegin(); it != state.systems.rend(); ++it) (*it)->OnShutdown();
     state.systems.clear();
     state.running = false;
+    FrameCost::Stop();
 }
 
 int Application::Run() {
@@ -186,7 +190,9 @@ int Application::Run() {
             break;
         }
         const Clock::time_point frameStart = Clock::now();
+        FrameCost::BeginFrame();
         StepFrame(std::chrono::duration<double>(frameStart - last).count());
+        FrameCost::EndFrame();
         last = frameStart;
         const int rate = TargetFrameRate();
         if (rate > 0) {

@@ -95,6 +95,9 @@ eng::Routine SmokeTest::Begin() {
                 still->StartClient(CommandLine::Get("-connect", "127.0.0.1"), still->Port());
             }
             break;
+        case SmokeRole::Fighter:
+            network.StartClient(CommandLine::Get("-connect", ""), 0);
+            break;
         case SmokeRole::Victim:
         case SmokeRole::Returning:
         case SmokeRole::Attacker:
@@ -105,11 +108,17 @@ eng::Routine SmokeTest::Begin() {
 
 void SmokeTest::OnFrame() {
     if (m_Start <= 0.0 || m_Done) return;
+    const SmokeRole role = SmokeRules::RoleOf(s_Role);
+    // A fighter that got into the room has done its part when its time is up.
+    if (role == SmokeRole::Fighter && m_Stage > 0 && Now() - m_Start > m_Timeout) {
+        Finish(true, fmt::format("fought for {:.0f} s", Now() - m_Start));
+        return;
+    }
     if (Now() - m_Start > m_Timeout) {
         Finish(false, fmt::format("timeout in stage {} ({})", m_Stage, m_LastLine));
         return;
     }
-    switch (SmokeRules::RoleOf(s_Role)) {
+    switch (role) {
         case SmokeRole::Server:
             ServerStages();
             break;
@@ -123,6 +132,9 @@ void SmokeTest::OnFrame() {
         case SmokeRole::Client:
         case SmokeRole::Attacker:
             AttackerStages();
+            break;
+        case SmokeRole::Fighter:
+            FighterStages();
             break;
     }
 }

@@ -3,12 +3,14 @@
 // part of a scripted match without a headset (a room server, a victim, an attacker, a returning
 // player): its local player is driven by a scripted pose source. It walks through numbered stages,
 // checks what the server, the account service and its own view did, logs one line per stage, and
-// ends with one pass or fail line and exit code 0 or 1.
+// ends with one pass or fail line and exit code 0 or 1. A "fighter" has no stages of its own: it
+// joins the room named by "-connect" at once, without an account, and attacks whoever is nearest
+// until its time is up, so that a full room can be measured.
 //
 // Sources: SmokeTest.cpp (detection, start, frame, stages, verdict, common checks),
 // SmokeTestVictim.cpp (victim and host stages), SmokeTestAttacker.cpp (attacker stages),
 // SmokeTestProp.cpp (the attacker's prop approach, throw and result), SmokeTestServer.cpp (server and
-// returning stages).
+// returning stages), SmokeTestFighter.cpp (the fighter's join and watch).
 
 #include <cstdint>
 #include <string>
@@ -91,6 +93,7 @@ private:
     void VictimStages();
     void ReturningStages();
     void AttackerStages();
+    void FighterStages();
     void DeathRecord();
     void RespawnStage();
     void RestoredCheck();

@@ -63,6 +63,28 @@ TEST_F(PhysicsTest, ProjectionPutsAnOpenedJointBack) {
     EXPECT_LT(Length(piece.Position() - Vec3(0, 2, 0)), 0.021f);
 }
 
+// A batch of queries sees the scene as it stood at its first query, moves made before it included;
+// once the batch is over, every query sees the scene afresh again.
+TEST_F(PhysicsTest, ABatchOfQueriesSeesTheSceneAsItStoodAtItsFirstQuery) {
+    GameObject& wall = StaticBox("wall", Vec3(0, 0, 5), Vec3(4, 4, 0.5f));
+    Step();
+    wall.GetTransform().SetPosition(Vec3(0, 0, 3));
+    {
+        const Physics::QueryBatch batch;
+        const auto first = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f);
+        ASSERT_TRUE(first);
+        EXPECT_NEAR(first->distance, 2.75f, 1e-3f) << "the move before the batch is seen";
+        const Physics::QueryBatch nested;
+        wall.GetTransform().SetPosition(Vec3(0, 0, 7));
+        const auto second = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f);
+        ASSERT_TRUE(second);
+        EXPECT_NEAR(second->distance, 2.75f, 1e-3f);
+    }
+    const auto after = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->distance, 6.75f, 1e-3f) << "outside a batch each query brings the scene in";
+}
+
 TEST_F(PhysicsTest, QueriesFindOnlyWhatTheMaskAndTriggerRuleAllow) {
     StaticBox("wall", Vec3(0, 0, 5), Vec3(4, 4, 0.5f), 3);
     GameObject& zone = StaticBox("zone", Vec3(0, 0, 2), Vec3(1, 1, 1), 4);

@@ -67,6 +67,30 @@ TEST_F(CallTest, AnOwnerOnlyCallFromAnotherClientIsDroppedOnArrival) {
                 UnorderedElementsAre(fmt::format("server: server-call 2 from {}", a.LocalClientId())));
 }
 
+// A call's record is its arguments, counted once for each peer it goes to; the datagrams that
+// carry it weigh at least as much at both ends.
+TEST_F(CallTest, TheRecordsACallCarriesAreCountedPerRecipientAndTheUdpPayloadHoldsThem) {
+    NetSession& server = Server();
+    NetSession& a = Client("a", server.Port());
+    NetSession& b = Client("b", server.Port());
+    const NetObjectId id = server.Spawn("probe", {}, Quat::Identity(), a.LocalClientId())->Id();
+    ASSERT_TRUE(PumpUntil([&] { return ProbeOf(a, id) && ProbeOf(b, id); }));
+    PumpFor(0.1);
+    const NetStats sentBefore = server.Stats();
+    const NetStats receivedBefore = a.Stats();
+
+    constexpr size_t k_Bytes = 1000;
+    constexpr size_t k_LengthPrefix = 4;  // at most, in front of the bytes
+    ProbeOf(server, id)->Blob(std::vector<uint8_t>(k_Bytes, 7));
+    ASSERT_TRUE(PumpUntil([&] { return Has("a: blob 1000") && Has("b: blob 1000"); }));
+
+    const uint64_t records = server.Stats().recordBytesSent - sentBefore.recordBytesSent;
+    EXPECT_GE(records, 2 * k_Bytes);
+    EXPECT_LE(records, 2 * (k_Bytes + k_LengthPrefix)) << "the call's address is not part of its record";
+    EXPECT_GE(server.Stats().wireBytesSent - sentBefore.wireBytesSent, records);
+    EXPECT_GE(a.Stats().wireBytesReceived - receivedBefore.wireBytesReceived, records / 2);
+}
+
 TEST_F(CallTest, AClientCannotMakeACallMeantForClients) {
     NetSession& host = Make("host");
     ASSERT_TRUE(host.StartHost("127.0.0.1", 0));

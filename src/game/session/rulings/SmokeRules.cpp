@@ -12,6 +12,7 @@ SmokeRole SmokeRules::RoleOf(std::string_view role) {
     if (role == "victim") return SmokeRole::Victim;
     if (role == "returning") return SmokeRole::Returning;
     if (role == "client") return SmokeRole::Client;
+    if (role == "fighter") return SmokeRole::Fighter;
     return SmokeRole::Attacker;
 }
 

@@ -10,7 +10,7 @@
 
 namespace qm {
 
-enum class SmokeRole : uint8_t { Server, Host, Victim, Returning, Client, Attacker };
+enum class SmokeRole : uint8_t { Server, Host, Victim, Returning, Client, Attacker, Fighter };
 
 class SmokeRules {
 public:

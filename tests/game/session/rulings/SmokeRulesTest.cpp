@@ -11,6 +11,7 @@ TEST(SmokeRulesTest, RolesCompareCaseSensitivelyAndAnythingUnknownAttacks) {
     EXPECT_EQ(SmokeRules::RoleOf("victim"), SmokeRole::Victim);
     EXPECT_EQ(SmokeRules::RoleOf("returning"), SmokeRole::Returning);
     EXPECT_EQ(SmokeRules::RoleOf("client"), SmokeRole::Client);
+    EXPECT_EQ(SmokeRules::RoleOf("fighter"), SmokeRole::Fighter);
     EXPECT_EQ(SmokeRules::RoleOf("Server"), SmokeRole::Attacker);
     EXPECT_EQ(SmokeRules::RoleOf("attacker"), SmokeRole::Attacker);
     EXPECT_TRUE(SmokeRules::IsVictim("host"));
