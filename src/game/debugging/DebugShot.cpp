@@ -7,20 +7,13 @@
 
 #include "engine/scene/GameObject.h"
 #include "game/core/CommandLine.h"
+#include "game/core/TextTrim.h"
 #include "game/debugging/DebugShotRunner.h"
 #include "game/session/DedicatedServer.h"
 
 namespace qm {
 
 namespace {
-
-std::string_view Trim(std::string_view text) {
-    constexpr std::string_view k_Space = " \t\r\n\f\v";
-    const size_t first = text.find_first_not_of(k_Space);
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(k_Space);
-    return text.substr(first, last - first + 1);
-}
 
 // The pieces between separators, empty ones included.
 std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -49,7 +42,7 @@ void DebugShot::Boot() {
 }
 
 std::optional<double> DebugShot::Seconds(std::string_view text) {
-    text = Trim(text);
+    text = TrimSpace(text);
     // A leading plus is a sign like any other; the parser below takes only the minus.
     if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
@@ -91,7 +84,7 @@ std::vector<ShotCameraCommand> DebugShot::CameraCommands(std::string_view text) 
         if (equals == std::string_view::npos || equals == 0) continue;
         const std::optional<double> time = Seconds(item.substr(0, equals));
         if (!time) continue;
-        commands.push_back({*time, std::string(Trim(item.substr(equals + 1)))});
+        commands.push_back({*time, std::string(TrimSpace(item.substr(equals + 1)))});
     }
     std::stable_sort(commands.begin(), commands.end(),
                      [](const ShotCameraCommand& a, const ShotCameraCommand& b) { return a.time < b.time; });

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/math/Scalar.h"
 #include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
@@ -94,13 +95,7 @@ void NetClock::AdaptDelay() {
         target = net.maxInterpolationDelay;
     }
     // Slowly, in real time: a jump of the delay would show as a jerk of every remote body.
-    const float step = k_DelayRate * eng::Time::RealDelta();
-    const float remaining = target - s_InterpDelay;
-    if (std::abs(remaining) <= step) {
-        s_InterpDelay = target;
-    } else {
-        s_InterpDelay += remaining > 0.0f ? step : -step;
-    }
+    s_InterpDelay = eng::MoveTowards(s_InterpDelay, target, k_DelayRate * eng::Time::RealDelta());
 }
 
 void NetClock::Reset() {

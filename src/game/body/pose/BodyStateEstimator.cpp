@@ -24,13 +24,6 @@ constexpr float k_StepLead = 0.8f;           // share of a step's duration the t
 constexpr float k_MinStepDuration = 0.05f;   // s
 constexpr float k_RestHandPitch = 20.0f;     // degrees below the grip tilt
 
-// The shortest signed turn from a to b in degrees, in (-180, 180].
-float AngleDiff(float a, float b) {
-    float r = (b - a) - std::floor((b - a) / 360.0f) * 360.0f;
-    r = std::clamp(r, 0.0f, 360.0f);
-    return r > 180.0f ? r - 360.0f : r;
-}
-
 float WrapYaw(float yaw) {
     float w = std::fmod(yaw + 180.0f, 360.0f);
     if (w < 0.0f) w += 360.0f;
@@ -76,7 +69,7 @@ void BodyStateEstimator::AdvanceStep(Foot& f, float dt, float ankleY) const {
     if (!f.stepping) return;
     f.progress += dt / std::max(m_Cfg.stepDuration, k_MinStepDuration);
     const float p = eng::Clamp01(f.progress);
-    const float s = eng::Clamp01(p * p * (3.0f - 2.0f * p));
+    const float s = eng::SmoothStep01(p);
     f.current.x = f.from.x + (f.to.x - f.from.x) * s;
     f.current.z = f.from.z + (f.to.z - f.from.z) * s;
     // The foot lifts in an arc and lands at ankle height.
@@ -109,7 +102,7 @@ float BodyStateEstimator::TargetYaw(const eng::Quat& headRot, const eng::Vec3& n
     const float hx = x / static_cast<float>(n) - neckBase.x;
     const float hz = z / static_cast<float>(n) - neckBase.z;
     if (hx * hx + hz * hz > k_HandPullReach) {
-        const float d = AngleDiff(target, Heading(hx, hz));
+        const float d = eng::DeltaAngle(target, Heading(hx, hz));
         if (std::abs(d) < k_HandPullMaxAngle) target += d * m_Cfg.handYawInfluence;
     }
     return target;
@@ -119,14 +112,14 @@ float BodyStateEstimator::FollowYaw(float target, float dt) const {
     if (!m_Initialized) return target;
     // The torso is dragged so that the head stays within the dead zone, then eases the rest of the way.
     float yaw = m_TorsoYaw;
-    const float e = AngleDiff(yaw, target);
+    const float e = eng::DeltaAngle(yaw, target);
     const float deadZone = m_Cfg.torsoYawDeadZone;
     if (e > deadZone) {
         yaw += e - deadZone;
     } else if (e < -deadZone) {
         yaw += e + deadZone;
     }
-    return yaw + eng::ExpBlend(m_Cfg.torsoYawFollowRate, dt) * AngleDiff(yaw, target);
+    return yaw + eng::ExpBlend(m_Cfg.torsoYawFollowRate, dt) * eng::DeltaAngle(yaw, target);
 }
 
 eng::Vec3 BodyStateEstimator::PelvisTarget(const eng::Vec3& neckBase, const eng::Vec3& fwd, float floorY) const {
