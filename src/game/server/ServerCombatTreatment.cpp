@@ -148,6 +148,8 @@ void ServerCombat::HandleTakeSupply(NetworkPlayer& player, Hand hand, Supply kin
 }
 
 void ServerCombat::HandleStowSupply(NetworkPlayer& player, Hand hand) {
+    // No hand would read as the right one and put its supply away.
+    if (hand == Hand::None) return;
     PlayerState* state = StateOf(&player);
     if (!state || state->SupplyIn(hand) == Supply::None) return;
     state->SetSupply(hand, Supply::None);
