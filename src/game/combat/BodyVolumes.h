@@ -63,7 +63,6 @@ public:
     // Poses the organ volumes on the skeleton of the last build, once per build.
     void PoseOrgans(const AnatomyConfig& anatomy);
     void PoseOrgans(const AnatomyConfig& anatomy, const VolumeRotations& rotations);
-    bool OrgansPosed() const { return m_OrgansPosed; }
     // Copies every organ volume into dst from index 0; dst holds at least as many.
     void CopyOrgansTo(std::vector<WorldShape>& dst) const;
 

@@ -250,6 +250,8 @@ private:
     void Judge(PlayerState& state, const CheatVerdict& verdict);
     bool NearBody(eng::Vec3 point, float radius) const;
 
+    // The combat id of an object id a client sent: its low 32 bits, as the objects' own.
+    static int32_t CombatIdOf(uint64_t objectId) { return static_cast<int32_t>(static_cast<uint32_t>(objectId)); }
     PlayerState* FindPlayer(int32_t combatId);
     const PlayerState* FindPlayer(int32_t combatId) const;
     SwordState* FindSword(int32_t combatId);
@@ -275,9 +277,10 @@ private:
                 ItemKind weaponKind) const;
 
     // Treatment pieces (ServerCombatTreatment.cpp): the newest accepted pose of a player and the
-    // newest sample of an item in the simulation's histories; the world point of a bone-local point
-    // of m_PressSkeleton.
+    // newest sample of an item in the simulation's histories; whether a pose shows a hand holding
+    // something; the world point of a bone-local point of m_PressSkeleton.
     bool LatestPose(int32_t combatId, PoseSnapshot& pose) const;
+    static bool ShowsHolding(const PoseSnapshot& pose, Hand hand);
     bool LatestBlade(int32_t itemId, BladeSample& sample) const;
     eng::Vec3 PressPoint(Bone bone, eng::Vec3 local) const;
     void LogTreatment(const PlayerState& state, Bone bone, bool tourniquet, bool stump) const;

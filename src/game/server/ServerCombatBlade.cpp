@@ -149,7 +149,7 @@ void ServerCombat::Extract(SwordState& state, uint64_t victimObjectId, const Bla
                            NetworkPlayer& owner) {
     const NetworkSword* item = state.sword.Get();
     if (!item) return;
-    const int32_t victimId = static_cast<int32_t>(static_cast<uint32_t>(victimObjectId));
+    const int32_t victimId = CombatIdOf(victimObjectId);
     PlayerState* victim = FindPlayer(victimId);
     if (!victim) return;
     NetworkPlayer* victimPlayer = victim->player.Get();

@@ -18,13 +18,7 @@ namespace qm {
 
 namespace {
 
-int32_t CombatIdOf(uint64_t objectId) { return static_cast<int32_t>(static_cast<uint32_t>(objectId)); }
-
 std::string_view HandName(Hand hand) { return hand == Hand::Left ? "Left" : "Right"; }
-
-bool ShowsHolding(const PoseSnapshot& pose, Hand hand) {
-    return HasAny(pose.flags, hand == Hand::Left ? PoseFlags::LeftHolding : PoseFlags::RightHolding);
-}
 
 // Present, spawned and alive.
 bool InPlay(const NetworkPlayer* player) { return player && player->IsSpawned() && !player->IsDead(); }

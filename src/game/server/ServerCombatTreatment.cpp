@@ -17,14 +17,6 @@
 
 namespace qm {
 
-namespace {
-
-bool ShowsHolding(const PoseSnapshot& pose, Hand hand) {
-    return HasAny(pose.flags, hand == Hand::Left ? PoseFlags::LeftHolding : PoseFlags::RightHolding);
-}
-
-}  // namespace
-
 eng::Vec3 ServerCombat::PouchPosition(const PoseSnapshot& pose, eng::Vec3 local) {
     return pose.pelvisPos + eng::Euler(0.0f, pose.torsoYaw, 0.0f) * local;
 }
@@ -35,6 +27,10 @@ bool ServerCombat::LatestPose(int32_t combatId, PoseSnapshot& pose) const {
     if (body == m_Sim->Combatants().end() || !body->second.body.HasData()) return false;
     pose = body->second.body.Latest();
     return true;
+}
+
+bool ServerCombat::ShowsHolding(const PoseSnapshot& pose, Hand hand) {
+    return HasAny(pose.flags, hand == Hand::Left ? PoseFlags::LeftHolding : PoseFlags::RightHolding);
 }
 
 bool ServerCombat::LatestBlade(int32_t itemId, BladeSample& sample) const {
@@ -152,6 +148,8 @@ void ServerCombat::HandleTakeSupply(NetworkPlayer& player, Hand hand, Supply kin
 }
 
 void ServerCombat::HandleStowSupply(NetworkPlayer& player, Hand hand) {
+    // No hand would read as the right one and put its supply away.
+    if (hand == Hand::None) return;
     PlayerState* state = StateOf(&player);
     if (!state || state->SupplyIn(hand) == Supply::None) return;
     state->SetSupply(hand, Supply::None);

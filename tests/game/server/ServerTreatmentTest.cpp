@@ -125,6 +125,9 @@ TEST_F(TreatmentTest, AHandOrSupplyByteOutsideItsValuesNeverReachesTheRules) {
     m_Own->StowSupplyRpc(WireHand{static_cast<Hand>(9)});
     PumpFor(0.3);
     EXPECT_EQ(ServerState(*m_Human).supplyRight, Supply::Bandage) << "a stow with a bad hand byte is dropped too";
+    m_Own->StowSupplyRpc(WireHand{Hand::None});
+    PumpFor(0.3);
+    EXPECT_EQ(ServerState(*m_Human).supplyRight, Supply::Bandage) << "a stow with no hand puts nothing away";
     m_Own->StowSupplyRpc(WireHand{Hand::Right});
     EXPECT_TRUE(PumpUntil([&] { return ServerState(*m_Human).supplyRight == Supply::None; }));
 }

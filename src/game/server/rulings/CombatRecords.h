@@ -46,7 +46,6 @@ inline constexpr float k_PropMinMomentum = 2.5f;     // N·s below which a prop 
 inline constexpr float k_PropDamagePerMomentum = 0.45f;  // health points per N·s
 inline constexpr float k_PropMaxDamage = 70.0f;          // health points of one prop blow at most
 inline constexpr float k_PropStill = 0.001f;             // m/s at or below which a blow falls straight down
-inline constexpr float k_MinRotationLength = 0.001f;     // a rotation shorter than this has no direction
 }  // namespace combat_limits
 
 // Sample flag masks for the intake: what a lent item may claim, and what a hand that cannot hold
@@ -89,8 +88,8 @@ public:
 
     // Where the grip check should see the item: for a grip that may slide between slideMin and slideMax
     // along the item's axis, the item position moved by the hand's offset from the nearest point of
-    // that segment. The rotation is normalised first; a rotation without direction leaves the
-    // position as it is.
+    // that segment. The rotation is normalised first; one the blade check refuses as unusable leaves
+    // the position as it is.
     static eng::Vec3 SlidingGripPosition(eng::Vec3 position, const eng::Quat& rotation, float slideMin, float slideMax,
                                          eng::Vec3 hand);
 

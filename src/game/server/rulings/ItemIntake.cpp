@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "game/core/Geometry.h"
 #include "game/server/rulings/CombatRecords.h"
 
@@ -8,11 +6,11 @@ namespace qm {
 eng::Vec3 CombatRecords::SlidingGripPosition(eng::Vec3 position, const eng::Quat& rotation, float slideMin,
                                              float slideMax, eng::Vec3 hand) {
     // A sender may put any four numbers on the wire; an unnormalised rotation would stretch the
-    // segment and let a hand far off the haft pass.
-    const float length = std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z +
-                                   rotation.w * rotation.w);
-    if (!(length >= combat_limits::k_MinRotationLength)) return position;
-    const eng::Quat unit = eng::Normalized(rotation);
+    // segment and let a hand far off the haft pass. Every rotation the blade check goes on to accept
+    // is turned to unit length here by the same rule, so none of them can leave the check blind; the
+    // ones this refuses are refused there as well.
+    eng::Quat unit = rotation;
+    if (!Geometry::TryNormalize(unit)) return position;
     const eng::Vec3 a = position + unit * eng::Vec3(0.0f, slideMin, 0.0f);
     const eng::Vec3 b = position + unit * eng::Vec3(0.0f, slideMax, 0.0f);
     const eng::Vec3 nearest = Geometry::ClosestPointOnSegment(hand, a, b);

@@ -40,6 +40,10 @@ TEST(CombatRecordsTest, AStretchedRotationCannotStretchTheSlide) {
     const eng::Vec3 hand = item + unit * eng::Vec3(0, 2.0f, 0);
     ExpectNear(CombatRecords::SlidingGripPosition(item, stretched, 0.1f, 0.5f, hand),
                CombatRecords::SlidingGripPosition(item, unit, 0.1f, 0.5f, hand));
+    // Nor can a shrunken one that the blade check still takes as a rotation switch the grip check off.
+    const eng::Quat shrunk(unit.x * 5e-4f, unit.y * 5e-4f, unit.z * 5e-4f, unit.w * 5e-4f);
+    ExpectNear(CombatRecords::SlidingGripPosition(item, shrunk, 0.1f, 0.5f, hand),
+               CombatRecords::SlidingGripPosition(item, unit, 0.1f, 0.5f, hand));
     // A rotation with no direction leaves the item where it is.
     ExpectNear(CombatRecords::SlidingGripPosition(item, eng::Quat(), 0.1f, 0.5f, hand), item);
 }
