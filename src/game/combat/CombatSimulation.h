@@ -196,10 +196,14 @@ public:
     const AnatomyConfig& Anatomy() const { return m_Anatomy; }
     GripKind GripAt(const SwordTrack& sword, const Combatant& owner, double t, Hand& holding) const;
     eng::Vec3 ItemPointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const;
+    eng::Vec3 BladePointVelocity(const SwordTrack& s, double t, eng::Vec3 point, bool& ok) const {
+        return ItemPointVelocity(s, t, point, ok);
+    }
     bool ShieldUsable(const BladeSample& s, const Combatant& holder) const;
 
     // Fists: two virtual items per player with ids derived from its combat id.
     static constexpr int FistId(int id, Hand hand) { return hand == Hand::Left ? -2 * id - 2 : -2 * id - 3; }
+    static constexpr bool IsFistId(int swordId) { return swordId < -1; }
     static constexpr Hand FistHand(int swordId) {
         if (swordId >= -1) return Hand::None;
         return swordId % 2 == 0 ? Hand::Left : Hand::Right;
