@@ -5,9 +5,9 @@
 
 #include "SessionFixture.h"
 #include "engine/system/Log.h"
+#include "engine/system/SettingsStore.h"
 #include "game/accounts/AccountService.h"
 #include "game/accounts/ScriptedHttpServer.h"
-#include "engine/system/SettingsStore.h"
 #include "game/session/ConnectionPayload.h"
 #include "support/RoomPorts.h"
 
@@ -242,9 +242,8 @@ TEST_F(GameNetworkTest, ATicketThatComesAfterTheClientReachedARoomStartsNoSecond
     const AccountService& accounts = *AccountService::Instance();
     ASSERT_TRUE(PumpUntil([&accounts] { return accounts.CanJoinRooms() && !accounts.Busy(); }));
     eng::NetSession& room = ExtraSession();
-    room.SetApprovalCheck([](const eng::ConnectionRequest&, eng::ConnectionResponse& response) {
-        response.approved = true;
-    });
+    room.SetApprovalCheck(
+        [](const eng::ConnectionRequest&, eng::ConnectionResponse& response) { response.approved = true; });
     ASSERT_TRUE(room.StartServer("0.0.0.0", port));
 
     Network().JoinRoom(0);
