@@ -74,6 +74,7 @@ TEST_F(RoomSolidsTest, TheRoomsAreSolidWoodAndStoneOnTheWorldLayer) {
         const std::vector<eng::Collider*> colliders =
             room->GetTransform().FindChild("Colliders")->Object().GetComponentsInChildren<eng::Collider>();
         EXPECT_GT(colliders.size(), 20u) << room->Name();
+        EXPECT_TRUE(room->GetTransform().FindChild("Scenery")->Object().ActiveInHierarchy()) << room->Name();
         for (const eng::Collider* collider : colliders) {
             EXPECT_EQ(collider->Object().Layer(), Layers::Default) << collider->Object().Name();
             ASSERT_TRUE(collider->SharedMaterial()) << collider->Object().Name();
@@ -158,10 +159,14 @@ TEST_F(RoomSolidsTest, PropCollidersSitFlushOnTheirModels) {
     EXPECT_LE(crate, 14.0f);
 }
 
-TEST_F(RoomSolidsTest, ADedicatedServerHasTheSolidsButNoPropBehaviour) {
+TEST_F(RoomSolidsTest, ADedicatedServerHasTheSolidsButNoPropBehaviourNorScenery) {
     Start(true);
     EXPECT_NE(m_Lobby->GetTransform().FindChild("Colliders"), nullptr);
     EXPECT_NE(m_Arena->GetTransform().FindChild("Colliders"), nullptr);
+    for (eng::GameObject* room : {m_Arena, m_Lobby}) {
+        EXPECT_FALSE(room->GetTransform().FindChild("Scenery")->Object().ActiveInHierarchy())
+            << room->Name() << ": nobody looks at a server's walls";
+    }
     const eng::RaycastHit floor = Down(LobbyLayout::k_Position + Vec3(0.0f, 2.0f, 0.0f));
     EXPECT_NEAR(floor.distance, 2.0f, 0.01f);
     const std::vector<PhysProp*> props = m_Lobby->GetComponentsInChildren<PhysProp>();

@@ -11,6 +11,7 @@
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
 #include "game/phys/PropSpawner.h"
+#include "game/session/ClientOnly.h"
 #include "game/session/SpawnPoint.h"
 
 namespace qm {
@@ -252,7 +253,8 @@ eng::GameObject& BuildArena(eng::Transform* parent) {
         }
     }
     for (const Vec3& place : Layout::Braziers()) BrazierShape(scenery, At(place));
-    MakePainted("Scenery", at, scenery);
+    // Only players look at the walls: a dedicated server keeps the solids and switches the picture off.
+    MakePainted("Scenery", at, scenery).AddComponent<ClientOnly>();
     Solids(at);
 
     eng::GameObject& braziers = eng::GameObject::Create("Braziers", at);

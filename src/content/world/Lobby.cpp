@@ -10,6 +10,7 @@
 #include "content/world/WorldKit.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Template.h"
+#include "game/session/ClientOnly.h"
 
 namespace qm {
 
@@ -187,7 +188,8 @@ eng::GameObject& BuildLobby(eng::Transform* parent) {
     BrazierShape(scenery, At(Vec3(-4.2f, 0.0f, 4.2f)));
     WallBrazierShape(scenery, At(Vec3(L::k_WallInner - 0.32f, 1.9f, 1.5f), 270.0f));
     WallBrazierShape(scenery, At(Vec3(0.0f, 1.9f, -L::k_WallInner + 0.32f), 0.0f));
-    MakePainted("Scenery", at, scenery);
+    // Only players look at the walls: a dedicated server keeps the solids and switches the picture off.
+    MakePainted("Scenery", at, scenery).AddComponent<ClientOnly>();
     Solids(at);
     Props(at);
 

@@ -4,13 +4,6 @@
 #include "game/accounts/AccountService.h"
 
 namespace qm {
-namespace {
-
-BackendClient::Done Into(BackendResponse& response) {
-    return [&response](const BackendResponse& answer) { response = answer; };
-}
-
-}  // namespace
 
 void AccountService::SignIn() {
     if (m_Busy && m_Current == State::SigningIn) return;
@@ -35,7 +28,7 @@ eng::Routine AccountService::SignInRoutine() {
     request.platform = PlatformName();
     request.clientVersion = std::string(m_Net.Protocol());
     BackendResponse response;
-    co_await m_Client.Send("POST", "/v1/auth/device", RecordToJson(request), Into(response));
+    co_await m_Client.Send("POST", "/v1/auth/device", RecordToJson(request), BackendClient::Into(response));
 
     if (!response.Ok()) {
         m_Busy = false;
@@ -67,7 +60,7 @@ eng::Routine AccountService::SignInRoutine() {
 
 eng::Routine AccountService::CatalogRoutine() {
     BackendResponse response;
-    co_await m_Client.Send("GET", "/v1/catalog", std::nullopt, Into(response));
+    co_await m_Client.Send("GET", "/v1/catalog", std::nullopt, BackendClient::Into(response));
     if (!response.Ok()) co_return;
     std::optional<CatalogResponse> catalog = BackendClient::Parse<CatalogResponse>(response.body);
     if (!catalog) co_return;
@@ -88,7 +81,7 @@ eng::Routine AccountService::CallRoutine(std::string method, std::string path, s
     m_Busy = true;
     m_Changed.Raise();
     BackendResponse response;
-    co_await m_Client.Send(method, path, std::move(json), Into(response));
+    co_await m_Client.Send(method, path, std::move(json), BackendClient::Into(response));
     m_Busy = false;
 
     if (response.Status401()) {
@@ -148,7 +141,7 @@ eng::Routine AccountService::TicketRoutine(std::function<void(const TicketResult
         co_return;
     }
     BackendResponse response;
-    co_await m_Client.Send("POST", "/v1/match/ticket", std::string("{}"), Into(response));
+    co_await m_Client.Send("POST", "/v1/match/ticket", std::string("{}"), BackendClient::Into(response));
     std::optional<TicketResponse> answer;
     if (response.Ok()) answer = BackendClient::Parse<TicketResponse>(response.body);
     if (answer && !answer->ticket.empty()) {

@@ -65,6 +65,11 @@ public:
                                         const std::optional<std::string>& json, std::string_view serverKey,
                                         int64_t unixNow) const;
 
+    // A completion that keeps the answer in `response`, for a routine that waits on Send.
+    static Done Into(BackendResponse& response) {
+        return [&response](const BackendResponse& answer) { response = answer; };
+    }
+
     // The answer of a finished request as the callers see it: an error status takes the
     // service's own error text when its body carries one.
     static BackendResponse ReadAnswer(const eng::HttpsResponse& answer);

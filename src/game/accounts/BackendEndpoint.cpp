@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "game/accounts/ServerAccounts.h"
 #include "game/config/NetConfig.h"
 #include "game/core/CommandLine.h"
 
@@ -28,6 +29,11 @@ BackendEndpoint ServerBackendEndpoint(const NetConfig& net) {
     endpoint.baseUrl = CommandLine::Get("-backend", EnvironmentOr("QUILLMARCH_BACKEND", net.backendUrl));
     endpoint.pin = CommandLine::Get("-backendPin", EnvironmentOr("QUILLMARCH_BACKEND_PIN", net.backendCertSha256));
     return endpoint;
+}
+
+ServerBackend MakeServerBackend(const NetConfig& net) {
+    const BackendEndpoint endpoint = ServerBackendEndpoint(net);
+    return ServerBackend{BackendClient(endpoint.baseUrl, endpoint.pin), ServerAccounts::ServerKey()};
 }
 
 }  // namespace qm

@@ -3,7 +3,10 @@
 // command line come first; a server also reads its environment, as a service manager sets it;
 // the configuration's deployment values come last.
 
+#include <optional>
 #include <string>
+
+#include "game/accounts/BackendClient.h"
 
 namespace qm {
 
@@ -19,5 +22,13 @@ BackendEndpoint ClientBackendEndpoint(const NetConfig& net);
 // "-backend", "QUILLMARCH_BACKEND", the configuration; "-backendPin", "QUILLMARCH_BACKEND_PIN",
 // the configuration. A variable that is set counts even when it is empty.
 BackendEndpoint ServerBackendEndpoint(const NetConfig& net);
+
+// A room's own line to the account service: a client for the server's endpoint and the server key
+// its posts are signed with, made together once and kept. Without a key nothing is posted.
+struct ServerBackend {
+    BackendClient client;
+    std::optional<std::string> key;
+};
+ServerBackend MakeServerBackend(const NetConfig& net);
 
 }  // namespace qm

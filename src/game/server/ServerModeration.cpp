@@ -6,7 +6,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
-#include "game/accounts/BackendEndpoint.h"
 #include "game/accounts/ServerAccounts.h"
 #include "game/config/GameConfig.h"
 #include "game/core/TextClip.h"
@@ -46,13 +45,9 @@ void ServerModeration::OnDestroy() {
     if (s_Instance == this) s_Instance = nullptr;
 }
 
-const BackendClient& ServerModeration::Client() {
-    if (!m_Client) {
-        const BackendEndpoint endpoint = ServerBackendEndpoint(GameConfig::Instance().net);
-        m_Client.emplace(endpoint.baseUrl, endpoint.pin);
-        m_Key = ServerAccounts::ServerKey();
-    }
-    return *m_Client;
+const ServerBackend& ServerModeration::Backend() {
+    if (!m_Backend) m_Backend = MakeServerBackend(GameConfig::Instance().net);
+    return *m_Backend;
 }
 
 void ServerModeration::Remove(eng::ClientId client, std::string reason) {

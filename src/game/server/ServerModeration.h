@@ -25,7 +25,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
 #include "game/accounts/AccountRecords.h"
-#include "game/accounts/BackendClient.h"
+#include "game/accounts/BackendEndpoint.h"
 #include "game/server/rulings/ModerationRules.h"
 #include "game/server/validation/CheatMonitor.h"
 
@@ -61,7 +61,6 @@ public:
     int32_t Kicks() const { return m_Kicks; }
     int32_t Reports() const { return m_Reports; }
     const std::string& LastAction() const { return m_LastAction; }
-    bool WasKicked(eng::ClientId client) const { return m_Kicked.count(client) != 0; }
 
 protected:
     void OnDestroy() override;
@@ -74,7 +73,7 @@ private:
     eng::Routine SendReport(ReportRequest request);
     eng::Routine SendNote(ServerEventRequest request);
     // The backend client and the key, made together on first use.
-    const BackendClient& Client();
+    const ServerBackend& Backend();
     // Queues the removal of a client with the reason it reads.
     void Remove(eng::ClientId client, std::string reason);
 
@@ -82,8 +81,7 @@ private:
 
     std::set<eng::ClientId> m_Kicked;
     std::map<eng::ClientId, double> m_LastReport;  // unscaled s of the client's last accepted report
-    std::optional<BackendClient> m_Client;
-    std::optional<std::string> m_Key;  // the server key; none when the server has none
+    std::optional<ServerBackend> m_Backend;
     std::vector<std::pair<eng::ClientId, std::string>> m_PendingRemovals;
     int32_t m_Flags = 0;
     int32_t m_Kicks = 0;

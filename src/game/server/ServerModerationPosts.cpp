@@ -10,18 +10,11 @@
 #include "game/server/ServerModeration.h"
 
 namespace qm {
-namespace {
-
-BackendClient::Done Into(BackendResponse& response) {
-    return [&response](const BackendResponse& answer) { response = answer; };
-}
-
-}  // namespace
 
 eng::Routine ServerModeration::Violation(std::string account, std::string kind, std::string detail, int points,
                                          bool kicked, int attempt) {
-    const BackendClient& client = Client();
-    if (!m_Key) co_return;
+    const ServerBackend& backend = Backend();
+    if (!backend.key) co_return;
     ViolationRequest request;
     request.account = account;
     request.shard = Shard();
@@ -30,7 +23,8 @@ eng::Routine ServerModeration::Violation(std::string account, std::string kind, 
     request.points = points;
     request.kicked = kicked;
     BackendResponse response;
-    co_await client.Send("POST", k_ViolationPath, RecordToJson(request), Into(response), *m_Key);
+    co_await backend.client.Send("POST", k_ViolationPath, RecordToJson(request), BackendClient::Into(response),
+                                 *backend.key);
 
     if (response.ServiceFailed() && attempt < ModerationRules::k_MaxViolationRetries) {
         co_await eng::RealSeconds(ModerationRules::RetryDelay(attempt));
@@ -58,10 +52,11 @@ eng::Routine ServerModeration::Violation(std::string account, std::string kind, 
 }
 
 eng::Routine ServerModeration::SendReport(ReportRequest request) {
-    const BackendClient& client = Client();
-    if (!m_Key) co_return;
+    const ServerBackend& backend = Backend();
+    if (!backend.key) co_return;
     BackendResponse response;
-    co_await client.Send("POST", k_ReportPath, RecordToJson(request), Into(response), *m_Key);
+    co_await backend.client.Send("POST", k_ReportPath, RecordToJson(request), BackendClient::Into(response),
+                                 *backend.key);
     if (!response.Ok()) {
         eng::LogWarning("[Quillmarch] report " + request.reporter + " -> " + request.target +
                         " not recorded: " + response.ErrorText());
@@ -69,10 +64,11 @@ eng::Routine ServerModeration::SendReport(ReportRequest request) {
 }
 
 eng::Routine ServerModeration::SendNote(ServerEventRequest request) {
-    const BackendClient& client = Client();
-    if (!m_Key) co_return;
+    const ServerBackend& backend = Backend();
+    if (!backend.key) co_return;
     BackendResponse response;
-    co_await client.Send("POST", k_EventPath, RecordToJson(request), Into(response), *m_Key);
+    co_await backend.client.Send("POST", k_EventPath, RecordToJson(request), BackendClient::Into(response),
+                                 *backend.key);
 }
 
 }  // namespace qm

@@ -17,7 +17,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/scene/Routine.h"
 #include "game/accounts/AccountRecords.h"
-#include "game/accounts/BackendClient.h"
+#include "game/accounts/BackendEndpoint.h"
 #include "game/core/Enums.h"
 #include "game/net/records/PlayerLifeState.h"
 #include "game/server/rulings/KillRewardRules.h"
@@ -66,15 +66,14 @@ protected:
 
 private:
     eng::Routine Report(KillRequest request, eng::Ref<NetworkPlayer> killer, std::string woundText, int attempt);
-    const BackendClient& Client();
+    const ServerBackend& Backend();
 
     static inline ServerProgression* s_Instance = nullptr;
 
     std::map<eng::Ref<NetworkPlayer>, LastWound> m_LastWound;  // by victim
     std::set<std::string> m_Rewarded;                          // kill ids already posted
     std::string m_Session;                                     // 12 hex digits, new for every component
-    std::optional<BackendClient> m_Client;
-    std::optional<std::string> m_Key;
+    std::optional<ServerBackend> m_Backend;
     int32_t m_Awarded = 0;
     int32_t m_Refused = 0;
     std::string m_LastResult;

@@ -4,34 +4,28 @@
 
 #include "engine/system/Log.h"
 #include "game/accounts/BackendEndpoint.h"
-#include "game/accounts/ServerAccounts.h"
 #include "game/config/GameConfig.h"
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerProgression.h"
 
 namespace qm {
 
-const BackendClient& ServerProgression::Client() {
-    if (!m_Client) {
-        const BackendEndpoint endpoint = ServerBackendEndpoint(GameConfig::Instance().net);
-        m_Client.emplace(endpoint.baseUrl, endpoint.pin);
-        m_Key = ServerAccounts::ServerKey();
-    }
-    return *m_Client;
+const ServerBackend& ServerProgression::Backend() {
+    if (!m_Backend) m_Backend = MakeServerBackend(GameConfig::Instance().net);
+    return *m_Backend;
 }
 
 eng::Routine ServerProgression::Report(KillRequest request, eng::Ref<NetworkPlayer> killer, std::string woundText,
                                        int attempt) {
-    const BackendClient& client = Client();
-    if (!m_Key) {
+    const ServerBackend& backend = Backend();
+    if (!backend.key) {
         m_LastResult = k_NoKeyResult;
         eng::LogWarning("[Quillmarch] " + m_LastResult);
         co_return;
     }
     BackendResponse response;
-    co_await client.Send(
-        "POST", k_KillPath, RecordToJson(request), [&response](const BackendResponse& answer) { response = answer; },
-        *m_Key);
+    co_await backend.client.Send("POST", k_KillPath, RecordToJson(request), BackendClient::Into(response),
+                                 *backend.key);
 
     if (response.ServiceFailed()) {
         if (attempt < kill_posts::k_MaxRetries) {

@@ -106,7 +106,6 @@ private:
     void ConfigureSession();
     void RefreshPayload();
     bool PasswordMatches(std::string_view received) const;
-    void StartJoin(int32_t shard);
 
     void OnClientConnected(eng::ClientId client);
     void OnClientDisconnected(eng::ClientId client);

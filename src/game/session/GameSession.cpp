@@ -60,12 +60,6 @@ bool GameSession::HasDummy() const { return Present(m_Dummy.Get()); }
 
 NetworkPlayer* GameSession::Dummy() const { return m_Dummy.Get(); }
 
-std::optional<double> GameSession::RespawnDue(const NetworkPlayer& player) const {
-    const auto found = m_RespawnAt.find(eng::Ref<NetworkPlayer>(const_cast<NetworkPlayer&>(player)));
-    if (found == m_RespawnAt.end()) return std::nullopt;
-    return found->second;
-}
-
 void GameSession::OnCreate() {
     s_Instance = this;
     m_Network = GetComponent<GameNetwork>();

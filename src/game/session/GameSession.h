@@ -14,7 +14,6 @@
 
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,8 +69,6 @@ public:
     void Respawn(NetworkPlayer& player);
     void SpawnOrCycleDummy(int32_t nearSlot);
     void RemoveDummy();
-    // The server time `player` is due to respawn, when scheduled.
-    std::optional<double> RespawnDue(const NetworkPlayer& player) const;
 
 protected:
     void OnCreate() override;

@@ -45,13 +45,11 @@ void ShardMatchmaker::Browse(std::string_view address) {
 }
 
 void ShardMatchmaker::Start(std::string address, int32_t preferredShard, bool connect) {
-    m_Running = true;
     StartRoutine(Run(std::move(address), preferredShard, connect));
 }
 
 void ShardMatchmaker::Cancel() {
     StopRoutines();
-    m_Running = false;
     CloseSocket();
     if (m_Current != Phase::Connected) m_Current = Phase::Idle;
     m_HasJoined = false;
@@ -66,7 +64,6 @@ void ShardMatchmaker::ClientStopped() {
 void ShardMatchmaker::Fail(std::string message) {
     m_Current = Phase::Failed;
     m_Status = std::move(message);
-    m_Running = false;
     m_Browsing = false;
     CloseSocket();
     eng::LogWarning("[Quillmarch] Matchmaking: {}", m_Status);

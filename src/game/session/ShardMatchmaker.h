@@ -103,7 +103,6 @@ private:
     eng::UdpSocket m_Udp;
     std::string m_Ip;
     int32_t m_Nonce = 0;  // the last nonce sent; never reset
-    bool m_Running = false;
     bool m_Browsing = false;
     float m_LastBrowseTime = k_NeverBrowsed;
 };

@@ -16,6 +16,8 @@
 namespace qm {
 namespace {
 
+constexpr int64_t k_LastPort = 65535;
+
 bool SessionBusy(const eng::NetSession& session) {
     return session.IsListening() || session.State() == eng::NetState::ShuttingDown;
 }
@@ -36,20 +38,24 @@ bool ShardMatchmaker::PrepareRooms(const std::string& address, std::string& ip, 
     m_Ip = resolved.ip;
 
     const std::optional<int32_t> shards = ShardStatus::ParseInt32(CommandLine::Get("-shards", ""));
-    const int32_t count = shards && *shards > 0 ? *shards : net.ShardCount();
     const int32_t first = CommandLine::Has("-shards") ? 1 : net.FirstShard();
+    // Each room plays on a port of its own, so no address has more rooms than ports are left
+    // above its first room's; a count beyond that names rooms that cannot exist.
+    const int64_t firstGamePort = int64_t{resolved.port} + first - 1;
+    const int64_t roomsThatFit = std::max<int64_t>(0, k_LastPort - firstGamePort + 1);
+    const int64_t count = std::min<int64_t>(shards && *shards > 0 ? *shards : net.ShardCount(), roomsThatFit);
     m_Shards.clear();
     m_StatusPorts.clear();
-    for (int32_t i = 0; i < count; ++i) {
+    for (int64_t i = 0; i < count; ++i) {
         ShardInfo info;
-        info.shard = first + i;
-        const int64_t gamePort = int64_t{resolved.port} + info.shard - 1;
+        info.shard = static_cast<int32_t>(first + i);
+        const int64_t gamePort = firstGamePort + i;
         info.port = static_cast<uint16_t>(gamePort);
         info.max = net.maxPlayers;
         m_Shards.push_back(info);
-        // A room beyond the last port cannot be asked: a wrapped-round port is some other room's.
-        m_StatusPorts.push_back(gamePort > 65535 ? std::nullopt
-                                                 : ShardStatus::StatusPortOf(gamePort, net.statusPortOffset));
+        // A room whose status port would pass the last port cannot be asked: a wrapped-round port
+        // is some other room's.
+        m_StatusPorts.push_back(ShardStatus::StatusPortOf(gamePort, net.statusPortOffset));
     }
     if (!m_Udp.Bind("0.0.0.0", 0)) {
         Fail("UDP unavailable: " + m_Udp.Error());
@@ -96,7 +102,6 @@ eng::Routine ShardMatchmaker::Run(std::string address, int32_t preferredShard, b
 
     if (!connect) {
         m_Current = Phase::Idle;
-        m_Running = false;
         m_Status = answered > 0 ? fmt::format("{} room{} online", answered, answered == 1 ? "" : "s")
                                 : "No room answered at " + address;
         co_return;
@@ -152,7 +157,6 @@ eng::Routine ShardMatchmaker::ConnectInTurn(std::string address, std::string ip,
             m_Current = Phase::Connected;
             m_HasJoined = true;
             m_Joined = candidate;
-            m_Running = false;
             m_Status =
                 fmt::format("Room {} ({}:{}, {:.0f} ms)", candidate.shard, address, candidate.port, candidate.pingMs);
             eng::LogInfo("[Quillmarch] Joined shard {} on port {} ({}/{} before joining, {:.0f} ms)", candidate.shard,

@@ -164,6 +164,30 @@ TEST_F(ShardMatchmakerTest, ARoomWhoseStatusPortWouldPassTheLastPortIsNotAsked) 
     EXPECT_TRUE(room.Queries().empty());
 }
 
+TEST_F(ShardMatchmakerTest, NoAddressHasMoreRoomsThanItHasPortsLeft) {
+    // A count far beyond the port space, from the option or from the configuration, lists only the
+    // rooms whose game ports exist: 65530 to 65535.
+    NetConfig counted = GameConfig::CreateDefault().net;
+    counted.shardCount = 70000;
+    struct Case {
+        std::vector<std::string> arguments;
+        NetConfig net;
+    };
+    const Case cases[] = {{{"-shards", "70000"}, GameConfig::CreateDefault().net}, {{}, counted}};
+    for (const Case& c : cases) {
+        Start(c.arguments, c.net);
+        Matchmaker().Browse("127.0.0.1:65530");
+        ASSERT_TRUE(PumpUntil([] { return !Matchmaker().Browsing(); }));
+        const auto& shards = Matchmaker().Shards();
+        ASSERT_EQ(shards.size(), 6u);
+        EXPECT_EQ(shards.front().shard, 1);
+        EXPECT_EQ(shards.back().shard, 6);
+        EXPECT_EQ(shards.back().port, 65535);
+        EXPECT_EQ(Matchmaker().Status(), "No room answered at 127.0.0.1:65530");
+        Stop();
+    }
+}
+
 TEST_F(ShardMatchmakerTest, AJoinTriesTheRankedRoomsInTurnAndLeavingEndsTheConnectedPhase) {
     eng::LogCapture log;
     Answering(1, 3, 8);
