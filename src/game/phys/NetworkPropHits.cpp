@@ -53,8 +53,8 @@ void NetworkProp::OnContact(const eng::Collision& collision) {
     if (eng::LengthSquared(blow) < PropChecks::k_HitMinSpeed * PropChecks::k_HitMinSpeed) return;
     m_NextHit = now + k_HitEvery;
     if (SmokeTest::Active()) {
-        eng::LogInfo("[Quillmarch] SMOKE: {0} struck {1} at {2:.1f} m/s; told the server", Object().Name(),
-                     victim->Name(), eng::Length(blow));
+        eng::LogInfo("SMOKE: {0} struck {1} at {2:.1f} m/s; told the server", Object().Name(), victim->Name(),
+                     eng::Length(blow));
     }
     HitRpc(victim->NetId(), collision.points.front().point, blow);
 }

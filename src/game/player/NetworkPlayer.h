@@ -131,7 +131,7 @@ public:
     static int32_t LastAward() { return s_LastAward; }
     static int32_t AwardCount() { return s_AwardCount; }
     // 0 for Left, 1 for any other value.
-    static int Index(Hand hand) { return hand == Hand::Left ? 0 : 1; }
+    static int Index(Hand hand) { return HandIndex(hand); }
     // A headset display device is active (false on the desktop).
     static bool XRActive();
 

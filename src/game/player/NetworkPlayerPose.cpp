@@ -90,9 +90,12 @@ void NetworkPlayer::OwnerUpdate(float dt) {
         }
     }
     if (s_Local == this && IsLocalHuman() && rig != nullptr) {
+        // A hand closed on a severed piece, a grappled item or a prop is as full as one holding a
+        // weapon: it presses no wound and takes nothing from the belt.
         for (Hand hand : {Hand::Left, Hand::Right}) {
             bool support = false;
-            AddFlag(s, HoldingFlag(hand), GrabbingWith(hand) || PhysProp::HeldBy(hand, support) != nullptr);
+            AddFlag(s, HoldingFlag(hand),
+                    rig->GoreHeld(hand) != nullptr || GrabbingWith(hand) || PhysProp::HeldBy(hand, support) != nullptr);
         }
     }
     m_Estimator->WriteTo(s);

@@ -120,8 +120,8 @@ void NetworkPlayer::UpdateHands(LocalPlayerRig& rig) {
             }
         }
 
-        if (pressed && alive && rig.ControlsEnabled() && rig.HandUsable(hand) && !rig.HandBusy(hand) && freeHand &&
-            grab.target.IsEmpty()) {
+        if (pressed && alive && rig.ControlsEnabled() && rig.HandUsable(hand) && !rig.HandBusy(hand) &&
+            rig.GoreHeld(hand) == nullptr && freeHand && grab.target.IsEmpty()) {
             if (!TryTakeSupply(rig, hand, static_cast<int>(i), p)) TryGrapple(hand, static_cast<int>(i), p);
         }
     }

@@ -48,13 +48,20 @@ void VoiceSettings::SetMicEnabled(bool enabled) {
     eng::StoredSettings().Save();
 }
 
-float VoiceSettings::Volume() { return eng::StoredSettings().GetFloat(k_VolumeKey, k_DefaultVolume); }
+// A settings file edited by hand may hold any number: what is read keeps to what the setters allow,
+// so a stray 1e30 never reaches the mixer as a gain.
+float VoiceSettings::Volume() {
+    return std::clamp(eng::StoredSettings().GetFloat(k_VolumeKey, k_DefaultVolume), k_MinVolume, k_MaxVolume);
+}
 
 void VoiceSettings::SetVolume(float volume) {
     StoreFloat(k_VolumeKey, std::isnan(volume) ? volume : std::clamp(volume, k_MinVolume, k_MaxVolume));
 }
 
-float VoiceSettings::Sensitivity() { return eng::StoredSettings().GetFloat(k_SensitivityKey, k_DefaultSensitivity); }
+float VoiceSettings::Sensitivity() {
+    return std::clamp(eng::StoredSettings().GetFloat(k_SensitivityKey, k_DefaultSensitivity), k_MinSensitivity,
+                      k_MaxSensitivity);
+}
 
 void VoiceSettings::SetSensitivity(float sensitivity) {
     StoreFloat(k_SensitivityKey,

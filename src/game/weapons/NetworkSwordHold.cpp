@@ -180,6 +180,9 @@ void NetworkSword::OwnerDisarm(Hand struck, Vec3 blow) {
         return;
     }
     f->Release();
+    // A blade stuck in a body is only let go of: the blow that tore it from the hand does not also
+    // tear it out of the flesh.
+    if (const SwordLodge* l = lodge.Get(); l && l->IsLodged()) return;
     m_Throw.thrown = false;
     eng::Rigidbody* b = body.Get();
     if (!b || b->IsKinematic()) return;

@@ -53,6 +53,21 @@ TEST_F(VoiceSettingsTest, DefaultsClampsAndTheMicSwitchLastBetweenRuns) {
     EXPECT_TRUE(VoiceSettings::MicEnabled());
 }
 
+TEST_F(VoiceSettingsTest, ANumberInTheFileBeyondTheRangesReadsAsTheNearestLimit) {
+    struct Row {
+        float stored;
+        float volume;
+        float sensitivity;
+    };
+    for (const Row& row : {Row{1e30f, 2.0f, 0.08f}, Row{-1e30f, 0.0f, 0.002f}, Row{0.03f, 0.03f, 0.03f}}) {
+        // As a hand-edited settings file would give them.
+        eng::StoredSettings().SetFloat(VoiceSettings::k_VolumeKey, row.stored);
+        eng::StoredSettings().SetFloat(VoiceSettings::k_SensitivityKey, row.stored);
+        EXPECT_EQ(VoiceSettings::Volume(), row.volume) << row.stored;
+        EXPECT_EQ(VoiceSettings::Sensitivity(), row.sensitivity) << row.stored;
+    }
+}
+
 TEST_F(VoiceSettingsTest, MutedNamesAreKeptOneALineAndAnEmptyNameIsNeverMuted) {
     VoiceSettings::SetMuted("Rook", true);
     VoiceSettings::SetMuted("Ash", true);

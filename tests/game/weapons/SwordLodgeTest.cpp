@@ -15,6 +15,7 @@
 #include "content/items/ContentTemplates.h"
 #include "engine/math/Scalar.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/tracking/ScriptedDevice.h"
 #include "game/combat/BodyVolumes.h"
 #include "game/combat/ShieldModel.h"
@@ -39,6 +40,7 @@ constexpr float k_ShieldSwingSpeed = 10.0f;  // m/s of the hand; the blade meets
 constexpr float k_SlowSwingSpeed = 2.0f;     // m/s, well below it
 constexpr float k_BonePulse = 0.22f;         // s of the pulse of a blade wedged in bone
 constexpr float k_RipPulse = 0.12f;          // s of the pulse of a rip-out
+constexpr float k_MostSag = 1.0f;            // m/s of a stuck blade the hand has let go of, a step later
 
 constexpr eng::Vec3 k_Stance{-0.55f, 0.0f, 0.5f};  // m, where the fighter stands
 
@@ -125,6 +127,19 @@ TEST_F(SwordLodgeTest, AnEdgeThatStallsInTheChestWedgesInBoneIsSeenStuckByEveryo
     EXPECT_EQ(PulsesOf(k_RipPulse, 1.0f), 1);
     EXPECT_TRUE(PumpUntil(
         [&] { return m_Combat->Swords().at(m_HumanSword->CombatId()).lodgedIn == 0 && !seen->ViewLodged(); }));
+}
+
+TEST_F(SwordLodgeTest, ADisarmLetsGoOfABladeStuckInTheChestWithoutFlingingItOut) {
+    SlashIntoChest();
+    if (HasFatalFailure()) return;
+    // A hard blow on the sword hand, back along the way the blade went in.
+    m_Sword->OwnerDisarm(Hand::Right, eng::Vec3(0.0f, 0.0f, -12.0f));
+    EXPECT_EQ(m_Sword->OwnerHeldHand(), Hand::None) << "the struck hand lets go";
+    PumpFor(k_RoomStep);
+    // Flung, the blade would leave at about 2 m/s; let go, it only sags in the wound.
+    EXPECT_LT(eng::Length(m_Sword->body->Velocity()), k_MostSag);
+    PumpFor(0.3);
+    EXPECT_TRUE(m_Lodge->IsLodged()) << "it stays in the body";
 }
 
 // The streams a lodging hangs on the bone it is stuck in, drip (steady) or bleeding (pulsing):
