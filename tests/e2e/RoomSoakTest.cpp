@@ -8,7 +8,8 @@
 //
 // The suite runs three minutes of game time with half a room. The long run, a full room for two
 // hours of game time (about an hour of a core in an optimised build), is asked for by naming its
-// length in seconds:
+// length in seconds; one fighter stays all the while, and its link passes the wrap of the link's
+// own sequence numbers, which no start can be chosen for:
 //   QUILLMARCH_SOAK_SECONDS=7200 build/tests/e2e_tests --gtest_filter='RoomSoak*'
 
 #include <fmt/format.h>
@@ -52,6 +53,7 @@ constexpr int k_FullRoom = 8;            // fighters of the long run
 constexpr int k_HalfRoom = 4;            // and of the suite's
 constexpr double k_ShortRun = 180.0;     // s of game time in the suite
 constexpr double k_TurnOver = 15.0;      // s of game time between one leave and the next
+constexpr double k_TwoHours = 7200.0;    // s of game time of the long run
 constexpr uint16_t k_FirstLife = 65535;  // the last life before the wrap
 constexpr float k_Ring = 1.6f;           // m, radius of the ring the fighters stand on
 constexpr const char* k_LengthVariable = "QUILLMARCH_SOAK_SECONDS";
@@ -114,7 +116,7 @@ protected:
         }
         m_Server = &Server();
         m_AlsoPump = [this] { SendToFight(); };
-        for (int i = 0; i < m_Places; ++i) Join();
+        for (int i = 0; i < m_Places; ++i) Join(i);
     }
 
     void TearDown() override {
@@ -130,20 +132,25 @@ protected:
         return 180.0f + 360.0f * static_cast<float>(place) / static_cast<float>(m_Places);
     }
 
-    // A bot on a client of its own, armed, in the next place of the ring.
-    void Join() {
-        const int place = m_Joined++ % m_Places;
+    // A bot on a client of its own, armed, in its place on the ring.
+    void Join(int place) {
+        ++m_Joined;
         eng::NetSession& client = Client(fmt::format("fighter {}", m_Joined), m_Server->Port());
         NetworkPlayer& player =
             Spawn(*m_Server, client.LocalClientId(), OnRing(place), FacingMiddle(place), true, k_FirstLife);
         Arm(*m_Server, client.LocalClientId(), player);
-        m_Fighters.push_back({&client, player.NetId(), false, k_FirstLife});
+        m_Fighters.push_back({&client, player.NetId(), place, false, k_FirstLife});
     }
 
-    // The one that has stayed longest goes, as a player closing the game does.
-    void Leave() {
-        m_Fighters.front().client->Shutdown();
-        m_Fighters.pop_front();
+    // Of those who come and go, the one that has stayed longest goes, as a player closing the game
+    // does. The first fighter stays for the whole run, so that its link lives long enough for the
+    // link's own 16-bit sequence numbers to wrap in the long run.
+    // The place it leaves is given.
+    int Leave() {
+        const int place = m_Fighters[1].place;
+        m_Fighters[1].client->Shutdown();
+        m_Fighters.erase(m_Fighters.begin() + 1);
+        return place;
     }
 
     // A bot's own client drives it; once its copy is there it walks up to the nearest and strikes.
@@ -236,6 +243,7 @@ protected:
     struct Fighter {
         eng::NetSession* client = nullptr;
         eng::NetObjectId player = 0;
+        int place = 0;  // on the ring
         bool fighting = false;
         uint16_t life = k_FirstLife;  // the life it was in at the last count
     };
@@ -268,8 +276,7 @@ TEST_F(RoomSoak, ARoomWithJoinsAndLeavesPastTheLifeIdWrapHoldsFlatMemory) {
                 }
             }
         }
-        Leave();
-        Join();
+        Join(Leave());
         ForgetClosedSessions();
     }
 
@@ -280,11 +287,17 @@ TEST_F(RoomSoak, ARoomWithJoinsAndLeavesPastTheLifeIdWrapHoldsFlatMemory) {
         const auto allowed = static_cast<size_t>(std::ceil(static_cast<double>(tally.firstMost) * (1.0 + tally.stray)));
         EXPECT_LE(tally.secondMost, allowed) << tally.name << " grew";
     }
+    std::printf("respawns: %d in the first half, %d in the second\n", respawns[0], respawns[1]);
+    const uint64_t stayerSent = m_Fighters.front().client->Stats().packetsSent;
+    std::printf("datagrams the staying fighter's client sent: %llu\n", static_cast<unsigned long long>(stayerSent));
     // The fighting went on all the way, and past the wrap: a fighter died in its second life, the
     // one numbered 0, and came back as life 1.
-    std::printf("respawns: %d in the first half, %d in the second\n", respawns[0], respawns[1]);
     EXPECT_GT(respawns[1], 0) << "nobody died and came back in the second half";
     EXPECT_GE(m_MostLives, 2) << "no fighter died after the wrap of its life id";
+    // Over its two channels, each numbered on its own: more than twice the 16-bit range passes a wrap.
+    if (m_Length >= k_TwoHours) {
+        EXPECT_GT(stayerSent, 2u * 65536u) << "the link's sequence numbers did not wrap";
+    }
 }
 
 }  // namespace
