@@ -60,8 +60,8 @@ TEST(KilledProcessTest, AKilledClientGivesBackItsPlaceAndItsAccount) {
     const std::optional<uint16_t> port = FreeRoomPorts(1, k_StatusOffset);
     ASSERT_TRUE(port);
     // One place only: the returning player gets in only if the killed one's place is free again.
-    ChildProcess& server = room.Start(
-        "server", {"-server", "-headless", "-port", Text(*port), "-shard", "1", "-maxplayers", "1", "-serverKey", k_ServerKey});
+    ChildProcess& server = room.Start("server", {"-server", "-headless", "-port", Text(*port), "-shard", "1",
+                                                 "-maxplayers", "1", "-serverKey", k_ServerKey});
     ASSERT_TRUE(server.WaitForLine("listening on UDP", k_StartTimeout));
     const std::vector<std::string> player{"-headless", "-profile", "keeper", "-matchmake", "127.0.0.1:" + Text(*port)};
 

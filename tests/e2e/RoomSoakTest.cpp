@@ -2,14 +2,14 @@
 // its own, fight with longswords on a server with the room's combat and life rules, and every
 // turn-over the one that has stayed longest leaves and a new one joins. Every fighter starts in the
 // last life before the wrap of the 16-bit life id, so the deaths soon carry the room past it, and
-// the fighting must go on after it. At the same moment of every turn-over (all places taken, just before the leave)
-// the containers that a room fills and empties are counted, and the heap's live bytes with them:
-// the second half of the run may hold no more than the first.
+// the fighting must go on after it. At the same moment of every turn-over (all places taken, just
+// before the leave) the containers that a room fills and empties are counted, and the heap's live
+// bytes with them: the second half of the run may hold no more than the first.
 //
-// The suite runs three minutes of game time with half a room. The long run, a full room for two
-// hours of game time (about an hour of a core in an optimised build), is asked for by naming its
-// length in seconds; one fighter stays all the while, and its link passes the wrap of the link's
-// own sequence numbers, which no start can be chosen for:
+// The suite runs three minutes of game time with half a room (two under the sanitizers). The long
+// run, a full room for two hours of game time (about an hour of a core in an optimised build), is
+// asked for by naming its length in seconds; one fighter stays all the while, and its link passes
+// the wrap of the link's own sequence numbers, which no start can be chosen for:
 //   QUILLMARCH_SOAK_SECONDS=7200 build/tests/e2e_tests --gtest_filter='RoomSoak*'
 
 #include <fmt/format.h>
@@ -49,9 +49,13 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace qm::test {
 namespace {
 
-constexpr int k_FullRoom = 8;            // fighters of the long run
-constexpr int k_HalfRoom = 4;            // and of the suite's
-constexpr double k_ShortRun = 180.0;     // s of game time in the suite
+constexpr int k_FullRoom = 8;  // fighters of the long run
+constexpr int k_HalfRoom = 4;  // and of the suite's
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double k_ShortRun = 120.0;  // s of game time in the suite: a sanitized frame is many times slower
+#else
+constexpr double k_ShortRun = 180.0;  // s of game time in the suite
+#endif
 constexpr double k_TurnOver = 15.0;      // s of game time between one leave and the next
 constexpr double k_TwoHours = 7200.0;    // s of game time of the long run
 constexpr uint16_t k_FirstLife = 65535;  // the last life before the wrap
@@ -84,7 +88,7 @@ std::optional<double> AskedLength() {
 struct Tally {
     std::string name;
     std::function<size_t()> read;
-    double stray = 0.0;  // share of the first half's most allowed above it in the second half
+    double stray = 0.0;                  // share of the first half's most allowed above it in the second half
     std::function<size_t()> bound = {};  // the most it may hold at any one moment, if any
     size_t firstMost = 0;
     size_t secondMost = 0;
@@ -249,7 +253,7 @@ protected:
     };
 
     double m_Length = k_ShortRun;  // s of game time
-    int m_Places = k_HalfRoom;      // fighters in the room at once
+    int m_Places = k_HalfRoom;     // fighters in the room at once
     eng::NetSession* m_Server = nullptr;
     std::deque<Fighter> m_Fighters;
     int m_Joined = 0;

@@ -87,9 +87,8 @@ void Physics::IgnoreCollision(const Collider& a, const Collider& b, bool ignore)
 void Physics::ForgetCollider(const Collider& collider) {
     if (!collider.m_Paired) return;
     const uint64_t id = collider.HandleId();
-    std::erase_if(IgnoredPairs(), [id](const std::pair<uint64_t, uint64_t>& pair) {
-        return pair.first == id || pair.second == id;
-    });
+    std::erase_if(IgnoredPairs(),
+                  [id](const std::pair<uint64_t, uint64_t>& pair) { return pair.first == id || pair.second == id; });
 }
 
 size_t Physics::IgnoredPairCount() { return IgnoredPairs().size(); }
