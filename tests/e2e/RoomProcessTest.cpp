@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <stdlib.h>
 
-#include <array>
 #include <chrono>
 #include <thread>
 
@@ -16,11 +15,13 @@
 #include "game/session/SessionFixture.h"
 #include "support/ChildProcess.h"
 #include "support/RoomPorts.h"
+#include "support/StatusQuery.h"
 #include "support/StatusResponder.h"
 
 namespace qm::test {
 namespace {
 
+using eng::test::AskStatus;
 using eng::test::ChildProcess;
 using eng::test::StatusResponder;
 using ::testing::StartsWith;
@@ -30,22 +31,6 @@ constexpr double k_GoodbyeTimeout = 5;  // s
 constexpr std::string_view k_Protocol = "quillmarch-proto-11";
 
 std::string Text(uint16_t port) { return std::to_string(port); }
-
-// Asks a status port and waits for the one answer.
-std::optional<std::string> AskStatus(uint16_t statusPort, std::string_view query) {
-    eng::UdpSocket socket;
-    if (!socket.Bind("127.0.0.1", 0)) return std::nullopt;
-    socket.SendTo(eng::UdpEndpoint{"127.0.0.1", statusPort}, query);
-    std::array<uint8_t, 512> buffer{};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (const auto received = socket.ReceiveFrom(buffer)) {
-            return std::string(reinterpret_cast<const char*>(buffer.data()), received->size);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return std::nullopt;
-}
 
 // The room says it listens before its first frame has run, and a joiner's attempts count from the
 // moment it starts; on a busy machine that first frame can outlast all of them. The status port

@@ -36,7 +36,15 @@ AccountServiceProcess::AccountServiceProcess(std::string program, std::filesyste
                                              std::string serverKey)
     : m_Program(std::move(program)), m_Data(std::move(dataFolder)), m_Key(std::move(serverKey)) {}
 
-bool AccountServiceProcess::Start(double timeoutSeconds) {
+bool AccountServiceProcess::Start(double timeoutSeconds) { return StartOn(0, timeoutSeconds); }
+
+bool AccountServiceProcess::Restart(double timeoutSeconds) {
+    const uint16_t port = m_Port;
+    const std::string pin = m_Pin;
+    return port != 0 && StartOn(port, timeoutSeconds) && m_Port == port && m_Pin == pin;
+}
+
+bool AccountServiceProcess::StartOn(uint16_t wanted, double timeoutSeconds) {
     m_Process.reset();
     m_Pin.clear();
     m_Port = 0;
@@ -46,8 +54,8 @@ bool AccountServiceProcess::Start(double timeoutSeconds) {
     } else {
         setenv("QUILLMARCH_SERVER_KEY", m_Key.c_str(), 1);
     }
-    m_Process =
-        std::make_unique<ChildProcess>(m_Program, std::vector<std::string>{"-port", "0", "-data", m_Data.string()});
+    m_Process = std::make_unique<ChildProcess>(
+        m_Program, std::vector<std::string>{"-port", std::to_string(wanted), "-data", m_Data.string()});
     unsetenv("QUILLMARCH_SERVER_KEY");
     if (!m_Process->Started() || !m_Process->WaitForLine(k_ListenLine, timeoutSeconds)) return false;
     const std::optional<std::string> pin = After(m_Process->Lines(), k_PinLine);

@@ -33,6 +33,9 @@ public:
 
     // Starts the service and waits until it listens; false when it did not within the time.
     bool Start(double timeoutSeconds);
+    // Starts it again after a stop, on the port it had and with the data it kept, so that the
+    // programs that know its address and pin find it again; false when either changed.
+    bool Restart(double timeoutSeconds);
     // Kills it with no chance to tidy up, as a power cut or an out-of-memory kill would.
     void KillHard();
     // Asks it to stop and waits for its exit code.
@@ -48,6 +51,8 @@ public:
     ChildProcess* Process() { return m_Process.get(); }
 
 private:
+    bool StartOn(uint16_t wanted, double timeoutSeconds);  // 0: any free port
+
     std::string m_Program;
     std::filesystem::path m_Data;
     std::string m_Key;

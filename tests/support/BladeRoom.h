@@ -109,19 +109,6 @@ protected:
     // The opponent holds up a shield in its left hand rather than guarding with a sword.
     virtual bool OpponentHoldsShield() const { return false; }
 
-    // One of the content's items in a slot of the player, simulated by the player's client.
-    static NetworkSword& Arm(eng::NetSession& server, eng::ClientId owner, const NetworkPlayer& player,
-                             std::string_view name = templates::k_Longsword, LoadoutSlot slot = LoadoutSlot::Primary) {
-        eng::NetEntity* object =
-            server.Instantiate(std::string(name), player.GetTransform().Position(), eng::Quat::Identity());
-        EXPECT_NE(object, nullptr);
-        NetworkSword& item = *object->GetComponent<NetworkSword>();
-        item.PlayerObjectId.Set(player.NetId());
-        item.Slot.Set(static_cast<uint8_t>(slot));
-        EXPECT_TRUE(server.Spawn(*object, owner));
-        return item;
-    }
-
     // The rig's right hand takes the holstered sword by its grip, as a hand reaching down would.
     bool DrawSword() {
         eng::Rigidbody* b = m_Sword->body.Get();

@@ -11,13 +11,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../engine/replication/NetFixture.h"
 #include "content/RigTemplate.h"
+#include "content/items/ContentTemplates.h"
 #include "engine/interaction/PlaySpace.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Application.h"
@@ -38,6 +41,7 @@
 #include "game/player/NetworkPlayer.h"
 #include "game/server/ServerCombat.h"
 #include "game/server/rulings/CombatNames.h"
+#include "game/weapons/NetworkSword.h"
 
 namespace qm::test {
 
@@ -101,18 +105,32 @@ protected:
     virtual bool AvatarsHaveBones() const { return false; }
 
     // A player of the room, spawned by the server for its owner.
-    NetworkPlayer& Spawn(eng::NetSession& server, eng::ClientId owner, eng::Vec3 at, float yaw, bool bot) {
+    NetworkPlayer& Spawn(eng::NetSession& server, eng::ClientId owner, eng::Vec3 at, float yaw, bool bot,
+                         uint16_t lifeId = 1) {
         eng::NetEntity* object = server.Instantiate(k_RigRoomPlayer, at, eng::Euler(0.0f, yaw, 0.0f));
         EXPECT_NE(object, nullptr);
         NetworkPlayer& player = *object->GetComponent<NetworkPlayer>();
         player.IsBot.Set(bot);
         PlayerLifeState life;
-        life.lifeId = 1;
+        life.lifeId = lifeId;
         life.spawnPos = at;
         life.spawnYaw = yaw;
         player.Life.Set(life);
         EXPECT_TRUE(server.Spawn(*object, owner));
         return player;
+    }
+
+    // One of the content's items in a slot of the player, simulated by the player's client.
+    static NetworkSword& Arm(eng::NetSession& server, eng::ClientId owner, const NetworkPlayer& player,
+                             std::string_view name = templates::k_Longsword, LoadoutSlot slot = LoadoutSlot::Primary) {
+        eng::NetEntity* object =
+            server.Instantiate(std::string(name), player.GetTransform().Position(), eng::Quat::Identity());
+        EXPECT_NE(object, nullptr);
+        NetworkSword& item = *object->GetComponent<NetworkSword>();
+        item.PlayerObjectId.Set(player.NetId());
+        item.Slot.Set(static_cast<uint8_t>(slot));
+        EXPECT_TRUE(server.Spawn(*object, owner));
+        return item;
     }
 
     // Whether the server still holds all of these. It may let a player or an item go while the

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/WorldState.h"
@@ -16,6 +17,7 @@ Collider::Collider() : m_State(std::make_unique<ColliderState>()) {}
 Collider::~Collider() {
     // A scene that is forgotten without callbacks still takes its colliders out of the world.
     if (m_World) m_World->Remove(*this);
+    Physics::ForgetCollider(*this);
 }
 
 void Collider::SetTrigger(bool trigger) {

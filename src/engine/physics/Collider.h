@@ -62,6 +62,7 @@ protected:
     void ShapeChanged();
 
 private:
+    friend class Physics;
     friend class PhysicsWorld;
     friend class Rigidbody;
 
@@ -72,6 +73,7 @@ private:
     PhysicsWorld* m_World = nullptr;         // set by the world while registered
     std::unique_ptr<ColliderState> m_State;  // the world object of a static collider or a trigger
     ContactEvents m_Events;
+    mutable bool m_Paired = false;  // has been in an ignored pair, which it forgets when it goes
 };
 
 }  // namespace eng

@@ -16,10 +16,12 @@ namespace {
 constexpr int k_LowestSolverIterations = 1;
 
 // Ignored pairs of colliders by id, lowest first, kept sorted. Ids are never reused, so a pair
-// outlives the colliders harmlessly.
+// could outlive its colliders without harm to the physics, but a room that runs for hours makes a
+// corpse's worth of pairs at every death: a collider takes its pairs with it when it goes. Never
+// freed, so that a collider destroyed as the process ends still finds the list.
 std::vector<std::pair<uint64_t, uint64_t>>& IgnoredPairs() {
-    static std::vector<std::pair<uint64_t, uint64_t>> pairs;
-    return pairs;
+    static auto* pairs = new std::vector<std::pair<uint64_t, uint64_t>>();
+    return *pairs;
 }
 
 std::pair<uint64_t, uint64_t> Ordered(uint64_t a, uint64_t b) { return a < b ? std::pair(a, b) : std::pair(b, a); }
@@ -78,8 +80,18 @@ void Physics::IgnoreCollision(const Collider& a, const Collider& b, bool ignore)
     const bool present = at != pairs.end() && *at == key;
     if (ignore && !present) pairs.insert(at, key);
     if (!ignore && present) pairs.erase(at);
+    if (ignore) a.m_Paired = b.m_Paired = true;
     if (PhysicsWorld* world = PhysicsWorld::Current()) world->SetIgnored(a, b, ignore);
 }
+
+void Physics::ForgetCollider(const Collider& collider) {
+    if (!collider.m_Paired) return;
+    const uint64_t id = collider.HandleId();
+    std::erase_if(IgnoredPairs(),
+                  [id](const std::pair<uint64_t, uint64_t>& pair) { return pair.first == id || pair.second == id; });
+}
+
+size_t Physics::IgnoredPairCount() { return IgnoredPairs().size(); }
 
 bool Physics::IsIgnoringCollision(const Collider& a, const Collider& b) {
     const auto& pairs = IgnoredPairs();

@@ -3,6 +3,7 @@
 // and the world queries. The settings live for the process and may be made before any world
 // exists; the queries ask the application's world and find nothing when there is none.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,6 +35,10 @@ public:
     // meanwhile: switching kinematic, changing shape or leaving and joining a body.
     static void IgnoreCollision(const Collider& a, const Collider& b, bool ignore = true);
     static bool IsIgnoringCollision(const Collider& a, const Collider& b);
+    // A collider that goes takes its ignored pairs with it; the collider tells this itself.
+    static void ForgetCollider(const Collider& collider);
+    // The ignored pairs remembered now, to show that they do not pile up.
+    static size_t IgnoredPairCount();
 
     // The nearest hit along the ray within maxDistance. A direction of no length, a negative
     // distance or a value that is not a number is refused (counted) and finds nothing.

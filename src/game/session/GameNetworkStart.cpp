@@ -114,6 +114,8 @@ void GameNetwork::OnClientStopped(bool /*wasHost*/) {
     if (m_Matchmaker) m_Matchmaker->ClientStopped();
     // Back in the lobby: controls on, no blackout left over from the room, the rig on the start.
     if (LobbyRoom* lobby = LobbyRoom::Instance()) lobby->ReturnPlayer();
+    // Told in the log as well: a headless client has no screen to show it on.
+    eng::LogInfo("[Quillmarch] Back in the lobby ({})", m_Status);
     AccountService* accounts = AccountService::Instance();
     if (accounts && accounts->SignedIn()) accounts->Refresh();
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PhysicsFixture.h"
+#include "engine/scene/Scene.h"
 
 namespace eng::test {
 namespace {
@@ -131,6 +132,29 @@ TEST_F(PhysicsTest, TheLayerMatrixAndIgnoredPairsDecideWhatCollides) {
     Physics::IgnoreCollision(*floor.GetComponent<BoxCollider>(), *ignored.GetComponent<BoxCollider>());
     Step(30);
     EXPECT_LT(ignored.Position().y, -0.2f);
+}
+
+// A room makes pairs at every death (a corpse's bones among themselves); they go with their
+// colliders, while a pair of two colliders that stay still holds.
+TEST_F(PhysicsTest, AnIgnoredPairGoesWithEitherOfItsColliders) {
+    GameObject& floor = StaticBox("floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));
+    Rigidbody& kept = DynamicBox("kept", Vec3(0, 0.5f, 0), Vec3(0.2f));
+    Rigidbody& gone = DynamicBox("gone", Vec3(2, 0.5f, 0), Vec3(0.2f));
+    const BoxCollider& ground = *floor.GetComponent<BoxCollider>();
+    const BoxCollider& stays = *kept.GetComponent<BoxCollider>();
+    Physics::IgnoreCollision(ground, stays);
+    Physics::IgnoreCollision(ground, *gone.GetComponent<BoxCollider>());
+    Physics::IgnoreCollision(stays, *gone.GetComponent<BoxCollider>());
+    ASSERT_EQ(Physics::IgnoredPairCount(), 3u);
+    Scene::Destroy(gone.Object());
+    Step();
+    EXPECT_EQ(Physics::IgnoredPairCount(), 1u);
+    EXPECT_TRUE(Physics::IsIgnoringCollision(ground, stays));
+    Step(60);
+    EXPECT_LT(kept.Position().y, -1.0f) << "the pair that stayed is still ignored";
+    Scene::Destroy(floor);
+    Step();
+    EXPECT_EQ(Physics::IgnoredPairCount(), 0u);
 }
 
 TEST_F(PhysicsTest, MaterialsDecideTheBounce) {

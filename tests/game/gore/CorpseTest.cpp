@@ -175,6 +175,8 @@ TEST_F(CorpseTest, TheEleventhCorpseEvictsTheOldestAndAHundredDeathsStayWithinTh
     const int objectsAtCap = eng::Scene::ObjectCount();
     const size_t bodiesAtCap = eng::Scene::FindAll<eng::Rigidbody>().size();
     const size_t renderersAtCap = eng::Scene::FindAll<eng::Renderer>().size();
+    // Each corpse keeps its bones from colliding among themselves; an evicted one takes that along.
+    const size_t ignoredAtCap = eng::Physics::IgnoredPairCount();
     for (int i = 0; i < 100; ++i) {
         made.emplace_back(Make(a));
         Step();
@@ -183,6 +185,7 @@ TEST_F(CorpseTest, TheEleventhCorpseEvictsTheOldestAndAHundredDeathsStayWithinTh
     EXPECT_EQ(eng::Scene::ObjectCount(), objectsAtCap);
     EXPECT_EQ(eng::Scene::FindAll<eng::Rigidbody>().size(), bodiesAtCap);
     EXPECT_EQ(eng::Scene::FindAll<eng::Renderer>().size(), renderersAtCap);
+    EXPECT_EQ(eng::Physics::IgnoredPairCount(), ignoredAtCap);
 }
 
 TEST_F(CorpseTest, ACorpseTwitchesComesToRestAndSinksAwayAtTheEndOfItsLife) {
