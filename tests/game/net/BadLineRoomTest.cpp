@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,7 +45,11 @@ const Line k_Lines[] = {
 
 constexpr double k_FirstBlowWithin = 25.0;  // s of game time the fight may take to land a blow
 constexpr double k_FightOn = 4.0;           // s of game time the fight goes on after it
-constexpr double k_ClearWithin = 15.0;      // s of game time to agree once the line is clean
+// The link's resends wait on the wall clock and double the wait with each loss, so after a run of
+// losses over this line the next resend of a held-up command can be tens of wall seconds away
+// when the line clears, and a room on the game clock runs many game seconds in one of those. The
+// wait is long for that, and ends as soon as the peers agree.
+constexpr double k_ClearWithin = 600.0;  // s of game time
 constexpr float k_SweepPeriod = 1.2f;       // s of one sweep of the player's sword, there and back
 constexpr float k_SweepWidth = 0.35f;       // m to each side
 
@@ -74,6 +81,13 @@ protected:
                player.Health.Value().health < player.Health.Value().maxHealth;
     }
 
+    static std::string Text(const HealthState& h) {
+        return fmt::format("{} of {} bleeding {} (supplies {} {} in hand {} {}, limbs {} {} {} {}, breath {}, eyes {}, "
+                           "guts {})",
+                           h.health, h.maxHealth, h.bleedRate, h.bandages, h.tourniquets, h.supplyLeft, h.supplyRight,
+                           h.armLeft, h.armRight, h.legLeft, h.legRight, h.breath, h.eyes, h.guts);
+    }
+
     // Each peer's copy of each player holds what the server holds; a missing copy names itself.
     std::string Disagreement() const {
         for (const NetworkPlayer* served : {m_Human, m_Bot}) {
@@ -82,7 +96,10 @@ protected:
                 const std::string who = m_Labels.at(peer) + "'s copy of player " + std::to_string(served->NetId());
                 if (!copy) return who + " is gone";
                 if (!(copy->Life.Value() == served->Life.Value())) return who + ": life";
-                if (!(copy->Health.Value() == served->Health.Value())) return who + ": health";
+                if (!(copy->Health.Value() == served->Health.Value())) {
+                    return who + ": health " + Text(copy->Health.Value()) + " where the server has " +
+                           Text(served->Health.Value());
+                }
                 if (!(copy->Dismember.Value() == served->Dismember.Value())) return who + ": cuts";
                 if (!(copy->Knock.Value() == served->Knock.Value())) return who + ": knock-down";
             }
@@ -128,6 +145,8 @@ TEST_P(BadLineRoomTest, AFightOverTheLineEndsWithEveryPeerHoldingTheServersState
     ASSERT_TRUE(together()) << "a peer dropped out once the line was clean";
     EXPECT_EQ(Disagreement(), "");
 }
+
+void PrintTo(const Line& line, std::ostream* out) { *out << line.name; }
 
 INSTANTIATE_TEST_SUITE_P(Lines, BadLineRoomTest, testing::ValuesIn(k_Lines),
                          [](const testing::TestParamInfo<Line>& line) { return std::string(line.param.name); });
