@@ -35,9 +35,12 @@ protected:
         if (HasFatalFailure()) return;
         RegisterContentTemplates();
         eng::NetSession& server = Server();
-        eng::NetSession& mine = Client("fighter", server.Port());
+        m_Server = &server;
+        const uint16_t port = JoinPort(server);
+        eng::NetSession& mine = Client("fighter", port);
         m_Mine = &mine;
-        eng::NetSession& theirs = Client("opponent", server.Port());
+        eng::NetSession& theirs = Client("opponent", port);
+        m_Theirs = &theirs;
         m_Human = &Spawn(server, mine.LocalClientId(), {0.0f, 0.0f, 0.0f}, 0.0f, false);
         m_Bot = &Spawn(server, theirs.LocalClientId(), {0.0f, 0.0f, k_OpponentDistance}, 180.0f, true);
         m_HumanSword = &Arm(server, mine.LocalClientId(), *m_Human);
@@ -106,6 +109,9 @@ protected:
         }
     }
 
+    // Where the clients join: the server's own port, or something standing between them.
+    virtual uint16_t JoinPort(eng::NetSession& server) { return server.Port(); }
+
     // The opponent holds up a shield in its left hand rather than guarding with a sword.
     virtual bool OpponentHoldsShield() const { return false; }
 
@@ -160,7 +166,9 @@ protected:
         return HoldBladeAt(point, fraction, turn * m_Sword->follower->BaseGrip().rotation, 5);
     }
 
+    eng::NetSession* m_Server = nullptr;
     eng::NetSession* m_Mine = nullptr;
+    eng::NetSession* m_Theirs = nullptr;  // the opponent's client
     NetworkPlayer* m_Human = nullptr;      // the server's copy of the rig's player
     NetworkPlayer* m_Bot = nullptr;        // the server's copy of the opponent
     NetworkSword* m_HumanSword = nullptr;  // the server's copies of the two swords

@@ -21,6 +21,7 @@
 #include "../engine/replication/NetFixture.h"
 #include "content/RigTemplate.h"
 #include "content/items/ContentTemplates.h"
+#include "engine/audio/Microphone.h"
 #include "engine/interaction/PlaySpace.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Application.h"
@@ -42,10 +43,12 @@
 #include "game/server/ServerCombat.h"
 #include "game/server/rulings/CombatNames.h"
 #include "game/weapons/NetworkSword.h"
+#include "game/voice/PlayerVoice.h"
 
 namespace qm::test {
 
 inline constexpr const char* k_RigRoomPlayer = "rig-room-player";
+inline constexpr const char* k_RigRoomMicrophone = "rig-room-microphone";
 inline constexpr float k_RoomStep = 1.0f / 90.0f;  // s, the game's physics step and every frame of a room
 inline constexpr double k_RoomReady = 10.0;        // s of game time the peers may take to see each other
 
@@ -66,15 +69,19 @@ protected:
         m_Hands[1] = {0.25f, 1.05f, HandsAhead()};
         PlaceHands();
         RegisterRigTemplate();
+        // An owner's voice captures a microphone that is fed nothing, never this machine's own.
+        if (PlayersHaveVoices()) eng::Microphone::AddFedDevice(k_RigRoomMicrophone);
         eng::GameObject* rig = eng::Templates::Instantiate(k_RigTemplate, eng::Vec3(0.0f), eng::Quat::Identity());
         ASSERT_NE(rig, nullptr);
         m_Rig = rig->GetComponent<LocalPlayerRig>();
         ASSERT_NE(m_Rig, nullptr);
-        eng::Templates::Register(k_RigRoomPlayer, [bones = AvatarsHaveBones()](eng::GameObject& root) {
+        eng::Templates::Register(k_RigRoomPlayer, [bones = AvatarsHaveBones(), voices = PlayersHaveVoices()](
+                                                      eng::GameObject& root) {
             root.AddComponent<eng::NetEntity>();
             NetworkPlayer& player = root.AddComponent<NetworkPlayer>();
             AvatarView& view = root.AddComponent<AvatarView>();
             player.avatar = &view;
+            if (voices) root.AddComponent<PlayerVoice>().player = &player;
             if (!bones) return;
             for (size_t i = 0; i < AvatarView::k_BoneCount; ++i) {
                 view.bones[i] =
@@ -103,6 +110,8 @@ protected:
     // Every copy of a player carries the bone objects that the game's player template gives an
     // avatar, for what hangs from a bone: wounds, pressing hands, stuck blades.
     virtual bool AvatarsHaveBones() const { return false; }
+    // Every player carries a voice beside it, as the game's player template gives one.
+    virtual bool PlayersHaveVoices() const { return false; }
 
     // A player of the room, spawned by the server for its owner.
     NetworkPlayer& Spawn(eng::NetSession& server, eng::ClientId owner, eng::Vec3 at, float yaw, bool bot,

@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace eng::test {
 
 namespace {
 
 constexpr size_t k_MaxDatagram = 65536;  // bytes
+
+double WallSeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 int OpenSocket(uint16_t port) {
     const int socket = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -35,7 +40,7 @@ uint64_t KeyOf(const sockaddr_in& address) {
 }  // namespace
 
 UdpRelay::UdpRelay(uint16_t serverPort, RelayFaults faults, uint32_t seed, uint16_t listenPort)
-    : m_Faults(faults), m_Random(seed) {
+    : m_Faults(faults), m_Now(WallSeconds), m_Random(seed) {
     m_Server.sin_family = AF_INET;
     m_Server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     m_Server.sin_port = htons(serverPort);
@@ -71,9 +76,7 @@ void UdpRelay::Schedule(int socket, const sockaddr_in& to, std::vector<uint8_t> 
     if (copies == 2) ++m_Duplicated;
     for (int i = 0; i < copies; ++i) {
         std::uniform_real_distribution<double> delay(m_Faults.minDelay, std::max(m_Faults.minDelay, m_Faults.maxDelay));
-        const auto due =
-            Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay(m_Random)));
-        m_Pending.push_back({due, socket, to, data});
+        m_Pending.push_back({m_Now() + delay(m_Random), socket, to, data});
     }
 }
 
@@ -98,7 +101,7 @@ void UdpRelay::Pump() {
             Schedule(m_Listen, client.address, {buffer.begin(), buffer.begin() + got});
         }
     }
-    const auto now = Clock::now();
+    const double now = m_Now();
     std::vector<Pending> later;
     for (Pending& pending : m_Pending) {
         if (pending.due > now) {

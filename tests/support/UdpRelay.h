@@ -2,14 +2,16 @@
 // A UDP relay for network tests: clients send to its port, it passes each datagram on to the server
 // (one upstream socket per client, so the server sees each as its own peer) and the answers back,
 // losing, repeating and delaying datagrams on the way. Random delays put datagrams out of order.
-// It runs on the test's thread: Pump moves whatever has arrived and whatever is due.
+// It runs on the test's thread: Pump moves whatever has arrived and whatever is due. Delays are
+// told on the wall clock, or on a clock the test hands it, such as a room's game clock.
 
 #include <netinet/in.h>
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace eng::test {
@@ -33,6 +35,8 @@ public:
     bool Ok() const { return m_Listen >= 0; }
     uint16_t Port() const { return m_Port; }
     void SetFaults(RelayFaults faults) { m_Faults = faults; }
+    // Seconds on the clock the delays are counted on from now on.
+    void SetClock(std::function<double()> now) { m_Now = std::move(now); }
     void Pump();
 
     uint64_t Passed() const { return m_Passed; }
@@ -40,9 +44,8 @@ public:
     uint64_t Duplicated() const { return m_Duplicated; }
 
 private:
-    using Clock = std::chrono::steady_clock;
     struct Pending {
-        Clock::time_point due;
+        double due;  // s on the relay's clock
         int socket;
         sockaddr_in to;
         std::vector<uint8_t> data;
@@ -56,6 +59,7 @@ private:
     int UpstreamFor(const sockaddr_in& from);
 
     RelayFaults m_Faults;
+    std::function<double()> m_Now;
     std::mt19937 m_Random;
     int m_Listen = -1;
     uint16_t m_Port = 0;

@@ -37,4 +37,6 @@ void GorePiece::OnDisable() { std::erase(s_All, this); }
 
 void GorePiece::OnDestroy() { std::erase(s_All, this); }
 
+GorePiece::~GorePiece() { std::erase(s_All, this); }
+
 }  // namespace qm

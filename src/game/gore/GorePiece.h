@@ -23,6 +23,10 @@ public:
     static constexpr uint8_t k_Limb = 0;
     static constexpr uint8_t k_CorpseBone = 1;
 
+    // Leaves the registry however it goes, also when a scene is dropped without its callbacks:
+    // a later carry must never find a tag that is gone.
+    ~GorePiece() override;
+
     uint64_t victim = 0;  // the player's network object
     uint16_t life = 0;    // that player's life when the piece was made
     uint8_t kind = k_Limb;

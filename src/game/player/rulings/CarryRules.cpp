@@ -27,7 +27,8 @@ bool CarryRules::PoseUsable(eng::Vec3 position, eng::Quat rotation) {
 
 bool CarryRules::CarryUsable(const GoreCarry& carry) {
     if (carry.hand != Hand::Left && carry.hand != Hand::Right) return false;
-    return PoseUsable(carry.localPos, carry.localRot);
+    const eng::Vec3 p = carry.localPos;
+    return PoseUsable(p, carry.localRot) && p.x * p.x + p.y * p.y + p.z * p.z <= k_MaxCarryOffset * k_MaxCarryOffset;
 }
 
 bool CarryRules::DropPlaceable(eng::Vec3 position, eng::Quat rotation, eng::Vec3 velocity, eng::Vec3 spin) {

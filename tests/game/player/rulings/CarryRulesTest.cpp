@@ -58,6 +58,27 @@ TEST(CarryRulesTest, ACarryNeedsASideHandAndADropNeedsFiniteVelocities) {
     EXPECT_TRUE(CarryRules::DropPlaceable({}, r, {20.0f, 0.0f, 0.0f}, {0.0f, 50.0f, 0.0f}));
 }
 
+// A huge but finite offset would overflow once the hand's frame or the spring takes it.
+TEST(CarryRulesTest, ACarryHoldsItsPieceNoFartherOffThanAPieceIsLong) {
+    const struct {
+        eng::Vec3 offset;
+        bool usable;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, true},
+        {{0.0f, -1.45f, 0.2f}, true},
+        {{0.0f, 0.0f, -1.6f}, false},
+        {{3e38f, 1.0f, 0.5f}, false},
+        {{-3e38f, 0.0f, 0.0f}, false},
+    };
+    for (const auto& c : cases) {
+        GoreCarry carry;
+        carry.hand = Hand::Left;
+        carry.localPos = c.offset;
+        carry.localRot = eng::Quat::Identity();
+        EXPECT_EQ(CarryRules::CarryUsable(carry), c.usable) << c.offset.x << " " << c.offset.y << " " << c.offset.z;
+    }
+}
+
 TEST(CarryRulesTest, ClampingKeepsTheDirectionAndOnlyShortens) {
     const eng::Vec3 fast = CarryRules::ClampLength({0.0f, 12.0f, 16.0f}, CarryRules::k_MaxDropSpeed);
     EXPECT_NEAR(eng::Length(fast), 14.0f, 1e-4f);
