@@ -34,12 +34,10 @@ struct Path {
     bool signedByRoom;
 };
 constexpr Path k_Paths[] = {
-    {"POST", "/v1/auth/device", false},     {"GET", "/v1/catalog", false},
-    {"GET", "/v1/profile", false},          {"POST", "/v1/profile/onboard", false},
-    {"POST", "/v1/profile/body", false},    {"POST", "/v1/shop/buy", false},
-    {"POST", "/v1/loadout", false},         {"POST", "/v1/match/ticket", false},
-    {"POST", "/v1/server/kill", true},      {"POST", "/v1/server/violation", true},
-    {"POST", "/v1/server/report", true},    {"POST", "/v1/server/event", true},
+    {"POST", "/v1/auth/device", false},     {"GET", "/v1/catalog", false},       {"GET", "/v1/profile", false},
+    {"POST", "/v1/profile/onboard", false}, {"POST", "/v1/profile/body", false}, {"POST", "/v1/shop/buy", false},
+    {"POST", "/v1/loadout", false},         {"POST", "/v1/match/ticket", false}, {"POST", "/v1/server/kill", true},
+    {"POST", "/v1/server/violation", true}, {"POST", "/v1/server/report", true}, {"POST", "/v1/server/event", true},
 };
 
 int64_t UnixNow() { return static_cast<int64_t>(std::time(nullptr)); }

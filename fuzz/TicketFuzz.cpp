@@ -27,8 +27,7 @@ bool Setup() {
 }
 
 std::string SignedText(std::string_view json) {
-    const std::string part = qm::JoinTicket::Base64Url(
-        {reinterpret_cast<const uint8_t*>(json.data()), json.size()});
+    const std::string part = qm::JoinTicket::Base64Url({reinterpret_cast<const uint8_t*>(json.data()), json.size()});
     return part + "." + qm::JoinTicket::Base64Url(qm::JoinTicket::Mac(k_Key, part));
 }
 

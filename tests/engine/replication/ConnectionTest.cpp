@@ -226,7 +226,6 @@ TEST_F(ConnectionTest, AClientWhoseFramesOutlastTheWaitStillConnects) {
     EXPECT_FALSE(capture.Contains("No answer from the server"));
 }
 
-
 // A link polled as its thread ends, the way a session shut down from an exit handler is, after the
 // thread's own variables have been destroyed, still takes in what has arrived.
 TEST(LinkAtThreadEndTest, APollAfterTheThreadsVariablesAreGoneStillReceives) {
