@@ -41,7 +41,7 @@ if(TARGET qm_character_gen)
   target_compile_options(qm_character_gen PRIVATE $<$<CONFIG:Debug>:-O2>)
 endif()
 set(QM_BAKED_CHARACTERS ${PROJECT_BINARY_DIR}/generated/BakedCharacters.cpp)
-if(QM_SANITIZE OR QM_TSAN)
+if(QM_SANITIZE OR QM_TSAN OR QM_FUZZ)
   # A sanitized baker takes minutes over the meshing, and nothing it makes is shipped as code that
   # the sanitizers would watch. The baker is built apart, optimised and plain, from the same sources;
   # that build is asked every time and does nothing when they are unchanged.
@@ -50,11 +50,18 @@ if(QM_SANITIZE OR QM_TSAN)
   set(QM_BAKER ${QM_PLAIN_TOOLS}/qm_bake_characters)
   # The tool build runs beside the main one, which does not share its jobs with it.
   set(QM_TOOL_JOBS 3 CACHE STRING "Parallel jobs of the separate tool build")
+  # The plain build takes the project's own warnings, which only g++ knows all of.
+  set(QM_PLAIN_CXX ${CMAKE_CXX_COMPILER})
+  set(QM_PLAIN_CC ${CMAKE_C_COMPILER})
+  if(QM_FUZZ)
+    set(QM_PLAIN_CXX g++)
+    set(QM_PLAIN_CC gcc)
+  endif()
   ExternalProject_Add(qm_plain_baker
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${QM_PLAIN_TOOLS}
     CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DQM_SANITIZE=OFF -DQM_TSAN=OFF -DQM_TESTS=OFF -DQM_BENCH=OFF
-               -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+               -DCMAKE_CXX_COMPILER=${QM_PLAIN_CXX} -DCMAKE_C_COMPILER=${QM_PLAIN_CC}
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${QM_PLAIN_TOOLS} --target qm_bake_characters --parallel ${QM_TOOL_JOBS}
     BUILD_BYPRODUCTS ${QM_BAKER}
     INSTALL_COMMAND ""

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <mutex>
 
@@ -37,15 +38,27 @@ void StartEnet() {
 
 ENetPeer* AsPeer(void* peer) { return static_cast<ENetPeer*>(peer); }
 
-// Where each datagram came from since a poll began taking them in. ENet's hosts carry no word of
-// their own to reach the link, and a poll never spans threads.
-thread_local std::vector<ENetAddress> t_HeardFrom;
+// Where the datagrams came from since a poll began taking them in, each sender once. ENet's hosts
+// carry no word of their own to reach the link, and a poll never spans threads. Plain data with no
+// destructor, so that a session shut down while its thread or the process ends (from a static's
+// destructor or an exit handler) can still poll after the thread's other variables have gone.
+constexpr size_t k_MaxHeardSenders = 256;  // senders between two stamps, far more than a room's links
+struct HeardSenders {
+    std::array<ENetAddress, k_MaxHeardSenders> from;
+    size_t count = 0;
+};
+thread_local HeardSenders t_Heard;
 
 // Sees every datagram before ENet reads it and lets ENet read it as before. A datagram held back in
 // the ordered channel behind a lost one, a repeat or a bare acknowledgement delivers nothing, yet
-// it shows the peer is there: over a lossy line those may be all that arrives for a while.
+// it shows the peer is there: over a lossy line those may be all that arrives for a while. Past
+// the limit a sender is heard again at the next stamp, long before its silence counts.
 int ENET_CALLBACK NoteSender(ENetHost* host, ENetEvent*) {
-    t_HeardFrom.push_back(host->receivedAddress);
+    const ENetAddress& sender = host->receivedAddress;
+    for (size_t i = 0; i < t_Heard.count; ++i) {
+        if (t_Heard.from[i].host == sender.host && t_Heard.from[i].port == sender.port) return 0;
+    }
+    if (t_Heard.count < k_MaxHeardSenders) t_Heard.from[t_Heard.count++] = sender;
     return 0;
 }
 
@@ -164,7 +177,8 @@ uint32_t EnetLink::Reconnect() {
 
 void EnetLink::StampHeard() {
     const enet_uint32 now = enet_time_get();
-    for (const ENetAddress& from : t_HeardFrom) {
+    for (size_t i = 0; i < t_Heard.count; ++i) {
+        const ENetAddress& from = t_Heard.from[i];
         for (auto& [serial, tracked] : m_Peers) {
             const ENetPeer* peer = AsPeer(tracked.peer);
             if (peer->address.host == from.host && peer->address.port == from.port) {
@@ -173,13 +187,13 @@ void EnetLink::StampHeard() {
             }
         }
     }
-    t_HeardFrom.clear();
+    t_Heard.count = 0;
 }
 
 std::vector<LinkEvent> EnetLink::Poll() {
     std::vector<LinkEvent> events;
     ENetEvent event;
-    t_HeardFrom.clear();
+    t_Heard.count = 0;
     while (enet_host_service(m_Host->host, &event, 0) > 0) {
         // Before the event is handled, which may forget the peer.
         StampHeard();

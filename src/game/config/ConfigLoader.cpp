@@ -221,7 +221,9 @@ ConfigLoadResult LoadGameConfig(std::string_view text, std::string_view fileName
     Json root;
     try {
         root = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // A syntax error, or a number too large for any value (which the library reports as a
+        // range error rather than a syntax one).
         result.error = fmt::format("{}: broken JSON: {}", fileName, ParseProblem(error.what()));
         return result;
     }

@@ -1,9 +1,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "NetFixture.h"
+#include "engine/replication/EnetLink.h"
 #include "engine/system/Log.h"
 
 namespace eng::test {
@@ -221,6 +224,40 @@ TEST_F(ConnectionTest, AClientWhoseFramesOutlastTheWaitStillConnects) {
     }
     EXPECT_TRUE(client.IsConnectedClient());
     EXPECT_FALSE(capture.Contains("No answer from the server"));
+}
+
+// A link polled as its thread ends, the way a session shut down from an exit handler is, after the
+// thread's own variables have been destroyed, still takes in what has arrived.
+TEST(LinkAtThreadEndTest, APollAfterTheThreadsVariablesAreGoneStillReceives) {
+    std::string error;
+    std::unique_ptr<EnetLink> server = EnetLink::Listen("127.0.0.1", 0, 4, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<EnetLink> client;
+    size_t lastEvents = 0;
+    std::thread([&] {
+        struct PollAtThreadEnd {
+            EnetLink* link = nullptr;
+            size_t* events = nullptr;
+            ~PollAtThreadEnd() { *events = link->Poll().size(); }
+        };
+        // Made before the link's own thread variables, so it is destroyed after them.
+        thread_local PollAtThreadEnd last;
+        last.link = server.get();
+        last.events = &lastEvents;
+        client = EnetLink::Connect("127.0.0.1", server->Port(), error);
+        ASSERT_TRUE(client) << error;
+        bool linked = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!linked && std::chrono::steady_clock::now() < deadline) {
+            client->Poll();
+            for (const LinkEvent& event : server->Poll()) linked = linked || event.kind == LinkEvent::Kind::Connected;
+        }
+        ASSERT_TRUE(linked);
+        const std::vector<uint8_t> word = {1, 2, 3};
+        client->Send(client->ServerPeer(), k_ReliableChannel, word);
+        client->Flush();
+    }).join();
+    EXPECT_EQ(lastEvents, 1u) << "the client's last word";
 }
 
 }  // namespace
