@@ -171,6 +171,10 @@ protected:
         NetSession& session = *m_Sessions.back();
         m_Labels[&session] = label;
         session.Settings().shutdownLinger = 0.5;
+        // Every peer here lives on this one thread, so a frame that stalls (a sanitized first
+        // spawn on a loaded machine) silences all of them at once, and on the wall clock each
+        // would take the others for gone. On the game clock the hang guard judges that instead.
+        if (m_Frame) session.Settings().linkTimeoutMs = static_cast<uint32_t>(k_HangGuardBase * 1000.0);
         return session;
     }
 
