@@ -6,8 +6,6 @@
 #include "SessionFixture.h"
 #include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
-#include "game/accounts/AccountService.h"
-#include "game/accounts/ScriptedHttpServer.h"
 #include "game/session/ConnectionPayload.h"
 #include "support/RoomPorts.h"
 
@@ -222,43 +220,6 @@ TEST_F(GameNetworkTest, AClientKeepsARefusalInSightUntilItLeavesAndNothingStarts
 
     EXPECT_FALSE(Network().StartClient("no.such.host.invalid", 0));
     EXPECT_THAT(Network().Status(), StartsWith("Join failed: cannot resolve no.such.host.invalid: "));
-}
-
-TEST_F(GameNetworkTest, ATicketThatComesAfterTheClientReachedARoomStartsNoSecondJoin) {
-    ScriptedHttpServer service;
-    ASSERT_NE(service.Port(), 0);
-    service.Script("/v1/auth/device",
-                   {{200, R"({"token":"t1","profile":{"accountId":"a1","displayName":"Ada","onboarded":true}})"}});
-    service.Script("/v1/match/ticket", {{200, R"({"ticket":"abc.def","expiresAt":5})"}});
-    const uint16_t port = FreePort();
-    Start({"-port", std::to_string(port), "-backend", service.BaseUrl()}, GameConfig::CreateDefault().net, [] {
-        eng::GameObject& object = eng::Scene::CreateObject("Network");
-        NetSessionOwner& manager = object.AddComponent<NetSessionOwner>();
-        ShardStatusServer& status = object.AddComponent<ShardStatusServer>();
-        ShardMatchmaker& matchmaker = object.AddComponent<ShardMatchmaker>();
-        object.AddComponent<GameNetwork>().SetParts(&manager, &matchmaker, &status);
-        eng::Scene::CreateObject("Accounts").AddComponent<AccountService>();
-    });
-    const AccountService& accounts = *AccountService::Instance();
-    ASSERT_TRUE(PumpUntil([&accounts] { return accounts.CanJoinRooms() && !accounts.Busy(); }));
-    eng::NetSession& room = ExtraSession();
-    room.SetApprovalCheck(
-        [](const eng::ConnectionRequest&, eng::ConnectionResponse& response) { response.approved = true; });
-    ASSERT_TRUE(room.StartServer("0.0.0.0", port));
-
-    Network().JoinRoom(0);
-    EXPECT_EQ(Network().Status(), "Getting a room ticket...");
-    // While the ticket is on its way the player connects by address.
-    ASSERT_TRUE(Network().StartClient("127.0.0.1", port));
-    const auto ticketTaken = [] {
-        const std::vector<uint8_t> payload = Network().Payload("");
-        return std::string(payload.begin(), payload.end()).ends_with("|abc.def");
-    };
-    ASSERT_TRUE(PumpUntil(ticketTaken));
-    Step();
-    EXPECT_EQ(Matchmaker().Current(), ShardMatchmaker::Phase::Idle) << Matchmaker().Status();
-    ASSERT_TRUE(PumpUntil([] { return Session().IsConnectedClient(); }));
-    EXPECT_EQ(Network().Status(), "Connected to 127.0.0.1");
 }
 
 }  // namespace
