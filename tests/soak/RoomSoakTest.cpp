@@ -10,7 +10,7 @@
 // run, a full room for two hours of game time (about an hour of a core in an optimised build), is
 // asked for by naming its length in seconds; one fighter stays all the while, and its link passes
 // the wrap of the link's own sequence numbers, which no start can be chosen for:
-//   QUILLMARCH_SOAK_SECONDS=7200 build/tests/e2e_tests --gtest_filter='RoomSoak*'
+//   QUILLMARCH_SOAK_SECONDS=7200 build/tests/soak_tests
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
