@@ -49,6 +49,11 @@ public:
     JointMotion angularXMotion = JointMotion::Free;
     JointMotion angularYMotion = JointMotion::Free;
     JointMotion angularZMotion = JointMotion::Free;
+    // Sets the three linear axes to one motion and the three turning axes to another.
+    void SetMotion(JointMotion linear, JointMotion angular) {
+        xMotion = yMotion = zMotion = linear;
+        angularXMotion = angularYMotion = angularZMotion = angular;
+    }
     float linearLimit = 0;  // m
     float lowTwist = 0;     // degrees
     float highTwist = 0;

@@ -198,12 +198,7 @@ void Corpse::BuildPhysics(const DismemberState& dismember, float corpseMass) {
         joint.anchor = eng::Vec3(0.0f);
         joint.axis = eng::k_Up;
         joint.secondaryAxis = eng::k_Right;
-        joint.xMotion = eng::JointMotion::Locked;
-        joint.yMotion = eng::JointMotion::Locked;
-        joint.zMotion = eng::JointMotion::Locked;
-        joint.angularXMotion = eng::JointMotion::Limited;
-        joint.angularYMotion = eng::JointMotion::Limited;
-        joint.angularZMotion = eng::JointMotion::Limited;
+        joint.SetMotion(eng::JointMotion::Locked, eng::JointMotion::Limited);
         const JointLimits limits = LimitsOf(row.bone);
         joint.lowTwist = limits.lowTwist;
         joint.highTwist = limits.highTwist;

@@ -126,12 +126,7 @@ void GoreGrabber::TryGrab(Grip& grip, Hand hand, const SwordHandlingConfig& hand
         SpringHold(joint);
         joint.breakForce = k_HeavyBreakForce;
     } else {
-        joint.xMotion = eng::JointMotion::Locked;
-        joint.yMotion = eng::JointMotion::Locked;
-        joint.zMotion = eng::JointMotion::Locked;
-        joint.angularXMotion = eng::JointMotion::Locked;
-        joint.angularYMotion = eng::JointMotion::Locked;
-        joint.angularZMotion = eng::JointMotion::Locked;
+        joint.SetMotion(eng::JointMotion::Locked, eng::JointMotion::Locked);
         joint.projection = true;
         joint.projectionDistance = k_LightProjection;
     }
@@ -171,12 +166,7 @@ eng::Transform* GoreGrabber::Held(Hand hand) const {
 void GoreGrabber::Drop(Hand hand) { Release(m_Grips[hand == Hand::Left ? 0 : 1], false); }
 
 void GoreGrabber::SpringHold(eng::Joint& joint) {
-    joint.xMotion = eng::JointMotion::Free;
-    joint.yMotion = eng::JointMotion::Free;
-    joint.zMotion = eng::JointMotion::Free;
-    joint.angularXMotion = eng::JointMotion::Free;
-    joint.angularYMotion = eng::JointMotion::Free;
-    joint.angularZMotion = eng::JointMotion::Free;
+    joint.SetMotion(eng::JointMotion::Free, eng::JointMotion::Free);
     const eng::JointDrive drive{k_HeavySpring, k_HeavyDamper, k_HeavyMaxForce};
     joint.xDrive = drive;
     joint.yDrive = drive;
