@@ -43,6 +43,16 @@ public:
         : m_Settings("XDG_CONFIG_HOME", (m_Data.Path() / "settings").string()),
           m_Accounts(QM_ACCOUNTS_PROGRAM, m_Data.Path() / "accounts", std::move(serverKey)) {}
     ~ProgramRoom() {
+        // A failed run first shows each program's own verdict, so that it is read even where the
+        // tails that follow are cut short.
+        if (::testing::Test::HasFailure()) {
+            for (const auto& [name, process] : m_Processes) {
+                for (const std::string& line : process->Lines()) {
+                    if (line.find("SMOKE FAIL") != std::string::npos || line.find("SMOKE PASS") != std::string::npos)
+                        std::printf("--- the %s: %s\n", name.c_str(), line.c_str());
+                }
+            }
+        }
         for (const auto& [name, process] : m_Processes) {
             const std::filesystem::path log = m_Data.Path() / (name + ".log");
             std::ofstream file(log);
