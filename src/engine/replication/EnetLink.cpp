@@ -89,6 +89,14 @@ void Freshen(ENetPeer* peer) {
     peer->roundTripTimeVariance = std::min<enet_uint32>(peer->roundTripTimeVariance, k_FreshRoundTripVarianceMs);
 }
 
+// ENet thins a peer's unreliable datagrams whenever a round trip comes back slower than the last
+// ones, as if the line were congested. Our unreliable streams are poses at the tick rate: one
+// stalled frame would then drop the very samples the server rewinds to judge a hit or a draw. The
+// throttle is pinned at full, on both ends of the link.
+void SendEveryDatagram(ENetPeer* peer) {
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+}
+
 }  // namespace
 
 struct EnetLink::Host {
@@ -104,7 +112,17 @@ uint64_t EnetLink::BytesSent() const { return m_Host->host->totalSentData; }
 
 uint64_t EnetLink::BytesReceived() const { return m_Host->host->totalReceivedData; }
 
-EnetLink::~EnetLink() = default;
+EnetLink::~EnetLink() {
+    // A peer whose goodbye ran out of time (a lost datagram waiting out its retry) still hears a
+    // last word as the socket closes, rather than holding the link open until its silence limit.
+    ENetHost* host = m_Host ? m_Host->host : nullptr;
+    for (size_t i = 0; host && i < host->peerCount; ++i) {
+        ENetPeer& peer = host->peers[i];
+        if (peer.state == ENET_PEER_STATE_DISCONNECTED || peer.state == ENET_PEER_STATE_ZOMBIE) continue;
+        peer.data = nullptr;
+        enet_peer_disconnect_now(&peer, 0);
+    }
+}
 
 std::unique_ptr<EnetLink> EnetLink::Listen(std::string_view address, uint16_t port, int maxPeers, std::string& error) {
     StartEnet();
@@ -203,6 +221,7 @@ std::vector<LinkEvent> EnetLink::Poll() {
                 uint32_t serial = SerialOf(event.peer);
                 if (serial == 0) serial = Track(event.peer);
                 Freshen(event.peer);
+                SendEveryDatagram(event.peer);
                 auto tracked = m_Peers.find(serial);
                 if (tracked != m_Peers.end()) tracked->second.heardAt = enet_time_get();
                 events.push_back({LinkEvent::Kind::Connected, serial, 0, {}});

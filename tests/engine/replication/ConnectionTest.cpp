@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -258,6 +259,72 @@ TEST(LinkAtThreadEndTest, APollAfterTheThreadsVariablesAreGoneStillReceives) {
         client->Flush();
     }).join();
     EXPECT_EQ(lastEvents, 1u) << "the client's last word";
+}
+
+// A goodbye can run out of time (its datagram lost, the retry not yet due) before the socket closes;
+// the peer must still hear of the end at once, not after its minute of allowed silence.
+TEST(LinkAtThreadEndTest, APeerHearsALinkThatClosesWithoutItsGoodbye) {
+    std::string error;
+    std::unique_ptr<EnetLink> server = EnetLink::Listen("127.0.0.1", 0, 4, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<EnetLink> client = EnetLink::Connect("127.0.0.1", server->Port(), error);
+    ASSERT_TRUE(client) << error;
+    constexpr uint32_t k_LongSilenceMs = 60000;
+    std::optional<uint32_t> peer;
+    const auto linkBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!peer && std::chrono::steady_clock::now() < linkBy) {
+        client->Poll();
+        for (const LinkEvent& event : server->Poll()) {
+            if (event.kind == LinkEvent::Kind::Connected) peer = event.peer;
+        }
+    }
+    ASSERT_TRUE(peer);
+    server->SetTimeout(*peer, k_LongSilenceMs);
+    client.reset();
+    bool ended = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!ended && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        for (const LinkEvent& event : server->Poll()) ended = ended || event.kind == LinkEvent::Kind::Disconnected;
+    }
+    EXPECT_TRUE(ended) << "heard only after the silence limit";
+}
+
+// Acknowledgements that come back ever later, as from a peer whose frames stall, must not make the
+// link thin out the pose streams that follow: on loopback every datagram sent arrives.
+TEST(LinkAtThreadEndTest, SlowerRoundTripsDropNoUnreliableDatagram) {
+    std::string error;
+    std::unique_ptr<EnetLink> server = EnetLink::Listen("127.0.0.1", 0, 4, error);
+    ASSERT_TRUE(server) << error;
+    std::unique_ptr<EnetLink> client = EnetLink::Connect("127.0.0.1", server->Port(), error);
+    ASSERT_TRUE(client) << error;
+    bool linked = false;
+    const auto linkBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!linked && std::chrono::steady_clock::now() < linkBy) {
+        for (const LinkEvent& event : client->Poll()) linked = linked || event.kind == LinkEvent::Kind::Connected;
+        server->Poll();
+    }
+    ASSERT_TRUE(linked);
+    const std::vector<uint8_t> word = {7};
+    for (int stall = 5; stall <= 160; stall *= 2) {
+        // The server answers each reliable word only after a stall twice the last.
+        ASSERT_TRUE(client->Send(client->ServerPeer(), k_ReliableChannel, word));
+        client->Flush();
+        std::this_thread::sleep_for(std::chrono::milliseconds(stall));
+        server->Poll();
+        server->Flush();
+        client->Poll();
+    }
+    constexpr int k_Datagrams = 64;
+    for (int i = 0; i < k_Datagrams; ++i) ASSERT_TRUE(client->Send(client->ServerPeer(), k_UnreliableChannel, word));
+    client->Flush();
+    int arrived = 0;
+    const auto readBy = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (arrived < k_Datagrams && std::chrono::steady_clock::now() < readBy) {
+        for (const LinkEvent& event : server->Poll()) {
+            if (event.kind == LinkEvent::Kind::Packet && event.channel == k_UnreliableChannel) ++arrived;
+        }
+    }
+    EXPECT_EQ(arrived, k_Datagrams);
 }
 
 }  // namespace
