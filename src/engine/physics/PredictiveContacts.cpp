@@ -39,10 +39,28 @@ constexpr int k_MostSegments = 8;
 // the far side, and that is how a thin fast shape passes.
 constexpr btScalar k_SafeShare = 0.25f;
 
+bool Moves(const PredictedMotion& motion) { return !motion.linear.isZero() || !motion.angular.isZero(); }
+
+// Where the object stands `t` into the step. This is Bullet's own integration of a transform, step
+// for step, but with the rotation the step starts from and the turn's rate found once a step: the
+// advance asks for hundreds of frames a step, and taking the rotation out of a matrix each time
+// cost more than the rest of the integration.
 btTransform MotionAt(const PredictedMotion& motion, btScalar t) {
-    if (motion.linear.isZero() && motion.angular.isZero()) return motion.start;
+    if (!Moves(motion)) return motion.start;
     btTransform out;
-    btTransformUtil::integrateTransform(motion.start, motion.linear, motion.angular, t, out);
+    out.setOrigin(motion.start.getOrigin() + motion.linear * t);
+    btScalar rate = motion.turnRate;
+    if (rate * t > ANGULAR_MOTION_THRESHOLD) rate = ANGULAR_MOTION_THRESHOLD / t;
+    btVector3 axis;
+    if (rate < btScalar(0.001)) {
+        axis = motion.angular * (btScalar(0.5) * t - (t * t * t) * (btScalar(0.020833333333)) * rate * rate);
+    } else {
+        axis = motion.angular * (btSin(btScalar(0.5) * rate * t) / rate);
+    }
+    const btQuaternion turn(axis.x(), axis.y(), axis.z(), btCos(rate * t * btScalar(0.5)));
+    btQuaternion rotation = turn * motion.startRotation;
+    rotation.safeNormalize();
+    out.setRotation(rotation);
     return out;
 }
 
@@ -206,11 +224,15 @@ bool Closest(const PredictedPiece& a, const btTransform& frameA, const Predicted
     return result.m_hasResult;
 }
 
+// The piece's turned box where its object stands as the step begins, as measured.
+TurnedBox StartBox(const PredictedPiece& piece) { return TurnedBox{piece.boxCentre, piece.boxAxes, piece.boxHalf}; }
+
 // The distance between two pieces' turned boxes where they stand as the step begins: no nearer
 // than the true distance, and for the flat boxes of blades far tighter than boxes along the
-// world's axes.
-btScalar TurnedBoxGap(const PredictedPiece& a, const PredictedPiece& b) {
-    return BoxSeparation(TurnedBox{a.boxCentre, a.boxAxes, a.boxHalf}, TurnedBox{b.boxCentre, b.boxAxes, b.boxHalf});
+// world's axes. Only whether they stand farther apart than `enough` is asked: past it the gap given
+// may fall short of the boxes' own.
+btScalar TurnedBoxGap(const PredictedPiece& a, const PredictedPiece& b, btScalar enough) {
+    return BoxSeparation(StartBox(a), StartBox(b), nullptr, enough);
 }
 
 // How fast two pieces may close along `n` (from b toward a). A point r from the frame's origin
@@ -268,6 +290,9 @@ const PredictedMotion& PhysicsDynamicsWorld::MotionOf(const btCollisionObject& o
     if (motion.step == m_PredictStep) return motion;
     motion.step = m_PredictStep;
     FindMotion(object, timeStep, motion);
+    motion.startRotation = motion.start.getRotation();
+    const btScalar turn2 = motion.angular.length2();
+    motion.turnRate = turn2 > SIMD_EPSILON ? btSqrt(turn2) : btScalar(0);
     motion.end = MotionAt(motion, timeStep);
     motion.bulge = Bulge(motion.angular, timeStep);
     if (object.isStaticObject()) {
@@ -363,8 +388,8 @@ void PhysicsDynamicsWorld::PredictBody(btRigidBody& body, btScalar timeStep) {
             continue;
         // The boxes first: most objects lie far from the body, and the pair rules cost more.
         const PredictedMotion& otherMotion = MotionOf(*other, timeStep);
-        if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!Overlap(motion.lo, motion.hi, otherMotion.lo, otherMotion.hi)) continue;
+        if (!MayPass(motion, otherMotion, timeStep)) continue;
         if (!getDispatcher()->needsCollision(&body, other)) continue;
         PredictPair(body, motion, *other, PiecesOf(*other, timeStep), timeStep);
     }
@@ -386,7 +411,7 @@ bool OutOfReach(const PredictedMotion& a, const PredictedPiece& pieceA, const Pr
                 const PredictedPiece& pieceB, btScalar travel) {
     if (BoxGap(pieceA.lo, pieceA.hi, pieceB.lo, pieceB.hi) > travel) return true;
     const btScalar apart = (a.start * pieceA.centre - b.start * pieceB.centre).length() - pieceA.radius - pieceB.radius;
-    return apart > travel || TurnedBoxGap(pieceA, pieceB) > travel;
+    return apart > travel || TurnedBoxGap(pieceA, pieceB, travel) > travel;
 }
 
 }  // namespace
@@ -479,12 +504,15 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
     // Advanced first on their turned boxes, which cost a fraction of a closest-point search and
     // are never nearer than the pieces: most pairs are cleared there, and the rest come near the
     // touch before the exact search takes over.
-    // Both frames at `t` are kept as it moves on, so that each is integrated once.
+    // Both frames at `t` are kept as it moves on, so that each is integrated once. Where the step
+    // begins, and all through it for an object that stands still, the boxes are the ones measured.
     btScalar t = 0;
     btTransform frameA = a.start;
     btTransform frameB = b.start;
+    const bool otherMoves = Moves(b);
+    const TurnedBox otherStart = StartBox(otherPiece);
     btVector3 axis;
-    btScalar gap = BoxSeparation(PlaceBox(piece, frameA), PlaceBox(otherPiece, frameB), &axis);
+    btScalar gap = BoxSeparation(StartBox(piece), otherStart, &axis);
     for (int iteration = 0; gap > k_ExactWithin && iteration < k_MaxAdvanceIterations; ++iteration) {
         const btScalar closing = Closing(a, piece, b, otherPiece, axis);
         if (closing <= SIMD_EPSILON) return false;
@@ -492,7 +520,7 @@ bool PhysicsDynamicsWorld::Advance(btRigidBody& body, const PredictedMotion& a, 
         if (t > timeStep) return false;
         frameA = MotionAt(a, t);
         frameB = MotionAt(b, t);
-        gap = BoxSeparation(PlaceBox(piece, frameA), PlaceBox(otherPiece, frameB), &axis);
+        gap = BoxSeparation(PlaceBox(piece, frameA), otherMoves ? PlaceBox(otherPiece, frameB) : otherStart, &axis);
     }
     // A whole long box that may touch leaves the touch to its lengths.
     if (!addTouch) return true;

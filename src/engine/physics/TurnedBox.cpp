@@ -14,7 +14,7 @@ TurnedBox PlaceBox(const PredictedPiece& piece, const btTransform& objectFrame) 
     return TurnedBox{frame * piece.boxOffset, frame.getBasis(), piece.boxHalf};
 }
 
-btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis) {
+btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis, btScalar enough) {
     // Everything in a's frame: b's axes as the columns of r, the line between the centres as t.
     const btMatrix3x3 r = a.axes.transposeTimes(b.axes);
     const btVector3 t = a.axes.transpose() * (b.centre - a.centre);
@@ -37,6 +37,7 @@ btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis) 
             bestKind = i;
         }
     }
+    if (!axis && best > enough) return best;
     for (int j = 0; j < 3; ++j) {
         const btScalar along = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         const btScalar gap = std::abs(along) - (ha[0] * absR[0][j] + ha[1] * absR[1][j] + ha[2] * absR[2][j] + hb[j]);
@@ -45,24 +46,30 @@ btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis) 
             bestKind = 3 + j;
         }
     }
+    if (!axis && best > enough) return best;
     // Nearly parallel edges give no axis of their own; the sides' axes already stand for it.
     constexpr btScalar k_ShortestCross = 1e-3f;
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3;
         const int i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
-            const btScalar length = std::sqrt(std::max(btScalar(0), 1 - r[i][j] * r[i][j]));
-            if (length <= k_ShortestCross) continue;
             const int j1 = (j + 1) % 3;
             const int j2 = (j + 2) % 3;
             const btScalar reach =
                 ha[i1] * absR[i2][j] + ha[i2] * absR[i1][j] + hb[j1] * absR[i][j2] + hb[j2] * absR[i][j1];
-            const btScalar gap = (std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) - reach) / length;
+            const btScalar apart = std::abs(t[i2] * r[i1][j] - t[i1] * r[i2][j]) - reach;
+            // An axis on which they overlap cannot part them more than one that already parts them,
+            // so its length (a root) is not needed.
+            if (best >= 0 && apart <= 0) continue;
+            const btScalar length = std::sqrt(std::max(btScalar(0), 1 - r[i][j] * r[i][j]));
+            if (length <= k_ShortestCross) continue;
+            const btScalar gap = apart / length;
             if (gap > best) {
                 best = gap;
                 bestKind = 6;
                 crossI = i;
                 crossJ = j;
+                if (!axis && best > enough) return best;
             }
         }
     }

@@ -59,9 +59,11 @@ struct PredictedTouch {
 // the step. Found once per step for each object a speculative body meets.
 struct PredictedMotion {
     btTransform start = btTransform::getIdentity();
+    btQuaternion startRotation = btQuaternion::getIdentity();  // of `start`
     btVector3 linear{0, 0, 0};
     btVector3 angular{0, 0, 0};
-    btScalar radius = 0;  // the farthest its shape reaches from its frame's origin
+    btScalar turnRate = 0;  // rad/s, the length of `angular` (0 below Bullet's least turn)
+    btScalar radius = 0;    // the farthest its shape reaches from its frame's origin
     btTransform end = btTransform::getIdentity();
     btScalar bulge = 0;  // how far a point mid-turn strays past both ends, per metre from the frame's origin
     btVector3 lo{0, 0, 0};
@@ -107,8 +109,10 @@ struct TurnedBox {
 // The piece's turned box with its object at `objectFrame`.
 TurnedBox PlaceBox(const PredictedPiece& piece, const btTransform& objectFrame);
 // How far apart two turned boxes are at least (0 where they meet), and along which axis, from b
-// toward a.
-btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis = nullptr);
+// toward a. Asked only whether they stand farther apart than `enough` (and for no axis), the search
+// stops at the first axis that parts them by more, and gives that axis's gap.
+btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis = nullptr,
+                       btScalar enough = BT_LARGE_FLOAT);
 
 // A piece of the speculative body near a piece of the other that may be held at its gap, should
 // the pair touch anywhere. Its gap is measured only then, unless the advance already did.
