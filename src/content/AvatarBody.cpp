@@ -15,21 +15,6 @@
 
 namespace qm {
 
-namespace {
-
-// Indexed by body type, made on the first body the process builds; a dedicated server builds none.
-const std::vector<std::shared_ptr<CharacterModel>>& Characters() {
-    static const std::vector<std::shared_ptr<CharacterModel>> s_Characters = [] {
-        std::vector<std::shared_ptr<CharacterModel>> made;
-        made.push_back(MakeCharacter(BodyType::Male));
-        made.push_back(MakeCharacter(BodyType::Female));
-        return made;
-    }();
-    return s_Characters;
-}
-
-}  // namespace
-
 Mannequin& AddAvatarBody(AvatarView& avatar) {
     auto& body = avatar.Object().AddComponent<Mannequin>();
     body.view = avatar;
@@ -41,7 +26,7 @@ Mannequin& AddAvatarBody(AvatarView& avatar) {
     body.gut = materials.gut;
     body.leather = materials.leather;
     body.linen = materials.linen;
-    body.characters = Characters();
+    body.characters = SharedCharacters();
     avatar.mannequin = body;
     return body;
 }

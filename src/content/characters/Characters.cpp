@@ -138,4 +138,10 @@ std::shared_ptr<CharacterModel> Make(BodyType type, bool withMaterials) {
 std::shared_ptr<CharacterModel> MakeCharacter(BodyType type) { return Make(type, true); }
 std::shared_ptr<CharacterModel> MakeCharacterMeshes(BodyType type) { return Make(type, false); }
 
+const std::vector<std::shared_ptr<CharacterModel>>& SharedCharacters() {
+    static const std::vector<std::shared_ptr<CharacterModel>> s_Characters = {MakeCharacter(BodyType::Male),
+                                                                              MakeCharacter(BodyType::Female)};
+    return s_Characters;
+}
+
 }  // namespace qm

@@ -147,15 +147,6 @@ NameKeyboard& Keyboard(eng::GameObject& parent, Vec3 at) {
     return keyboard;
 }
 
-// The two characters the previews show, made once for all the boards that are up at a time.
-std::vector<std::shared_ptr<const CharacterModel>> PreviewCharacters() {
-    static std::weak_ptr<const CharacterModel> s_Man, s_Woman;
-    std::shared_ptr<const CharacterModel> man = s_Man.lock(), woman = s_Woman.lock();
-    if (!man) s_Man = man = MakeCharacter(BodyType::Male);
-    if (!woman) s_Woman = woman = MakeCharacter(BodyType::Female);
-    return {man, woman};
-}
-
 // The turning figure of the chosen body, standing on the board's lower right.
 CharacterPreview& Preview(eng::GameObject& parent, Vec3 at) {
     eng::GameObject& object = Child(parent, "Preview", at);
@@ -163,7 +154,8 @@ CharacterPreview& Preview(eng::GameObject& parent, Vec3 at) {
     // Turned to face the player when its spin starts.
     object.GetTransform().SetLocalRotation(eng::Euler(0.0f, 180.0f, 0.0f));
     CharacterPreview& preview = object.AddComponent<CharacterPreview>();
-    preview.characters = PreviewCharacters();
+    const auto& characters = SharedCharacters();
+    preview.characters.assign(characters.begin(), characters.end());
     preview.flesh = BodyMaterials::Get().flesh;
     preview.bone = BodyMaterials::Get().bone;
     return preview;

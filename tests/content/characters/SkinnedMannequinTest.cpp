@@ -23,6 +23,8 @@
 #include "game/body/wounds/WoundDecal.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
+#include "game/gore/GoreFX.h"
+#include "support/GoreScene.h"
 #include "support/MannequinFixture.h"
 
 namespace qm {
@@ -95,6 +97,22 @@ TEST_F(SkinnedMannequinTest, OpeningTheSkinBuildsTheInteriorOnceAndNeverOnHandsO
     EXPECT_EQ(a.body->Skinned()->State(), state);
     const eng::Transform& fore = *a.BoneOf(Bone::ForearmR);
     EXPECT_FALSE(a.body->OpenSkin(Bone::ForearmR, fore.Position(), fore.Up(), 0.05f, 0.02f));
+}
+
+// A body that was given no gut material of its own draws its bowel with the gore hub's.
+TEST_F(SkinnedMannequinTest, AnInteriorWithoutItsOwnGutMaterialTakesTheGoreHubs) {
+    GoreFX& hub = test::AddGoreHub(false);
+    hub.gutMaterial = eng::Material::Create(eng::Shader::FromSource("Plain", ""), "HubGut");
+    test::StandingAvatar a = Built();
+    ASSERT_EQ(a.body->gut, nullptr);
+    const eng::Transform& chest = *a.BoneOf(Bone::Chest);
+    ASSERT_TRUE(
+        a.body->OpenSkin(Bone::Chest, chest.TransformPoint({0.03f, 0.05f, 0.12f}), chest.Right(), 0.12f, 0.03f));
+    const eng::GameObject* pelvis = a.body->Inside()->Piece(Bone::Pelvis);
+    ASSERT_NE(pelvis, nullptr);
+    const auto& materials = pelvis->GetComponent<eng::MeshRenderer>()->Materials();
+    ASSERT_EQ(materials.size(), 3u);
+    EXPECT_EQ(materials[2], hub.gutMaterial);
 }
 
 TEST_F(SkinnedMannequinTest, WoundsLieOnTheSkinAndTheSeveredPieceTakesThoseBeyondTheCut) {

@@ -1,6 +1,6 @@
 // The avatar's own state: blood pressure and pallor from health, the tint its skin renderers get,
 // the body blocker, bone velocities, the owner's hidden head, the displayed bone, the belt kit it
-// builds on the first supplies, and pain from a flinch.
+// builds on the first supplies, and pain from a flinch and the face it moves.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
 #include "game/body/mannequin/Mannequin.h"
+#include "game/body/skin/SkinnedBody.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
 #include "support/MannequinFixture.h"
@@ -53,6 +54,16 @@ protected:
         auto& capsule = blocker.AddComponent<eng::CapsuleCollider>();
         (void)capsule.SetRadius(0.2f);
         a.view->bodyBlocker = capsule;
+        return a;
+    }
+
+    // A body built from the one character asset.
+    static StandingAvatar Skinned(std::shared_ptr<CharacterModel> character) {
+        StandingAvatar a;
+        test::GiveMaterials(*a.body);
+        a.body->characters = {std::move(character)};
+        a.body->Build(AvatarConfig{});
+        a.view->mannequin = *a.body;
         return a;
     }
 
@@ -142,11 +153,7 @@ TEST_F(AvatarViewTest, AProceduralBodyIsTintedByLifeAndBotAndTheDeadHavePallorNo
 }
 
 TEST_F(AvatarViewTest, ASkinnedBodyKeepsItsClothesColoursUnderTheTint) {
-    StandingAvatar a;
-    test::GiveMaterials(*a.body);
-    a.body->characters = {MakeCharacter(BodyType::Male)};
-    a.body->Build(AvatarConfig{});
-    a.view->mannequin = *a.body;
+    StandingAvatar a = Skinned(MakeCharacter(BodyType::Male));
     ASSERT_TRUE(a.body->IsSkinned());
     a.view->SetDead(true);
     const eng::Color tone = a.body->SkinTone();
@@ -265,6 +272,35 @@ TEST_F(AvatarViewTest, AFlinchRaisesPainToItsAmountAndNeverLowersIt) {
     EXPECT_FLOAT_EQ(a.view->Pain(), 0.6f);
     a.view->Flinch(4.0f);
     EXPECT_FLOAT_EQ(a.view->Pain(), 1.0f);
+}
+
+// The face of a living skinned body answers pain: a hard blow shuts the eyes tight and opens the
+// jaw, a light one makes them wince for a moment, and once the pain has faded the face rests.
+TEST_F(AvatarViewTest, PainMovesTheFaceAndFadesBackToRest) {
+    struct Row {
+        const char* what;
+        float flinch;
+        float jaw, lids, brows, mouth;  // the face 0.17 s after the blow, while a light one still winces
+    };
+    for (const Row& r : {Row{"a hard blow", 0.8f, 0.3f + 0.7f * 0.8f, -1.0f, 0.8f, 0.8f},
+                         Row{"a light blow", 0.3f, 0.3f + 0.7f * 0.3f, 0.92f, 0.3f, 0.55f}}) {
+        StandingAvatar a = Skinned(MakeCharacterMeshes(BodyType::Male));
+        ASSERT_TRUE(a.body->HasFace());
+        const SkinnedBody& face = *a.body->Skinned();
+        a.view->Flinch(r.flinch);
+        for (int i = 0; i < 17; ++i) eng::Application::StepFrame(0.01);
+        EXPECT_NEAR(face.Jaw(), r.jaw, 1e-4f) << r.what;
+        EXPECT_NEAR(face.Lids(), r.lids, 1e-4f) << r.what;
+        EXPECT_NEAR(face.Brows(), r.brows, 1e-4f) << r.what;
+        EXPECT_NEAR(face.Mouth(), r.mouth, 1e-4f) << r.what;
+        // Pain holds for 0.3 s and 1.5 s more per unit, then fades by 0.8 a second.
+        for (int i = 0; i < 300; ++i) eng::Application::StepFrame(0.01);
+        EXPECT_EQ(a.view->Pain(), 0.0f) << r.what;
+        EXPECT_NEAR(face.Jaw(), 0.0f, 1e-4f) << r.what;
+        EXPECT_NEAR(face.Brows(), 0.0f, 1e-4f) << r.what;
+        EXPECT_NEAR(face.Mouth(), 0.0f, 1e-4f) << r.what;
+        eng::Scene::Destroy(*a.root);
+    }
 }
 
 }  // namespace

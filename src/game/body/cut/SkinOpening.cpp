@@ -25,6 +25,26 @@ eng::Vec3 AlongIn(eng::Vec3 n, eng::Vec3 a) {
     return eng::Normalized(along);
 }
 
+// The decoded vertex nearest a bind-space point over every part; the first found wins a tie.
+struct NearestVertex {
+    const SkinPart* part = nullptr;
+    size_t index = 0;
+    float distanceSquared = std::numeric_limits<float>::infinity();
+
+    eng::Vec3 Normal() const { return index < part->nrm.size() ? part->nrm[index] : eng::Vec3(0.0f); }
+};
+
+NearestVertex NearestSkinVertex(const SkinBodyView& body, eng::Vec3 bindPoint) {
+    NearestVertex best;
+    for (const SkinPart& p : body.parts) {
+        for (size_t i = 0; i < p.pos.size(); ++i) {
+            const float d2 = eng::LengthSquared(p.pos[i] - bindPoint);
+            if (d2 < best.distanceSquared) best = {&p, i, d2};
+        }
+    }
+    return best;
+}
+
 struct Outline {
     eng::Vec2 e[SkinOpening::k_OutlineCorners];
     float d[SkinOpening::k_OutlineCorners];
@@ -226,24 +246,12 @@ void SkinOpening::Fan(std::vector<uint32_t>& tris, std::span<const int> poly) {
 std::optional<SkinHole> MakeSkinHole(const SkinBodyView& body, eng::Vec3 bindCenter, eng::Vec3 bindAlong, float length,
                                      float width) {
     if (static_cast<int>(body.holes.size()) >= SkinOpening::k_MaxHoles) return std::nullopt;
-    const SkinPart* best = nullptr;
-    size_t bestIndex = 0;
-    float bestD2 = std::numeric_limits<float>::infinity();
-    for (const SkinPart& p : body.parts) {
-        for (size_t i = 0; i < p.pos.size(); ++i) {
-            const float d2 = eng::LengthSquared(p.pos[i] - bindCenter);
-            if (d2 < bestD2) {
-                bestD2 = d2;
-                best = &p;
-                bestIndex = i;
-            }
-        }
-    }
+    const NearestVertex best = NearestSkinVertex(body, bindCenter);
     const float limit = SkinOpening::k_MaxSkinDistance;
-    if (best == nullptr || !(bestD2 <= limit * limit)) return std::nullopt;
+    if (best.part == nullptr || !(best.distanceSquared <= limit * limit)) return std::nullopt;
     SkinHole h;
-    h.center = best->pos[bestIndex];
-    h.normal = eng::Normalized(bestIndex < best->nrm.size() ? best->nrm[bestIndex] : eng::Vec3(0.0f));
+    h.center = best.part->pos[best.index];
+    h.normal = eng::Normalized(best.Normal());
     h.along = AlongIn(h.normal, bindAlong);
     h.halfLength = std::max(length / 2.0f, 0.006f);
     h.halfWidth = std::max(width / 2.0f, 0.003f);
@@ -254,22 +262,11 @@ std::shared_ptr<eng::Mesh> SurfacePatchMesh(const SkinBodyView& body, Bone bone,
                                             eng::Vec3 bindAlong, float length, float width) {
     const auto bi = static_cast<size_t>(bone);
     if (bi >= body.bindWorld.size()) return nullptr;
-    const SkinPart* part = nullptr;
-    size_t nearest = 0;
-    float bestD2 = std::numeric_limits<float>::infinity();
-    for (const SkinPart& p : body.parts) {
-        for (size_t i = 0; i < p.pos.size(); ++i) {
-            const float d2 = eng::LengthSquared(p.pos[i] - bindCenter);
-            if (d2 < bestD2) {
-                bestD2 = d2;
-                part = &p;
-                nearest = i;
-            }
-        }
-    }
+    const NearestVertex nearest = NearestSkinVertex(body, bindCenter);
+    const SkinPart* part = nearest.part;
     if (part == nullptr) return nullptr;
-    const eng::Vec3 q = part->pos[nearest];
-    const eng::Vec3 n = eng::Normalized(nearest < part->nrm.size() ? part->nrm[nearest] : eng::Vec3(0.0f));
+    const eng::Vec3 q = part->pos[nearest.index];
+    const eng::Vec3 n = eng::Normalized(nearest.Normal());
     const eng::Vec3 along = AlongIn(n, eng::Normalized(bindAlong));
     const eng::Vec3 across = eng::Normalized(eng::Cross(n, along));
     const float reach = 0.6f * std::max(length, width) + 0.01f;

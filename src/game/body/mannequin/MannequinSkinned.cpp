@@ -17,6 +17,7 @@
 #include "game/config/GameConfig.h"
 #include "game/core/BodyTables.h"
 #include "game/core/Layers.h"
+#include "game/gore/GoreFX.h"
 #include "game/player/AvatarView.h"
 
 namespace qm {
@@ -31,9 +32,11 @@ bool Mannequin::OpenSkin(Bone b, eng::Vec3 worldCenter, eng::Vec3 worldAlong, fl
         const SkinnedBody* skinned = m_Skinned.get();
         Anatomy::ParentOf parentOf = [skinned](Bone piece) { return skinned->InsideParent(piece); };
         const int layer = Object().Layer();
-        m_Inside = std::make_unique<Anatomy>(bones, m_Cfg, GameConfig::Instance().anatomy, fit,
-                                             fmt::format("character{}", static_cast<int>(bodyType)), bone, tissue, gut,
-                                             layer, ownHead ? Layers::LocalHidden : layer, std::move(parentOf));
+        // A body given no gut of its own opens onto the gore hub's.
+        std::shared_ptr<eng::Material> guts = gut ? gut : GoreFX::GutMaterial();
+        m_Inside = std::make_unique<Anatomy>(
+            bones, m_Cfg, GameConfig::Instance().anatomy, fit, fmt::format("character{}", static_cast<int>(bodyType)),
+            bone, tissue, std::move(guts), layer, ownHead ? Layers::LocalHidden : layer, std::move(parentOf));
     }
     m_Inside->Show(true, m_State);
     return true;

@@ -35,7 +35,6 @@ public:
     static std::shared_ptr<const GripShapes> For(eng::Transform* root);
     // Empties the cache (a process reset).
     static void ClearCache();
-    static size_t CacheSize() { return s_Cache.size(); }
 
     explicit GripShapes(eng::Transform& root);
 
