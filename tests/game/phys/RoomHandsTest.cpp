@@ -1,0 +1,72 @@
+// The local human's bare hands and the lobby's hold on the player in a real room on loopback: the
+// lobby lasts until the room has spawned the client's own player.
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/GameObject.h"
+#include "engine/system/Log.h"
+#include "game/phys/PhysHands.h"
+#include "game/player/LobbyRoom.h"
+#include "support/RigRoom.h"
+
+namespace qm::test {
+namespace {
+
+const eng::Vec3 k_LobbyAt{0.0f, 0.0f, -40.0f};
+
+class RoomHandsTest : public RigRoom {
+protected:
+    void SetUp() override {
+        RigRoom::SetUp();
+        if (HasFatalFailure()) return;
+        m_Server = &Server();
+        m_Client = &Client("owner", m_Server->Port());
+    }
+
+    // The rig's player, spawned by the server for the client, and its copy on the client.
+    void SpawnOwnPlayer() {
+        m_Human = &Spawn(*m_Server, m_Client->LocalClientId(), eng::Vec3(0.0f), 0.0f, false);
+        const eng::NetObjectId id = m_Human->NetId();
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                m_Own = CopyOn<NetworkPlayer>(*m_Client, id);
+                return m_Own && m_Own->HasDisplayPose() && NetworkPlayer::Local() == m_Own;
+            },
+            k_RoomReady));
+    }
+
+    static bool BothHandsPhysical() {
+        const PhysHands* hands = PhysHands::Instance();
+        return hands && hands->IsPhysical(Hand::Left) && hands->IsPhysical(Hand::Right);
+    }
+
+    eng::NetSession* m_Server = nullptr;
+    eng::NetSession* m_Client = nullptr;
+    NetworkPlayer* m_Human = nullptr;  // the server's copy
+    NetworkPlayer* m_Own = nullptr;    // the client's, driven by the rig
+};
+
+TEST_F(RoomHandsTest, TheLobbyLastsUntilTheRoomHasSpawnedTheClientsOwnPlayer) {
+    eng::LogCapture log;
+    // The lobby stands far from the room's spawn, and puts the player on its start when it starts.
+    eng::GameObject& lobby = eng::GameObject::Create("Lobby");
+    lobby.GetTransform().SetPosition(k_LobbyAt);
+    eng::GameObject& start = eng::GameObject::Create("Start", &lobby.GetTransform());
+    LobbyRoom& room = lobby.AddComponent<LobbyRoom>();
+    room.start = &start;
+    ASSERT_TRUE(m_Client->IsConnectedClient());
+    PumpFor(0.2);
+    EXPECT_TRUE(LobbyRoom::InLobby()) << "connected, but no player of the room yet";
+    EXPECT_TRUE(BothHandsPhysical()) << "the lobby's bare hands";
+    EXPECT_TRUE(room.Contains(m_Rig->GetHead().position));
+
+    // The player's own body is spawned in the room, far outside the lobby's walls, and stays there.
+    SpawnOwnPlayer();
+    EXPECT_FALSE(LobbyRoom::InLobby());
+    PumpFor(1.5);
+    EXPECT_FALSE(room.Contains(m_Rig->GetHead().position));
+    EXPECT_FALSE(log.Contains("[Quillmarch] lobby: back on the start (head left the room"));
+}
+
+}  // namespace
+}  // namespace qm::test
