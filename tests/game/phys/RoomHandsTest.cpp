@@ -1,12 +1,15 @@
 // The local human's bare hands and the lobby's hold on the player in a real room on loopback: the
-// lobby lasts until the room has spawned the client's own player.
+// lobby lasts until the room has spawned the client's own player, and the free hands are bodies
+// while that player is alive and on its feet.
 
 #include <gtest/gtest.h>
 
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
+#include "game/net/records/KnockState.h"
 #include "game/phys/PhysHands.h"
 #include "game/player/LobbyRoom.h"
+#include "game/server/ServerCombat.h"
 #include "support/RigRoom.h"
 
 namespace qm::test {
@@ -39,6 +42,10 @@ protected:
         const PhysHands* hands = PhysHands::Instance();
         return hands && hands->IsPhysical(Hand::Left) && hands->IsPhysical(Hand::Right);
     }
+    static bool NoHandPhysical() {
+        const PhysHands* hands = PhysHands::Instance();
+        return hands && !hands->IsPhysical(Hand::Left) && !hands->IsPhysical(Hand::Right);
+    }
 
     eng::NetSession* m_Server = nullptr;
     eng::NetSession* m_Client = nullptr;
@@ -66,6 +73,26 @@ TEST_F(RoomHandsTest, TheLobbyLastsUntilTheRoomHasSpawnedTheClientsOwnPlayer) {
     PumpFor(1.5);
     EXPECT_FALSE(room.Contains(m_Rig->GetHead().position));
     EXPECT_FALSE(log.Contains("[Quillmarch] lobby: back on the start (head left the room"));
+}
+
+TEST_F(RoomHandsTest, TheFreeHandsAreBodiesOnlyWhileThePlayerIsUpInTheRoom) {
+    SpawnOwnPlayer();
+    ASSERT_TRUE(PumpUntil(BothHandsPhysical)) << "alive and standing in the room";
+
+    // Knocked down for two seconds: the hands go limp to their controllers, and come back after.
+    KnockState knock;
+    knock.start = ServerCombat::ServerNow();
+    knock.downFor = 2.0f;
+    knock.lifeId = m_Human->Life->lifeId;
+    m_Human->Knock.Set(knock);
+    EXPECT_TRUE(PumpUntil(NoHandPhysical)) << "knocked down";
+    EXPECT_TRUE(PumpUntil(BothHandsPhysical, 2.0 + KnockState::k_FallTime + KnockState::k_RiseTime + 2.0))
+        << "up again";
+
+    PlayerLifeState dead = m_Human->Life.Value();
+    dead.dead = true;
+    m_Human->Life.Set(dead);
+    EXPECT_TRUE(PumpUntil(NoHandPhysical)) << "dead";
 }
 
 }  // namespace
