@@ -1,13 +1,23 @@
 // The local human's bare hands and the lobby's hold on the player in a real room on loopback: the
-// lobby lasts until the room has spawned the client's own player, and the free hands are bodies
-// while that player is alive and on its feet.
+// lobby lasts until the room has spawned the client's own player, the free hands are bodies while
+// that player is alive and on its feet, and walking into a prop that the server moves asks for it.
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+#include "engine/interaction/CharacterCapsule.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/replication/NetEntity.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Template.h"
 #include "engine/system/Log.h"
+#include "game/core/Layers.h"
 #include "game/net/records/KnockState.h"
+#include "game/phys/NetworkProp.h"
 #include "game/phys/PhysHands.h"
+#include "game/phys/PhysProp.h"
 #include "game/player/LobbyRoom.h"
 #include "game/server/ServerCombat.h"
 #include "support/RigRoom.h"
@@ -15,6 +25,8 @@
 namespace qm::test {
 namespace {
 
+constexpr std::string_view k_RoomCrate = "room-hands-crate";
+constexpr float k_CrateSide = 0.5f;  // m; its top stays below the resting hands
 const eng::Vec3 k_LobbyAt{0.0f, 0.0f, -40.0f};
 
 class RoomHandsTest : public RigRoom {
@@ -93,6 +105,39 @@ TEST_F(RoomHandsTest, TheFreeHandsAreBodiesOnlyWhileThePlayerIsUpInTheRoom) {
     dead.dead = true;
     m_Human->Life.Set(dead);
     EXPECT_TRUE(PumpUntil(NoHandPhysical)) << "dead";
+}
+
+TEST_F(RoomHandsTest, WalkingIntoAPropThatTheServerMovesAsksForIt) {
+    eng::Templates::Register(std::string(k_RoomCrate), [](eng::GameObject& root) {
+        root.SetLayer(Layers::Prop);
+        root.AddComponent<eng::NetEntity>();
+        root.AddComponent<eng::Rigidbody>().SetKinematic(true);
+        root.AddComponent<eng::BoxCollider>().SetSize(eng::Vec3(k_CrateSide));
+        root.AddComponent<PhysProp>();
+        root.AddComponent<NetworkProp>();
+    });
+    eng::NetEntity* crate = m_Server->Instantiate(std::string(k_RoomCrate), {0.0f, k_CrateSide / 2.0f, 0.9f},
+                                                  eng::Quat::Identity());
+    ASSERT_NE(crate, nullptr);
+    ASSERT_TRUE(m_Server->Spawn(*crate));
+    const eng::NetObjectId id = crate->Id();
+    // The client has seen it come to rest before the player stands beside it.
+    ASSERT_TRUE(PumpUntil([&] {
+        const NetworkProp* seen = CopyOn<NetworkProp>(*m_Client, id);
+        return seen && seen->Rest->resting;
+    }));
+    SpawnOwnPlayer();
+    PumpFor(0.3);
+    ASSERT_EQ(crate->OwnerId(), eng::k_ServerClientId) << "nobody has touched it yet";
+    const eng::Rigidbody* copy = CopyOn<eng::Rigidbody>(*m_Client, id);
+    ASSERT_TRUE(copy && copy->IsKinematic()) << "the client shows the server's crate";
+
+    // The player walks up to it and on into it.
+    eng::CharacterCapsule* capsule = m_Rig->characterController.Get();
+    ASSERT_NE(capsule, nullptr);
+    m_Script = [capsule](double) { capsule->Move({0.0f, 0.0f, 0.02f}); };
+    EXPECT_TRUE(PumpUntil([&] { return crate->OwnerId() == m_Client->LocalClientId(); }, 3.0))
+        << "the walk asked the server for the crate";
 }
 
 }  // namespace
