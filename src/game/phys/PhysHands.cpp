@@ -15,6 +15,7 @@
 #include "game/phys/PhysMats.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
+#include "game/player/NetworkPlayer.h"
 #include "game/session/DedicatedServer.h"
 
 namespace qm {
@@ -98,9 +99,12 @@ bool PhysHands::LobbyOk() const {
 }
 
 bool PhysHands::RoomOk() const {
-    // A room's hands need the local replicated player alive and on its feet; until the player
-    // exists there is none to ask, and a room never lets them be bodies.
-    return false;
+    // In a room the hands are bodies only for the person in the headset, while alive and on their
+    // feet; a player the rig does not drive (the self-test's scripted body) has other hands.
+    const LocalPlayerRig* owner = rig.Get();
+    const NetworkPlayer* local = NetworkPlayer::Local();
+    return owner && owner->IsValid() && local && local->IsLocalHuman() &&
+           local->Source() == static_cast<const IPoseSource*>(owner) && !local->IsDead() && !local->Knocked();
 }
 
 void PhysHands::SetPhysical(Body& hand, bool physical) {

@@ -1,5 +1,6 @@
 // Walking into loose bodies: the capsule itself stops at them, and this gives them a shove along
-// the walk so a player can push a crate across the floor.
+// the walk so a player can push a crate across the floor; a networked one that another peer moves
+// is first asked for.
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,8 @@
 #include "engine/interaction/CharacterCapsule.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scene/GameObject.h"
+#include "game/phys/NetworkProp.h"
 #include "game/phys/PhysHands.h"
 
 namespace qm {
@@ -29,8 +32,13 @@ std::optional<Vec3> PhysHands::WalkPush(float mass, Vec3 velocity, Vec3 moveDire
 
 void PhysHands::OnCharacterHit(const eng::CapsuleContact& contact) {
     eng::Rigidbody* body = contact.collider ? contact.collider->AttachedRigidbody() : nullptr;
-    // A kinematic body is moved by someone else; a networked one's authority would be asked for here.
-    if (!body || body->IsKinematic()) return;
+    if (!body) return;
+    // A kinematic body is moved by someone else; a networked one is asked for, so that the next
+    // push moves it here.
+    if (body->IsKinematic()) {
+        if (NetworkProp* prop = body->Object().GetComponentInParent<NetworkProp>()) prop->RequestAuthority(false);
+        return;
+    }
     const std::optional<Vec3> impulse = WalkPush(body->Mass(), body->Velocity(), contact.moveDirection);
     if (impulse) body->AddForceAtPosition(*impulse, contact.point, eng::ForceMode::Impulse);
 }

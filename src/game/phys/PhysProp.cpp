@@ -82,6 +82,11 @@ void PhysProp::DropHeld(Hand hand) {
     if (PhysProp* prop = HeldBy(hand, support)) prop->Slip();
 }
 
+bool PhysProp::Networked() const {
+    const NetworkProp* net = GetComponent<NetworkProp>();
+    return net && net->IsSpawned();
+}
+
 bool PhysProp::IsHeld() const {
     const SwordPhysicsFollower* drive = m_Drive.Get();
     return drive && drive->IsHeld();
@@ -123,7 +128,7 @@ void PhysProp::Grab(eng::GrabInteractor* interactor) {
     if (!SideHand(hand)) return;
     // A networked prop moves only under the peer that simulates it: ask for it first; the hands
     // still on it take it up when the server hands it over.
-    if (NetworkProp* net = GetComponent<NetworkProp>(); net && net->IsSpawned() && !net->Simulates()) {
+    if (NetworkProp* net = GetComponent<NetworkProp>(); Networked() && !net->Simulates()) {
         net->RequestAuthority(true);
         return;
     }
@@ -274,6 +279,9 @@ void PhysProp::OnFrame() {
         m_Drive->TrackTarget();
         return;
     }
+    // A room's prop goes home when the server says so, on every peer alike; a peer that sent it
+    // home by itself would be refused the jump and left out of step with the others.
+    if (Networked()) return;
     const double now = eng::Time::Now();
     if (returnAfter > 0.0f && m_IdleSince > 0.0 && now - m_IdleSince > static_cast<double>(returnAfter)) {
         GoHome();

@@ -73,6 +73,8 @@ public:
     // The prop in that hand slides out of it (its main grip first).
     static void DropHeld(Hand hand);
 
+    // Spawned on the network: then the server's rules, not this peer, send it home.
+    bool Networked() const;
     bool IsHeld() const;
     Hand HeldHand() const;
     Hand SupportHand() const;

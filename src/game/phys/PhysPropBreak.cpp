@@ -118,9 +118,8 @@ void PhysProp::OnContact(const eng::Collision& collision) {
     }
     if (breakImpulse > 0.0f && impulse >= breakImpulse) {
         // A networked prop breaks when the server says so, on every peer at once.
-        NetworkProp* net = GetComponent<NetworkProp>();
-        if (net && net->IsSpawned()) {
-            net->ReportBreak(point, collision.relativeVelocity);
+        if (Networked()) {
+            GetComponent<NetworkProp>()->ReportBreak(point, collision.relativeVelocity);
         } else {
             BreakLocal(point, collision.relativeVelocity, true);
         }

@@ -13,13 +13,16 @@
 #include "game/accounts/AccountService.h"
 #include "game/player/DeathBlackout.h"
 #include "game/player/LocalPlayerRig.h"
+#include "game/player/NetworkPlayer.h"
 #include "game/session/DedicatedServer.h"
 
 namespace qm {
 
 bool LobbyRoom::InLobby() {
+    // A session that runs before the room has spawned this client's own player still leaves the
+    // player standing in the lobby.
     const eng::NetSession* session = eng::NetSession::Current();
-    return !session || !session->IsListening();
+    return !session || !session->IsListening() || NetworkPlayer::Local() == nullptr;
 }
 
 void LobbyRoom::OnCreate() { s_Instance = this; }

@@ -36,7 +36,7 @@ public:
     float wallHalfSize = 5.05f;           // m from the middle to the walls, for the head check
 
     static LobbyRoom* Instance() { return s_Instance.Get(); }
-    // No network session, or none running, so no room's player either.
+    // No network session, none running, or no local player of a room yet.
     static bool InLobby();
 
     // The world point lies within the room's box (a little below the floor to well above the walls).

@@ -54,6 +54,27 @@ protected:
         return object ? object->GetComponent<NetworkProp>() : nullptr;
     }
 
+    // A crate that the server sets out and hands over to a client's physics.
+    struct Handed {
+        NetworkProp* served = nullptr;  // the server's copy
+        eng::NetSession* owner = nullptr;
+        NetworkProp* mine = nullptr;  // the owner's copy
+    };
+    Handed HandToClient() {
+        Handed h;
+        eng::NetSession& server = Server();
+        eng::NetEntity* object = server.Spawn(k_Crate, k_Spot, eng::Quat::Identity());
+        if (!object) return h;
+        h.served = object->GetComponent<NetworkProp>();
+        h.owner = &Client("owner", server.Port());
+        const eng::NetObjectId id = h.served->NetId();
+        if (!PumpUntil([&] { return CopyOn(*h.owner, id) != nullptr; })) return h;
+        if (!server.ChangeOwnership(*object, h.owner->LocalClientId())) return h;
+        NetworkProp* mine = CopyOn(*h.owner, id);
+        if (PumpUntil([&] { return mine->Simulates(); })) h.mine = mine;
+        return h;
+    }
+
     // The one prop the server has spawned, or none.
     static NetworkProp* ServedProp(eng::NetSession& server) {
         for (eng::NetEntity* object : server.SpawnedObjects()) {
@@ -122,15 +143,11 @@ TEST_F(NetworkPropTest, APropSurvivesItsOwnerLeavingAndIsRemadeAfterBreaking) {
 }
 
 TEST_F(NetworkPropTest, OwnerReportsWithBrokenRotationsAreDroppedAndAFallSendsThePropHome) {
-    eng::NetSession& server = Server();
-    eng::NetEntity* object = server.Spawn(k_Crate, k_Spot, eng::Quat::Identity());
-    ASSERT_NE(object, nullptr);
-    NetworkProp& served = *object->GetComponent<NetworkProp>();
-    eng::NetSession& owner = Client("owner", server.Port());
-    ASSERT_TRUE(PumpUntil([&] { return CopyOn(owner, served.NetId()) != nullptr; }));
-    ASSERT_TRUE(server.ChangeOwnership(*object, owner.LocalClientId()));
-    NetworkProp* mine = CopyOn(owner, served.NetId());
-    ASSERT_TRUE(PumpUntil([&] { return mine->Simulates(); }));
+    const Handed handed = HandToClient();
+    ASSERT_NE(handed.mine, nullptr) << "the crate was handed over to the client";
+    NetworkProp& served = *handed.served;
+    eng::NetSession& owner = *handed.owner;
+    NetworkProp* mine = handed.mine;
 
     const auto report = [&](eng::Vec3 position, const eng::Quat& rotation) {
         PropSample s;
@@ -160,6 +177,24 @@ TEST_F(NetworkPropTest, OwnerReportsWithBrokenRotationsAreDroppedAndAFallSendsTh
     EXPECT_EQ(at(), k_Spot);
     EXPECT_TRUE(served.Rest->resting);
     EXPECT_EQ(served.Rest->position, k_Spot);
+}
+
+TEST_F(NetworkPropTest, TheSimulatingPeerLeavesSendingARoomPropHomeToTheServer) {
+    const Handed handed = HandToClient();
+    ASSERT_NE(handed.mine, nullptr) << "the crate was handed over to the client";
+    NetworkProp* mine = handed.mine;
+    PhysProp& prop = *mine->GetComponent<PhysProp>();
+    ASSERT_TRUE(prop.Networked());
+    ASSERT_EQ(prop.Home().position, k_Spot);
+
+    // Fallen far below its home on the peer that moves it: a prop of the lobby would be put back
+    // at once; a room's stays where the physics has it until the server decides.
+    const eng::Vec3 fallen = k_Spot - eng::Vec3(0.0f, 9.0f, 0.0f);
+    eng::Rigidbody& body = *mine->GetComponent<eng::Rigidbody>();
+    body.SetPose(fallen, eng::Quat::Identity());
+    mine->GetTransform().SetPosition(fallen);
+    PumpFor(0.1);
+    EXPECT_LT(mine->GetTransform().Position().y, k_Spot.y - 8.0f);
 }
 
 }  // namespace

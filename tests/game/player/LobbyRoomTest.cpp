@@ -1,6 +1,6 @@
 // The lobby's room keeper with the real rig and a scripted headset: the start at scene start and
 // on return, bringing a head that left the room back, the delayed move after tracking re-centres,
-// the room's box, the boards, and a networked room that lets the head go.
+// the room's box, the boards, and a session running before its player has come.
 
 #include <gtest/gtest.h>
 
@@ -164,17 +164,19 @@ TEST_F(LobbyRoomTest, WithoutAnAccountTheLobbysBoardsHang) {
     EXPECT_FALSE(m_Onboarding->ActiveSelf());
 }
 
-TEST_F(LobbyRoomTest, InARunningRoomTheHeadMayLeaveTheWalls) {
+TEST_F(LobbyRoomTest, ARunningSessionWithoutThePlayersOwnBodyStillKeepsTheHeadIn) {
+    // A room whose player has not been spawned here yet; with the player there, the head may leave
+    // the walls (the room test of the bare hands shows that).
     m_Rig = LocalPlayerRig::Instance();
     eng::NetSession session;
     ASSERT_TRUE(session.StartServer("127.0.0.1", 0));
-    EXPECT_FALSE(LobbyRoom::InLobby());
+    EXPECT_TRUE(LobbyRoom::InLobby());
     HeadAt({0.0f, 1.6f, 8.0f});
-    Device().MoveOrigin();
     Step();
-    Wait(2.0);
-    EXPECT_EQ(Moves(), 0);
-    EXPECT_NEAR(HeadLocal().z, 8.0f, 1e-3f);
+    Wait(1.0);
+    EXPECT_EQ(Moves(), 1);
+    Step();
+    EXPECT_TRUE(HeadOnStart());
     session.Shutdown();
 }
 
