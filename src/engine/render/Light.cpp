@@ -13,6 +13,15 @@ std::vector<Light*>& Listed() {
 
 const std::vector<Light*>& Light::AllEnabled() { return Listed(); }
 
+Light* Light::Sun() {
+    Light* sun = nullptr;
+    for (Light* light : Listed()) {
+        if (light->Type() != LightType::Directional) continue;
+        if (!sun || light->Intensity() > sun->Intensity()) sun = light;
+    }
+    return sun;
+}
+
 Light::~Light() { OnDisable(); }
 
 void Light::OnEnable() {

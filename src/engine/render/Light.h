@@ -34,6 +34,8 @@ public:
     void SetShadowStrength(float strength) { m_ShadowStrength = strength; }
 
     static const std::vector<Light*>& AllEnabled();
+    // The scene's sun: the brightest enabled directional light, or none.
+    static Light* Sun();
 
 protected:
     void OnEnable() override;

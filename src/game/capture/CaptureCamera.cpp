@@ -17,6 +17,7 @@
 #include "game/capture/CaptureRecorder.h"
 #include "game/core/CaptureHook.h"
 #include "game/core/Layers.h"
+#include "game/core/startup/PostFxPolicy.h"
 #include "game/player/LocalPlayerRig.h"
 #include "game/session/DedicatedServer.h"
 
@@ -67,7 +68,7 @@ std::string CaptureCamera::Status() {
     const CaptureSettings* settings = CaptureSettings::Find();
     if (!settings || settings->trackingId.empty())
         return "The camera is waiting for this game's tracking id from the capture kit and cannot record yet";
-    // The game runs on a PC that drives the headset; there is no build that runs on the headset alone.
+    if (PostFxPolicy::MobilePlatform()) return "Records video and photos to this headset";
     return "Records video and photos to this PC";
 }
 
@@ -140,7 +141,8 @@ bool CaptureCamera::Spawn(LocalPlayerRig& rig) {
             hidden |= static_cast<uint32_t>(Layers::Mask(Layers::LocalHidden));
         camera->SetCullingMask(camera->CullingMask() & ~hidden);
         camera->SetClipPlanes(std::min(camera->NearClip(), k_LensNear), camera->FarClip());
-        camera->SetPostProcessing(true);
+        // A headset's graphics chip cannot spare post-processing for a second picture.
+        camera->SetPostProcessing(!PostFxPolicy::MobilePlatform());
     }
     if (!m_Pointer)
         m_Pointer = eng::Ref<CapturePointer>(&CapturePointer::Create(GetTransform(), *tablet, rig, FingertipTag));

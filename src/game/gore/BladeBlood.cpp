@@ -19,8 +19,6 @@ namespace {
 constexpr float k_PointGap = 0.001f;  // m short of the point, where the film ends
 constexpr float k_MinCoatShare = 0.75f;
 
-uint8_t Byte(float v) { return static_cast<uint8_t>(eng::RoundHalfEvenToInt(eng::Clamp01(v) * 255.0)); }
-
 }  // namespace
 
 float BladeBlood::FracOf(int row) {
@@ -93,7 +91,7 @@ void BladeBlood::UploadColors() {
     for (size_t i = 0; i < m_Colors.size(); ++i) {
         const size_t row = (i % perFace) / columns;
         if (row >= static_cast<size_t>(k_Rows)) continue;
-        m_Colors[i] = {Byte(m_Wet[row]), 0, 0, Byte(m_Coat[row])};
+        m_Colors[i] = {gore::ColorByte(m_Wet[row]), 0, 0, gore::ColorByte(m_Coat[row])};
     }
     m_Mesh->SetColors(m_Colors);
 }

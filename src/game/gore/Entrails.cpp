@@ -217,4 +217,6 @@ void Entrails::OnDestroy() {
     m_Mesh.reset();
 }
 
+Entrails::~Entrails() { std::erase(s_Live, this); }
+
 }  // namespace qm

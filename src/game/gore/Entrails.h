@@ -41,6 +41,10 @@ public:
     static constexpr int k_VertsPerLoop = 360;
     static constexpr int k_IndicesPerLoop = 1872;
 
+    // Leaves the live list however it goes, also with a scene forgotten without its callbacks, so
+    // that the next spill never reads entrails that are gone.
+    ~Entrails() override;
+
     struct Loop {
         std::array<eng::Vec3, k_Nodes> p{};     // world; nodes 0 and 13 are pinned
         std::array<eng::Vec3, k_Nodes> prev{};  // one step earlier

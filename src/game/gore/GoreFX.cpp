@@ -53,6 +53,10 @@ eng::Quat AnyRotation() {
 
 int RoundCount(double v) { return eng::RoundHalfEvenToInt(v); }
 
+uint8_t ColorByte(float v) {
+    return static_cast<uint8_t>(eng::RoundHalfEvenToInt(static_cast<double>(eng::Clamp01(v)) * 255.0));
+}
+
 int BaseColorId() {
     static const int s_Id = eng::PropertyToId("_BaseColor");
     return s_Id;
@@ -106,16 +110,6 @@ eng::GameObject& ResetChild(const char* name, eng::Transform& parent) {
     child.GetTransform().SetLocalRotation(eng::Quat::Identity());
     child.GetTransform().SetLocalScale(eng::k_One3);
     return child;
-}
-
-// The renderer's sun: the brightest directional light that is on.
-const eng::Light* SceneSun() {
-    const eng::Light* sun = nullptr;
-    for (const eng::Light* light : eng::Light::AllEnabled()) {
-        if (light->Type() != eng::LightType::Directional) continue;
-        if (!sun || light->Intensity() > sun->Intensity()) sun = light;
-    }
-    return sun;
 }
 
 }  // namespace
@@ -291,7 +285,7 @@ void GoreFX::SetupSparks() {
 void GoreFX::SetLightValues() {
     eng::Vec4 dir = k_FallbackLightDir;
     eng::Vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
-    if (const eng::Light* sun = SceneSun()) {
+    if (const eng::Light* sun = eng::Light::Sun()) {
         const eng::Vec3 f = -sun->GetTransform().Forward();
         dir = {f.x, f.y, f.z, 0.0f};
         const eng::Color linear = sun->GetColor().Linear();

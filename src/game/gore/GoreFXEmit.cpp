@@ -21,10 +21,7 @@ constexpr int k_MaxSparks = 40;
 constexpr float k_MinSpeedScale = 0.5f;  // floor on the configured spurt speed factor
 
 eng::Color32 Bytes(eng::Color c) {
-    const auto byte = [](float v) {
-        return static_cast<uint8_t>(eng::RoundHalfEvenToInt(static_cast<double>(eng::Clamp01(v)) * 255.0));
-    };
-    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+    return {gore::ColorByte(c.r), gore::ColorByte(c.g), gore::ColorByte(c.b), gore::ColorByte(c.a)};
 }
 
 eng::Color FromBytes(eng::Color32 c) {

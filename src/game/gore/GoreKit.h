@@ -3,6 +3,8 @@
 // direction rules of the emitters, colour conversion and the shader property ids of the decals.
 // Not for use outside the gore folder.
 
+#include <cstdint>
+
 #include "engine/math/Random.h"
 #include "engine/math/Rotation.h"
 #include "engine/math/Vector.h"
@@ -24,6 +26,9 @@ eng::Vec3 NormOrZero(eng::Vec3 v);
 eng::Quat AnyRotation();
 // Counts are rounded half to even.
 int RoundCount(double v);
+// One colour channel in 8 bits, clamped to 0..1 and rounded half to even, as particle and film
+// vertices keep it.
+uint8_t ColorByte(float v);
 
 // The gore settings give colours in linear light; the engine's colours are sRGB-encoded.
 inline eng::Color ToColor(eng::Vec4 v) {

@@ -185,4 +185,6 @@ void HangingLimb::OnDestroy() {
     std::erase(s_All, this);
 }
 
+HangingLimb::~HangingLimb() { std::erase(s_All, this); }
+
 }  // namespace qm

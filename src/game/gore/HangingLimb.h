@@ -35,6 +35,10 @@ public:
     static constexpr float k_MinFreedLife = 5.0f;    // s a freed piece lives at least
     static constexpr float k_StripBack = 0.02f;      // m the strip reaches past each hinge
 
+    // Leaves the registry however it goes, also with a scene forgotten without its callbacks, so
+    // that no later release or lookup reads a limb that is gone.
+    ~HangingLimb() override;
+
     static HangingLimb* Attach(eng::GameObject* owner, LimbChain chain, uint8_t boneId, eng::Transform* bone,
                                eng::Vec3 hinge, eng::Rigidbody* piece, std::shared_ptr<eng::Material> flap,
                                float breakForce, float pieceLifetime);

@@ -219,5 +219,17 @@ TEST_F(EntrailsTest, EntrailsWhosePelvisIsDestroyedRemoveThemselvesTheNextFrame)
     EXPECT_FALSE(Entrails::Has(a.view->bones));
 }
 
+TEST_F(EntrailsTest, EntrailsForgottenWithTheSceneLeaveTheLiveList) {
+    Hub();
+    ASSERT_NE(Spill(Body(), 2), nullptr);
+    // Everything dropped without its callbacks, as between test cases: the next spill must not meet them.
+    eng::ResetProcessState();
+    EXPECT_TRUE(Entrails::Live().empty());
+    SetUp();
+    Hub();
+    ASSERT_NE(Spill(Body(), 2), nullptr);
+    EXPECT_EQ(Entrails::Live().size(), 1u);
+}
+
 }  // namespace
 }  // namespace qm

@@ -139,5 +139,15 @@ TEST_F(HangingLimbTest, ALimbIsFreedExactlyOnceWhateverAsksForItInTheSameFrame) 
     EXPECT_LT(eng::Length(piece.Velocity()), 1.0f) << "the refused second free threw nothing";
 }
 
+TEST_F(HangingLimbTest, ALimbForgottenWithTheSceneLeavesTheRegistry) {
+    ASSERT_NE(Attach(Piece()), nullptr);
+    // Everything dropped without its callbacks, as between test cases: no later release may meet it.
+    eng::ResetProcessState();
+    EXPECT_TRUE(HangingLimb::All().empty());
+    SetUp();
+    ASSERT_NE(Attach(Piece()), nullptr);
+    EXPECT_EQ(HangingLimb::All().size(), 1u);
+}
+
 }  // namespace
 }  // namespace qm
