@@ -10,7 +10,7 @@ namespace eng {
 
 namespace {
 
-constexpr float k_Cell = 0.03f;           // m; a body's smallest shapes, a finger or a lip, still read
+constexpr float k_Cell = 0.03f;           // m; about a texel of the sun's shadow map
 constexpr int k_MinTriangles = 1000;      // below this a mesh costs too little to be worth a second list
 constexpr double k_MinSaving = 0.25;      // share of the triangles the cubes must take away
 constexpr int64_t k_CellRange = 1 << 20;  // cubes per axis on each side of the origin that a key holds
