@@ -58,7 +58,6 @@ private:
     std::shared_ptr<Mesh> m_Posed;
     uint64_t m_PosedEpoch = 0;
     uint64_t m_PosedVersion = 0;
-    uint64_t m_CoarseTried = 0;  // the shared mesh's version that was last offered coarse lists
 };
 
 }  // namespace eng
