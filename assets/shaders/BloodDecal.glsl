@@ -3,6 +3,8 @@
 // the atlas cell (u, v offset, cell size) and gives a random value; _Life is (time laid, growth
 // time, drying delay, drying duration) in the clock _QMTime; _Print, when its x is set, draws a
 // bloody footprint instead (side -1 left, +1 right, strength, random value). Lit by the gore light.
+// The four values travel per instance, so that a floor's worth of blood is one call.
+// @instanced _BaseColor _Cell _Life _Print
 // @default _BaseColor 0.36 0.01 0.01 0.95
 // @default _Cell 0 0.75 0.25 0
 // @default _Life 0 0 25 70
@@ -15,6 +17,7 @@ out vec2 v_UV;
 out vec3 v_World;
 out vec3 v_Normal;
 void main() {
+    QM_PASS_INSTANCED();
     vec4 world = qm_Model * vec4(qm_Position, 1.0);
     v_World = world.xyz;
     // The quad looks into the surface along its +z; the surface faces the other way.
@@ -29,10 +32,6 @@ in vec2 v_UV;
 in vec3 v_World;
 in vec3 v_Normal;
 uniform sampler2D _BaseMap;
-uniform vec4 _BaseColor;
-uniform vec4 _Cell;
-uniform vec4 _Life;
-uniform vec4 _Print;
 uniform float _QMTime;
 out vec4 qm_FragColor;
 

@@ -63,10 +63,13 @@ protected:
         camera.SetClipPlanes(0.05f, 50.0f);
         camera.SetPostProcessing(true);
         const eng::Image image = Draw(camera);
+        m_LastStats = camera.LastStats();
         eng::test::SavePicture(image, name);
         eng::Scene::Destroy(camera.Object());
         return image;
     }
+
+    eng::FrameStats m_LastStats;  // of the last shot
 };
 
 TEST_F(GoreContent, TheHubCarriesEveryKindOfGibAndItsMaterials) {
@@ -140,6 +143,7 @@ TEST_F(GoreContent, SpurtsFlyRedAndLandAsPools) {
     const Vec3 eye{0.0f, 1.3f, -2.2f};
     const Vec3 at{0.0f, 0.6f, 0.5f};
     const int clean = BloodPixels(Shot(eye, at, "gore_clean"));
+    const int cleanCalls = m_LastStats.drawCalls;
     GoreFX::Gout({-0.3f, 1.2f, 0.3f}, {1.0f, 0.5f, 0.0f}, 1.5f);
     GoreFX::Spurt({-0.3f, 1.2f, 0.3f}, {1.0f, 0.3f, 0.2f}, 40.0f);
     GoreFX::Mist({-0.3f, 1.2f, 0.3f}, {1.0f, 0.3f, 0.0f}, 1.0f);
@@ -151,6 +155,8 @@ TEST_F(GoreContent, SpurtsFlyRedAndLandAsPools) {
     const eng::Image landed = Shot(eye, at, "gore_pools");
     EXPECT_GT(BloodPixels(landed), clean + 500);
     EXPECT_GT(GoreFX::Instance()->Pools().size(), 20u);
+    // The pools, each with its own shape, age and colour, share a call or two.
+    EXPECT_LE(m_LastStats.drawCalls, cleanCalls + 3);
 }
 
 TEST_F(GoreContent, AStreamAGibShowerAndADeathPool) {

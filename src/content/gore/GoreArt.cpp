@@ -60,8 +60,6 @@ GoreArt Make() {
     art.decal->SetTexture("_BaseMap", art.bloodAtlas);
     art.decal->SetBlend(eng::BlendMode::Alpha);
     art.decal->SetCull(eng::CullMode::Off);
-    // Each decal carries its own cell, age and colour.
-    art.decal->SetInstancing(false);
 
     art.bladeFilm = eng::Material::Create(eng::Shader::Find("BladeFilm"), "BladeFilm");
     art.bladeFilm->SetColor("_BaseColor", {0.36f, 0.01f, 0.01f, 1.0f});

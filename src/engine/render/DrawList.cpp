@@ -1,6 +1,7 @@
 #include "engine/render/DrawList.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "engine/render/Material.h"
@@ -42,11 +43,49 @@ const PropertyValue* Resolve(int id, const DrawItem& item) {
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
     if (!a.instanceable || !b.instanceable) return false;
-    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.material == b.material &&
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.coarse == b.coarse && a.material == b.material &&
            a.receiveShadows == b.receiveShadows;
 }
 
-bool SameShadowBatch(const DrawItem& a, const DrawItem& b) { return a.mesh == b.mesh && a.subMesh == b.subMesh; }
+bool SameShadowBatch(const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.coarse == b.coarse;
+}
+
+int Triangles(const SubMesh& sub, bool coarse) {
+    if (coarse) return static_cast<int>(sub.coarse.size() / 3);
+    return sub.topology == MeshTopology::Triangles ? static_cast<int>(sub.indices.size() / 3) : 0;
+}
+
+// The caster as one depth draw of its whole mesh, when every slot would draw and the mesh has the
+// range for it.
+std::optional<DrawItem> WholeCaster(Renderer& renderer, const Mesh& mesh, GpuMesh& gpu, int slots) {
+    if (gpu.whole.count == 0 || slots != mesh.SubMeshCount() || slots == 0) return std::nullopt;
+    DrawItem item;
+    item.coarse = gpu.wholeCoarse.count > 0;
+    for (int s = 0; s < slots; ++s) {
+        Material* material = renderer.GetMaterial(s);
+        Shader* shader = material ? material->GetShader().get() : nullptr;
+        if (!shader) return std::nullopt;
+        if (!item.shader) {
+            item.material = material;
+            item.shader = shader;
+        }
+        item.triangles += Triangles(mesh.GetSubMesh(s), item.coarse);
+    }
+    item.mesh = &gpu;
+    item.subMesh = k_WholeMesh;
+    return item;
+}
+
+// Whether a submesh draws coarse at a squared distance.
+bool UseCoarse(const Mesh& mesh, const GpuMesh& gpu, int subMesh, float distanceSquared, const PassFilter& filter) {
+    if (static_cast<size_t>(subMesh) >= gpu.coarseSubMeshes.size()) return false;
+    if (filter.shadowPass) return true;
+    const float beyond = mesh.CoarseCell() * filter.coarseAt;
+    return filter.coarseAt > 0.0f && distanceSquared > beyond * beyond;
+}
+
+float LargestSide(const Bounds& box) { return 2.0f * std::max({box.extents.x, box.extents.y, box.extents.z}); }
 
 void SetUniform(const ProgramUniform& uniform, const PropertyValue* value, RenderDevice& device) {
     if (uniform.textureUnit >= 0) {
@@ -178,6 +217,13 @@ struct Batch {
 
 }  // namespace
 
+const GpuSubMesh& RangeOf(const DrawItem& item) {
+    const GpuMesh& mesh = *item.mesh;
+    if (item.subMesh == k_WholeMesh) return item.coarse ? mesh.wholeCoarse : mesh.whole;
+    const auto s = static_cast<size_t>(item.subMesh);
+    return item.coarse ? mesh.coarseSubMeshes[s] : mesh.subMeshes[s];
+}
+
 std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats) {
     std::vector<Candidate> candidates;
     const std::vector<Renderer*>& renderers = Renderer::AllEnabled();
@@ -194,13 +240,15 @@ std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats)
 }
 
 std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
-                                bool shadowPass, FrameStats& stats) {
+                                const PassFilter& filter, FrameStats& stats) {
+    const bool shadowPass = filter.shadowPass;
     std::vector<DrawItem> items;
     items.reserve(candidates.size());
     for (const Candidate& candidate : candidates) {
         Renderer& renderer = *candidate.renderer;
         const ShadowCasting casting = renderer.CastShadows();
         if (shadowPass ? casting == ShadowCasting::Off : casting == ShadowCasting::ShadowsOnly) continue;
+        if (shadowPass && LargestSide(candidate.bounds) < filter.minCaster) continue;
         if (!frustum.Intersects(candidate.bounds)) {
             if (!shadowPass) ++stats.culled;
             continue;
@@ -216,6 +264,13 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
         const Mat4 model = renderer.DrawMatrix();
         const Vec3 toEye = candidate.bounds.center - eye;
         const int slots = std::min(static_cast<int>(renderer.Materials().size()), mesh->SubMeshCount());
+        if (shadowPass) {
+            if (std::optional<DrawItem> whole = WholeCaster(renderer, *mesh, *gpu, slots)) {
+                whole->model = model;
+                items.push_back(*whole);
+                continue;
+            }
+        }
         for (int s = 0; s < slots; ++s) {
             Material* material = renderer.GetMaterial(s);
             Shader* shader = material ? material->GetShader().get() : nullptr;
@@ -226,8 +281,12 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
             DrawItem item;
             item.mesh = gpu;
             item.subMesh = s;
+            item.distance = glm::dot(toEye, toEye);
             const SubMesh& sub = mesh->GetSubMesh(s);
-            item.triangles = sub.topology == MeshTopology::Triangles ? static_cast<int>(sub.indices.size() / 3) : 0;
+            item.coarse = UseCoarse(*mesh, *gpu, s, item.distance, filter);
+            item.triangles = Triangles(sub, item.coarse);
+            // Folded away by the cubes: a part too small to see from here (an eye, a lip).
+            if (item.coarse && item.triangles == 0) continue;
             item.material = material;
             item.shader = shader;
             item.program = shadowPass ? nullptr : shader->Program();
@@ -238,7 +297,6 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
             item.slotBlock = renderer.SlotBlock(s);
             item.rendererBlock = renderer.RendererBlock().Empty() ? nullptr : &renderer.RendererBlock();
             item.model = model;
-            item.distance = glm::dot(toEye, toEye);
             item.queue = material->RenderQueue();
             item.sortingOrder = renderer.SortingOrder();
             item.receiveShadows = renderer.ReceiveShadows();
@@ -259,9 +317,15 @@ void SortItems(std::vector<DrawItem>& items) {
             if (a.distance != b.distance) return a.distance > b.distance;
         }
         // Like with like, so that batches form; then near first to spare hidden pixels.
-        const auto key = [](const DrawItem& d) { return std::make_tuple(d.material, d.mesh, d.subMesh); };
+        const auto key = [](const DrawItem& d) { return std::make_tuple(d.material, d.mesh, d.subMesh, d.coarse); };
         if (key(a) != key(b)) return key(a) < key(b);
         return a.distance < b.distance;
+    });
+}
+
+void SortCasters(std::vector<DrawItem>& casters) {
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        return std::make_tuple(a.mesh, a.subMesh, a.coarse) < std::make_tuple(b.mesh, b.subMesh, b.coarse);
     });
 }
 
@@ -321,7 +385,7 @@ void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting,
             ApplyMaterialState(*head.material);
         }
         BindInstances(*head.mesh, device.InstanceBuffer(), batch.offsetBytes, values);
-        const GpuSubMesh& sub = head.mesh->subMeshes[static_cast<size_t>(head.subMesh)];
+        const GpuSubMesh& sub = RangeOf(head);
         glDrawElementsInstanced(sub.mode, sub.count, head.mesh->indexType, reinterpret_cast<const void*>(sub.offset),
                                 static_cast<GLsizei>(batch.count));
         const int triangles = head.triangles * static_cast<int>(batch.count);

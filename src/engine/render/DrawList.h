@@ -25,7 +25,8 @@ class RenderDevice;
 
 struct DrawItem {
     GpuMesh* mesh = nullptr;
-    int subMesh = 0;
+    int subMesh = 0;      // k_WholeMesh for every submesh at once
+    bool coarse = false;  // the mesh's coarse lists instead of its own
     int triangles = 0;
     Material* material = nullptr;
     Shader* shader = nullptr;
@@ -55,6 +56,20 @@ struct PassLighting {
     uint64_t stamp = 0;                // one number per pass, so each program is set up once
 };
 
+inline constexpr int k_WholeMesh = -1;
+
+// What a pass takes from the candidates.
+struct PassFilter {
+    bool shadowPass = false;  // the shadow casters instead of what the camera shows
+    float minCaster = 0.0f;   // m; a caster whose box is smaller on every side throws no shadow worth a call
+    // Metres of distance per metre of a mesh's coarse cube beyond which the coarse lists stand in
+    // for the mesh (0: never). The shadow pass takes them wherever they exist.
+    float coarseAt = 0.0f;
+};
+
+// The index range an item draws.
+const GpuSubMesh& RangeOf(const DrawItem& item);
+
 struct Candidate {
     Renderer* renderer = nullptr;
     Bounds bounds;
@@ -62,11 +77,13 @@ struct Candidate {
 
 // The shown renderers on the mask's layers; the others count as culled.
 std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats);
-// Draw items of the candidates inside the frustum; `shadowPass` takes the shadow casters instead of
-// what the camera shows.
+// Draw items of the candidates inside the frustum. A shadow caster is one item for all its
+// submeshes where its mesh allows, since the shadow pass draws depth alone.
 std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
-                                bool shadowPass, FrameStats& stats);
+                                const PassFilter& filter, FrameStats& stats);
 void SortItems(std::vector<DrawItem>& items);
+// The order that lets shadow casters of one mesh share a call.
+void SortCasters(std::vector<DrawItem>& casters);
 // Sends the items (already sorted) in batches and counts them.
 void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting, RenderDevice& device, bool shadowPass,
                FrameStats& stats);

@@ -74,29 +74,54 @@ void UploadVertices(GpuMesh& gpu, const Mesh& mesh) {
     bind(k_AttrColor, gpu.hasColors, 4, GL_UNSIGNED_BYTE, GL_TRUE, colorAt);
 }
 
+// Appends indices to the buffer as one range.
+GpuSubMesh AppendRange(std::vector<uint8_t>& bytes, const std::vector<uint32_t>& indices, MeshTopology topology,
+                       bool wide) {
+    const size_t indexSize = wide ? 4 : 2;
+    GpuSubMesh range;
+    range.mode = topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
+    range.count = static_cast<GLsizei>(indices.size());
+    range.offset = bytes.size();
+    bytes.resize(bytes.size() + indices.size() * indexSize);
+    uint8_t* out = bytes.data() + range.offset;
+    for (uint32_t index : indices) {
+        if (wide) {
+            std::memcpy(out, &index, 4);
+        } else {
+            const auto narrow = static_cast<uint16_t>(index);
+            std::memcpy(out, &narrow, 2);
+        }
+        out += indexSize;
+    }
+    return range;
+}
+
 void UploadIndices(GpuMesh& gpu, const Mesh& mesh) {
     const bool wide = mesh.GetIndexFormat() == IndexFormat::UInt32;
     const size_t indexSize = wide ? 4 : 2;
     std::vector<uint8_t> bytes;
     gpu.subMeshes.clear();
+    gpu.coarseSubMeshes.clear();
+    gpu.whole = GpuSubMesh{};
+    gpu.wholeCoarse = GpuSubMesh{};
+    bool allTriangles = true;
     for (int s = 0; s < mesh.SubMeshCount(); ++s) {
         const SubMesh& sub = mesh.GetSubMesh(s);
-        GpuSubMesh range;
-        range.mode = sub.topology == MeshTopology::Lines ? GL_LINES : GL_TRIANGLES;
-        range.count = static_cast<GLsizei>(sub.indices.size());
-        range.offset = bytes.size();
-        bytes.resize(bytes.size() + sub.indices.size() * indexSize);
-        uint8_t* out = bytes.data() + range.offset;
-        for (uint32_t index : sub.indices) {
-            if (wide) {
-                std::memcpy(out, &index, 4);
-            } else {
-                const auto narrow = static_cast<uint16_t>(index);
-                std::memcpy(out, &narrow, 2);
-            }
-            out += indexSize;
+        gpu.subMeshes.push_back(AppendRange(bytes, sub.indices, sub.topology, wide));
+        allTriangles = allTriangles && sub.topology == MeshTopology::Triangles;
+    }
+    // The submeshes lie one after another, so together they are one range from the start; the
+    // coarse lists follow them the same way.
+    if (allTriangles) gpu.whole.count = static_cast<GLsizei>(bytes.size() / indexSize);
+    if (mesh.CoarseCell() > 0.0f) {
+        const size_t first = bytes.size();
+        for (int s = 0; s < mesh.SubMeshCount(); ++s) {
+            gpu.coarseSubMeshes.push_back(AppendRange(bytes, mesh.GetSubMesh(s).coarse, MeshTopology::Triangles, wide));
         }
-        gpu.subMeshes.push_back(range);
+        if (allTriangles) {
+            gpu.wholeCoarse.offset = first;
+            gpu.wholeCoarse.count = static_cast<GLsizei>((bytes.size() - first) / indexSize);
+        }
     }
     gpu.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     glBindVertexArray(gpu.vao);

@@ -47,6 +47,12 @@ struct GpuMesh {
     bool hasNormals = false;
     bool hasColors = false;
     std::vector<GpuSubMesh> subMeshes;
+    // Every submesh in one range, for a pass that needs no materials; a count of 0 when some
+    // submesh is not made of triangles.
+    GpuSubMesh whole;
+    // The mesh's coarse lists, one per submesh, and all of them in one range; empty without them.
+    std::vector<GpuSubMesh> coarseSubMeshes;
+    GpuSubMesh wholeCoarse;
 };
 
 // The mesh's buffers, uploaded again when the mesh changed since the last call. Nothing for a mesh

@@ -25,6 +25,7 @@ Mesh::Mesh(const Mesh& other)
       m_SubMeshes(other.m_SubMeshes),
       m_Bounds(other.m_Bounds),
       m_IndexFormat(other.m_IndexFormat),
+      m_CoarseCell(other.m_CoarseCell),
       m_Dynamic(other.m_Dynamic) {}
 
 Mesh::~Mesh() = default;
@@ -40,6 +41,7 @@ void Mesh::Clear() {
     m_BindPoses.clear();
     m_SubMeshes.clear();
     m_Bounds = {};
+    m_CoarseCell = 0.0f;
     Touch();
 }
 
@@ -50,6 +52,7 @@ bool Mesh::LengthFits(size_t length, const char* what) const {
 }
 
 void Mesh::SetVertices(std::span<const Vec3> positions) {
+    if (positions.size() != m_Positions.size()) DropCoarse();
     m_Positions.assign(positions.begin(), positions.end());
     Touch();
 }
@@ -102,6 +105,7 @@ bool Mesh::SetIndexFormat(IndexFormat format) {
 }
 
 void Mesh::SetSubMeshCount(int count) {
+    DropCoarse();
     m_SubMeshes.resize(static_cast<size_t>(std::max(count, 0)));
     Touch();
 }
@@ -128,6 +132,7 @@ bool Mesh::SetIndices(std::span<const uint32_t> indices, MeshTopology topology, 
         }
     }
     if (static_cast<size_t>(subMesh) >= m_SubMeshes.size()) m_SubMeshes.resize(static_cast<size_t>(subMesh) + 1);
+    DropCoarse();
     SubMesh& sub = m_SubMeshes[static_cast<size_t>(subMesh)];
     sub.indices.assign(indices.begin(), indices.end());
     sub.topology = topology;
@@ -138,6 +143,34 @@ bool Mesh::SetIndices(std::span<const uint32_t> indices, MeshTopology topology, 
 const SubMesh& Mesh::GetSubMesh(int subMesh) const {
     if (subMesh < 0 || static_cast<size_t>(subMesh) >= m_SubMeshes.size()) return k_EmptySubMesh;
     return m_SubMeshes[static_cast<size_t>(subMesh)];
+}
+
+void Mesh::DropCoarse() {
+    if (m_CoarseCell == 0.0f) return;
+    for (SubMesh& sub : m_SubMeshes) sub.coarse.clear();
+    m_CoarseCell = 0.0f;
+}
+
+bool Mesh::SetCoarse(float cell, std::vector<std::vector<uint32_t>> lists) {
+    if (!(cell > 0.0f) || lists.size() != m_SubMeshes.size()) {
+        LogWarning("Mesh '{}': {} coarse lists of {} m for {} submeshes, refused", m_Name, lists.size(), cell,
+                   m_SubMeshes.size());
+        return false;
+    }
+    const auto limit = static_cast<uint32_t>(m_Positions.size());
+    for (size_t s = 0; s < lists.size(); ++s) {
+        const std::vector<uint32_t>& list = lists[s];
+        const bool shape = list.size() % 3 == 0 && (list.empty() || m_SubMeshes[s].topology == MeshTopology::Triangles);
+        const bool inside = std::all_of(list.begin(), list.end(), [limit](uint32_t i) { return i < limit; });
+        if (!shape || !inside) {
+            LogWarning("Mesh '{}': coarse list of submesh {} refused", m_Name, s);
+            return false;
+        }
+    }
+    for (size_t s = 0; s < lists.size(); ++s) m_SubMeshes[s].coarse = std::move(lists[s]);
+    m_CoarseCell = cell;
+    Touch();
+    return true;
 }
 
 int Mesh::TriangleCount() const {

@@ -33,6 +33,7 @@ struct BoneWeight {
 struct SubMesh {
     std::vector<uint32_t> indices;
     MeshTopology topology = MeshTopology::Triangles;
+    std::vector<uint32_t> coarse;  // fewer triangles over the same vertices (see CoarseMesh.h)
 };
 
 class Mesh {
@@ -85,6 +86,13 @@ public:
     const SubMesh& GetSubMesh(int subMesh) const;
     int TriangleCount() const;
 
+    // Lower-detail triangle lists, one per submesh, made with cubes of `cell` metres; any change of
+    // the vertex count or the indices drops them. Refused with a warning when the lists do not
+    // match the submeshes, are not whole triangles, or name a vertex the mesh lacks.
+    bool SetCoarse(float cell, std::vector<std::vector<uint32_t>> lists);
+    // The cube size of the coarse lists, 0 when the mesh has none.
+    float CoarseCell() const { return m_CoarseCell; }
+
     // Bounds in the mesh's own space.
     const Bounds& GetBounds() const { return m_Bounds; }
     void SetBounds(const Bounds& bounds) { m_Bounds = bounds; }
@@ -104,6 +112,7 @@ public:
 
 private:
     void Touch() { ++m_Version; }
+    void DropCoarse();
     bool LengthFits(size_t length, const char* what) const;
 
     std::string m_Name;
@@ -116,6 +125,7 @@ private:
     std::vector<SubMesh> m_SubMeshes;
     Bounds m_Bounds;
     IndexFormat m_IndexFormat = IndexFormat::UInt16;
+    float m_CoarseCell = 0.0f;
     bool m_Dynamic = false;
     uint64_t m_Version = 1;
     mutable std::unique_ptr<detail::GpuMesh> m_Gpu;

@@ -25,6 +25,11 @@ namespace {
 
 RenderDevice* s_Current = nullptr;
 uint64_t s_PassStamp = 0;
+// Texels of the shadow map: a caster smaller than this on every side leaves a shadow lost in the
+// map's soft edge (a gib, a drop), so it is not drawn into the map.
+constexpr float k_MinCasterTexels = 2.0f;
+// px: a mesh is drawn from its coarse lists once a cube of them would look no bigger than this.
+constexpr float k_CoarseErrorPixels = 1.5f;
 
 Vec3 LinearRgb(Color c, float scale) {
     const Color l = c.Linear();
@@ -178,7 +183,9 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
     const Mat4 view = camera.ViewMatrix();
     const Mat4 projection = camera.ProjectionMatrix();
     const Vec3 eye = camera.GetTransform().Position();
-    PreparedPass pass = Prepare(camera, projection, view, eye, stats);
+    // Near the centre of the picture one radian covers this many pixels of its height.
+    const float pixelsPerRadian = projection[1][1] * 0.5f * static_cast<float>(size.y);
+    PreparedPass pass = Prepare(camera, projection, view, eye, pixelsPerRadian, stats);
     HdrBuffers& hdr = BuffersFor(destination, size, SamplesFor(camera));
     DrawView(camera, pass, projection * view, eye, hdr, destination, size, stats);
     camera.SetLastStats(stats);
@@ -190,7 +197,7 @@ int RenderDevice::SamplesFor(const Camera& camera) {
 }
 
 RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat4& projection, const Mat4& view,
-                                                 Vec3 eye, FrameStats& stats) {
+                                                 Vec3 eye, float pixelsPerRadian, FrameStats& stats) {
     const RenderSettings& settings = RenderSettings::Current();
     PreparedPass pass;
     PassLighting& lighting = pass.lighting;
@@ -216,10 +223,9 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
         if (sun->Shadows() != LightShadows::None && EnsureShadowMap(settings.shadowResolution)) {
             const SunShadow shadow = FitSunShadow(projection, view, camera.NearClip(), camera.FarClip(),
                                                   lighting.sunDirection, settings, m_ShadowResolution);
-            std::vector<DrawItem> casters = MakeItems(candidates, Frustum(shadow.viewProjection), eye, true, stats);
-            std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
-                return std::make_pair(a.mesh, a.subMesh) < std::make_pair(b.mesh, b.subMesh);
-            });
+            const PassFilter casting{true, k_MinCasterTexels * shadow.texel};
+            std::vector<DrawItem> casters = MakeItems(candidates, Frustum(shadow.viewProjection), eye, casting, stats);
+            SortCasters(casters);
             const FrameCost::LeftOut drawing;
             glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
             glViewport(0, 0, m_ShadowResolution, m_ShadowResolution);
@@ -241,7 +247,9 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
         lighting.pointPositions.emplace_back(points[i]->GetTransform().Position(), std::max(points[i]->Range(), 1e-3f));
         lighting.pointColors.emplace_back(LinearRgb(points[i]->GetColor(), points[i]->Intensity()), 0.0f);
     }
-    pass.items = MakeItems(candidates, Frustum(projection * view), eye, false, stats);
+    PassFilter shown;
+    shown.coarseAt = pixelsPerRadian / k_CoarseErrorPixels;
+    pass.items = MakeItems(candidates, Frustum(projection * view), eye, shown, stats);
     SortItems(pass.items);
     return pass;
 }
@@ -309,7 +317,15 @@ FrameStats RenderDevice::DrawStereo(Camera& camera, const StereoFrame& frame) {
     }
     const Mat4 cullPose = headPose * glm::translate(Mat4(1.0f), Vec3(0.0f, 0.0f, -behind));
     const Mat4 cullProjection = OffAxisProjection(both, camera.NearClip(), camera.FarClip() + behind);
-    PreparedPass pass = Prepare(camera, cullProjection, glm::inverse(cullPose), head.Position(), stats);
+    // The eyes share one choice of detail, made for the sharper of them.
+    float pixelsPerRadian = 0.0f;
+    for (const EyeView& eye : frame.eyes) {
+        if (!eye.target) continue;
+        const float span = std::tan(eye.fov.up * k_DegToRad) - std::tan(eye.fov.down * k_DegToRad);
+        pixelsPerRadian = std::max(pixelsPerRadian, static_cast<float>(eye.target->Height()) / std::max(span, 1e-3f));
+    }
+    PreparedPass pass =
+        Prepare(camera, cullProjection, glm::inverse(cullPose), head.Position(), pixelsPerRadian, stats);
 
     const int samples = SamplesFor(camera);
     for (size_t i = 0; i < frame.eyes.size(); ++i) {

@@ -75,7 +75,9 @@ private:
     // as if it stopped here.
     static constexpr float k_WidestCullAngle = 80.0f;  // degrees
 
-    PreparedPass Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye, FrameStats& stats);
+    // `pixelsPerRadian` is the picture's: how far off a mesh may be drawn coarse follows from it.
+    PreparedPass Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye,
+                         float pixelsPerRadian, FrameStats& stats);
     void DrawView(const Camera& camera, PreparedPass& pass, const Mat4& viewProjection, Vec3 eye, HdrBuffers& hdr,
                   GLuint destination, IVec2 size, FrameStats& stats);
     static int SamplesFor(const Camera& camera);

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/render/CoarseMesh.h"
 #include "engine/render/DrawEpoch.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/GameObject.h"
@@ -97,6 +98,12 @@ void SkinnedMeshRenderer::Skin(const Mat4& space, Mesh& out) const {
         out.SetIndices(sub.indices, sub.topology, s);
     }
     out.SetSubMeshCount(mesh.SubMeshCount());
+    if (mesh.CoarseCell() > 0.0f) {
+        std::vector<std::vector<uint32_t>> coarse;
+        coarse.reserve(static_cast<size_t>(mesh.SubMeshCount()));
+        for (int s = 0; s < mesh.SubMeshCount(); ++s) coarse.push_back(mesh.GetSubMesh(s).coarse);
+        out.SetCoarse(mesh.CoarseCell(), std::move(coarse));
+    }
     out.RecalculateBounds();
 }
 
@@ -110,6 +117,11 @@ void SkinnedMeshRenderer::BakeMesh(Mesh& out) const {
 
 const Mesh* SkinnedMeshRenderer::DrawMesh() {
     if (!m_Mesh) return nullptr;
+    // A body is skinned every frame, so its far and shadow copies come from the shared mesh, made once.
+    if (m_CoarseTried != m_Mesh->Version()) {
+        Coarsen(*m_Mesh);
+        m_CoarseTried = m_Mesh->Version();
+    }
     const uint64_t epoch = detail::DrawEpoch();
     if (m_Posed && m_PosedEpoch == epoch && m_PosedVersion == m_Mesh->Version()) return m_Posed.get();
     if (!m_Posed) {

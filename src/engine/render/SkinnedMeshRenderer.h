@@ -58,6 +58,7 @@ private:
     std::shared_ptr<Mesh> m_Posed;
     uint64_t m_PosedEpoch = 0;
     uint64_t m_PosedVersion = 0;
+    uint64_t m_CoarseTried = 0;  // the shared mesh's version that was last offered coarse lists
 };
 
 }  // namespace eng

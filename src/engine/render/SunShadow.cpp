@@ -63,6 +63,7 @@ SunShadow FitSunShadow(const Mat4& cameraProjection, const Mat4& cameraView, flo
     shadow.viewProjection = projection * view;
     const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     shadow.textureMatrix = toTexture * shadow.viewProjection;
+    shadow.texel = texel;
     return shadow;
 }
 

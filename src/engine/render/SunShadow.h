@@ -14,6 +14,7 @@ namespace eng::detail {
 struct SunShadow {
     Mat4 viewProjection{1.0f};  // world to the shadow map's clip space
     Mat4 textureMatrix{1.0f};   // world to shadow map texture coordinates and depth, 0..1
+    float texel = 0.0f;         // m, the side of one texel of the map
 };
 
 SunShadow FitSunShadow(const Camera& camera, Vec3 sunDirection, const RenderSettings& settings, int resolution);

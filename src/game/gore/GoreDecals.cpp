@@ -64,6 +64,9 @@ constexpr float k_DeathPoolReach = 3.0f;  // m
 // Wet floor under a foot.
 constexpr float k_WetHeight = 0.15f;  // m above or below
 constexpr float k_WetReachShare = 0.32f;
+// Blood lies on the surface under every other see-through thing, the wound marks included; drawn
+// first among them, the decals also stay side by side in the draw order and go in a few calls.
+constexpr int k_DecalOrder = -2;
 
 bool Alive(const BloodPool& q) {
     const eng::GameObject* o = q.t.Get();
@@ -125,6 +128,7 @@ BloodPool GoreFX::Decal(eng::Transform* parent, eng::Vec3 pos, eng::Vec3 normal,
     eng::MeshRenderer& renderer = object.AddComponent<eng::MeshRenderer>(decalMaterial);
     renderer.SetCastShadows(false);
     renderer.SetReceiveShadows(false);
+    renderer.SetSortingOrder(k_DecalOrder);
 
     const int index = cells.first + gore::Rng().RangeInt(0, cells.cells);
     BloodPool q;

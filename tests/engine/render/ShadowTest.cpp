@@ -68,6 +68,44 @@ TEST_F(ShadowTest, NoShadowWithoutSunShadowsACasterOrAReceiver) {
     }
 }
 
+// The shadow map needs depth alone, so a caster goes in one call whatever its materials; one too
+// small for the map's texels goes in none.
+TEST_F(ShadowTest, ACasterIsOneShadowCallAndATinyOneNone) {
+    auto parts = Mesh::Create("Parts");
+    const std::shared_ptr<Mesh> cube = Cube(1.5f);
+    parts->SetVertices(cube->Vertices());
+    parts->SetNormals(cube->Normals());
+    const std::vector<uint32_t>& all = cube->GetSubMesh(0).indices;
+    const size_t half = all.size() / 6 * 3;
+    parts->SetTriangles(std::span(all).first(half), 0);
+    parts->SetTriangles(std::span(all).subspan(half), 1);
+    parts->RecalculateBounds();
+    struct Case {
+        const char* name;
+        std::shared_ptr<Mesh> mesh;
+        int materials;
+        int calls;
+    };
+    const Case cases[] = {
+        {"two submeshes of two materials", parts, 2, 1},
+        {"a cube of a centimetre", Cube(0.01f), 1, 0},
+    };
+    m_Ground->SetCastShadows(false);  // the caster alone in the map
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Caster->GetComponent<MeshFilter>()->SetMesh(c.mesh);
+        std::vector<std::shared_ptr<Material>> materials;
+        for (int i = 0; i < c.materials; ++i) materials.push_back(Material::Create("Lit"));
+        m_Caster->SetMaterials(materials);
+        const auto [shadow, light] = ShadowAndLight();
+        EXPECT_EQ(m_Camera->LastStats().shadowDrawCalls, c.calls);
+        if (c.calls > 0) {
+            EXPECT_EQ(m_Camera->LastStats().shadowTriangles, c.mesh->TriangleCount());
+            EXPECT_LT(shadow, light - 60);
+        }
+    }
+}
+
 TEST_F(ShadowTest, AShadowOnlyCasterIsUnseenButStillCasts) {
     m_Caster->SetCastShadows(ShadowCasting::ShadowsOnly);
     const Image image = Draw(*m_Camera);
