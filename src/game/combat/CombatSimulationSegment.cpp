@@ -224,6 +224,8 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             }
             step.blockBaseB = BladeModel::BlockBase(step.posB, step.rotB, def);
             step.blockTipB = BladeModel::Tip(step.posB, step.rotB, def);
+            step.spanSpared = i == 1 ? SegmentDriftSpared(0, n) : step.endSpared;
+            step.endSpared = SegmentDriftSpared(i, n);
         }
 
         uint8_t kind = 0;
