@@ -270,7 +270,8 @@ private:
     void AppendTrack(int swordId, int ownerId, ItemKind kind, const SwordDefinition& def);
 
     // Segment work.
-    // Places the swept blade points (and the pommel) of one sub-step, which every target shares.
+    // Places the swept blade points (and the pommel) of one sub-step, which every target shares; a
+    // later sub-step of the segment takes its start points from the last one's ends.
     void PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel);
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
     // Sweeps the points placed by PlaceBladePoints.

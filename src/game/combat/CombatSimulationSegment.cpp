@@ -286,13 +286,16 @@ void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep&
     const int total = points + (pommel ? 1 : 0);
     for (int k = 0; k < total; ++k) {
         BladePoint& p = m_BladePoints[static_cast<size_t>(k)];
+        // A later sub-step starts from the pose the last one ended on, so its points start where the
+        // last one's ended.
+        const bool carried = step.index > 1;
         if (k < points) {
             p.fraction = static_cast<float>(k) / static_cast<float>(points - 1);
-            p.a = BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
+            p.a = carried ? p.b : BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
             p.b = BladeModel::PointAt(step.posB, step.rotB, d, p.fraction);
             p.radius = r0;
         } else {
-            p.a = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.a = carried ? p.b : step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
             p.b = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
             p.radius = std::max(m_Combat.pommelRadius, r0);
             p.fraction = -1.0f;
