@@ -249,6 +249,11 @@ private:
         eng::Vec3 blockTipA;
         eng::Vec3 blockBaseB;
         eng::Vec3 blockTipB;
+        // m the attacker's spans are surely nearer the segment's end span than the segment's whole
+        // drift, at the sub-step's end and over all of it: the guard bounds of a late sub-step are
+        // tighter, with less of the blend left to run.
+        float endSpared = 0.0f;
+        float spanSpared = 0.0f;
         float subDt = 0.0f;  // s
         int index = 0;       // 1 for the segment's first sub-step
         // Velocity of the attacker's item at a world point at the sub-step's end.
@@ -265,7 +270,8 @@ private:
     void AppendTrack(int swordId, int ownerId, ItemKind kind, const SwordDefinition& def);
 
     // Segment work.
-    // Places the swept blade points (and the pommel) of one sub-step, which every target shares.
+    // Places the swept blade points (and the pommel) of one sub-step, which every target shares; a
+    // later sub-step of the segment takes its start points from the last one's ends.
     void PlaceBladePoints(const SwordDefinition& d, const SubStep& step, int points, bool pommel);
     void ProcessSegment(SwordTrack& sword, Combatant& owner, const BladeSample& a, const BladeSample& b);
     // Sweeps the points placed by PlaceBladePoints.
@@ -308,6 +314,9 @@ private:
     };
     // The attacker's side of the windows for the segment from a to b.
     void OpenSegmentGuard(const SwordDefinition& d, const BladeSample& a, const BladeSample& b, int substeps);
+    // How much less than the segment's whole drift the attacker's span after `done` of its
+    // `substeps` sub-steps can be from its span at the segment's end.
+    float SegmentDriftSpared(int done, int substeps) const;
     GuardWindow OpenGuardWindow(SwordTrack& other, const BladeSample& a, const BladeSample& b, float rewind,
                                 size_t offset, size_t marginOffset);
     // The history interval whose samples blend into the strict sample at t (the last sample's
@@ -319,8 +328,9 @@ private:
     // is from the attacker's span a-b at the sub-step's end: positive only when it surely is.
     inline float GuardSpare(const GuardWindow& w, int index, double t, eng::Vec3 a, eng::Vec3 b, float reach);
     // True when the guard moving from t0 to t1 surely passes no attacker span of the segment within
-    // `tolerance`, or when a sample is missing.
-    bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance);
+    // `tolerance`, or when a sample is missing; `spared` as SubStep::spanSpared.
+    bool GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1, float tolerance,
+                            float spared);
     // True when the window's bounds leave the guard out of reach, with `reach` between the items,
     // at every look-ahead step of the segment, so that the steps need not be walked.
     bool GuardWindowApart(const GuardWindow& w, float reach);
@@ -387,6 +397,7 @@ private:
     eng::Vec3 m_SegmentBase;
     eng::Vec3 m_SegmentTip;
     float m_SegmentDrift = 0.0f;              // m
+    float m_SegmentBulge = 0.0f;              // m, how far its blend can stray off an even pace
     float m_SegmentStepMove = 0.0f;           // m any attacker span moves from one sub-step to the next
     double m_SegmentSubDt = 0.0;              // s
     std::vector<GuardWindow> m_GuardWindows;  // one per clash candidate, same order

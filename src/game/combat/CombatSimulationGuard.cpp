@@ -99,7 +99,7 @@ inline float CombatSimulation::GuardSpare(const GuardWindow& w, int index, doubl
 }
 
 bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack& other, double t0, double t1,
-                                          float tolerance) {
+                                          float tolerance, float spared) {
     int cursor = -1;
     const int i0 = GuardInterval(w, other, t0, cursor);
     const int i1 = GuardInterval(w, other, t1, cursor);
@@ -110,7 +110,7 @@ bool CombatSimulation::GuardCrossingApart(const GuardWindow& w, const SwordTrack
     const GuardCache::Span* e = &w.spans[i0 - w.first];
     float drift = 0.0f;
     for (int j = 0; j <= i1 - i0; ++j) drift += e[j].drift;
-    const float gap = GuardGap(w, i0) + e[0].drift - drift;
+    const float gap = GuardGap(w, i0) + spared + e[0].drift - drift;
     return gap > tolerance + k_GuardSlack;
 }
 
@@ -150,7 +150,7 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
     eng::Vec3 tip1;
     bool has0 = false;
     bool has1 = false;
-    const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance);
+    const bool sampled = !GuardCrossingApart(window, other, t0, t1, reach + k_CrossTolerance, step.spanSpared);
     if (sampled) {
         has0 = LifeSampleKept(other, *otherOwner, t0, s0, base0, tip0);
         has1 = LifeSampleKept(other, *otherOwner, t1, s1, base1, tip1);
@@ -194,8 +194,9 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
         if (kept) margins[k] = -1.0f;
         const int index = GuardInterval(window, other, t, cursor);
         if (index < 0) continue;  // no strict sample at t
-        // First the bound for the whole segment, then the guard's straight blend at t.
-        if (GuardGap(window, index) > reach + k_GuardSlack) continue;
+        // First the bound for the whole segment, narrowed to this sub-step's end, then the guard's
+        // straight blend at t.
+        if (GuardGap(window, index) + step.endSpared > reach + k_GuardSlack) continue;
         const float spare = GuardSpare(window, index, t, attackBaseB, attackTipB, reach);
         if (spare > 0.0f) {
             if (kept) margins[k] = spare;

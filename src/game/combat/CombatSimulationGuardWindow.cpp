@@ -113,8 +113,19 @@ void CombatSimulation::OpenSegmentGuard(const SwordDefinition& d, const BladeSam
     const int n = std::max(substeps, 1);
     const PoseMotion motion = Motion(a, b, SpanArm(d));
     m_SegmentDrift = motion.drift;
+    m_SegmentBulge = motion.bulge;
     m_SegmentStepMove = motion.drift / static_cast<float>(n) + motion.bulge;
     m_SegmentSubDt = (b.time - a.time) / n;
+}
+
+float CombatSimulation::SegmentDriftSpared(int done, int substeps) const {
+    // A sub-step's pose blends the segment's samples by the share of it done, so its span can be
+    // from the end span at most the drift of the share left to run, and the bulge of the blend's
+    // uneven pace. A drift that is not finite spares nothing.
+    const int n = std::max(substeps, 1);
+    const float left = static_cast<float>(n - std::clamp(done, 0, n)) / static_cast<float>(n);
+    const float spared = m_SegmentDrift - (m_SegmentDrift * left + m_SegmentBulge + k_MoveSlack);
+    return spared > 0.0f ? spared : 0.0f;
 }
 
 CombatSimulation::GuardWindow CombatSimulation::OpenGuardWindow(SwordTrack& other, const BladeSample& a,

@@ -224,6 +224,8 @@ void CombatSimulation::ProcessSegment(SwordTrack& sword, Combatant& owner, const
             }
             step.blockBaseB = BladeModel::BlockBase(step.posB, step.rotB, def);
             step.blockTipB = BladeModel::Tip(step.posB, step.rotB, def);
+            step.spanSpared = i == 1 ? SegmentDriftSpared(0, n) : step.endSpared;
+            step.endSpared = SegmentDriftSpared(i, n);
         }
 
         uint8_t kind = 0;
@@ -284,13 +286,16 @@ void CombatSimulation::PlaceBladePoints(const SwordDefinition& d, const SubStep&
     const int total = points + (pommel ? 1 : 0);
     for (int k = 0; k < total; ++k) {
         BladePoint& p = m_BladePoints[static_cast<size_t>(k)];
+        // A later sub-step starts from the pose the last one ended on, so its points start where the
+        // last one's ended.
+        const bool carried = step.index > 1;
         if (k < points) {
             p.fraction = static_cast<float>(k) / static_cast<float>(points - 1);
-            p.a = BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
+            p.a = carried ? p.b : BladeModel::PointAt(step.posA, step.rotA, d, p.fraction);
             p.b = BladeModel::PointAt(step.posB, step.rotB, d, p.fraction);
             p.radius = r0;
         } else {
-            p.a = step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
+            p.a = carried ? p.b : step.posA + step.rotA * eng::Vec3(0.0f, d.pommelY, 0.0f);
             p.b = step.posB + step.rotB * eng::Vec3(0.0f, d.pommelY, 0.0f);
             p.radius = std::max(m_Combat.pommelRadius, r0);
             p.fraction = -1.0f;
