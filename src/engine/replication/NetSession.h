@@ -271,6 +271,8 @@ private:
     Event<bool> m_ServerStopped;
     Event<bool> m_ClientStopped;
     NetStats m_Stats;
+    // Some variable has changed since the last send; until then a frame walks no object for changes.
+    bool m_VariablesDirty = false;
 };
 
 }  // namespace eng

@@ -60,12 +60,16 @@ bool NetSession::ApplyVariables(ClientId sender, std::span<const uint8_t> body, 
     // The server passes an owner's change on to the others at the end of the frame.
     if (fromClient) {
         for (NetVarBase* variable : changed) variable->m_Dirty = true;
+        if (!changed.empty()) m_VariablesDirty = true;
     }
     for (NetVarBase* variable : changed) variable->AnnounceAdopted();
     return true;
 }
 
 void NetSession::SendDirtyVariables() {
+    // Most frames change nothing, and the objects are not walked for it.
+    if (!m_VariablesDirty) return;
+    m_VariablesDirty = false;
     for (NetEntity* object : SpawnedObjects()) {
         WriteStream all;
         WriteStream withoutOwnerWrites;  // what the owner gets: its own writes it has already

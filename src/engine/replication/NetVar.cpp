@@ -37,6 +37,11 @@ void NetVarBase::RefuseOversize() const {
     LogWarning("Variable {} of object {}: a value too long to send was refused", m_Index, object ? object->Id() : 0);
 }
 
+void NetVarBase::MarkDirty() {
+    m_Dirty = true;
+    if (NetSession* session = m_Component->Entity()->Session()) session->m_VariablesDirty = true;
+}
+
 bool NetVarBase::Live() const {
     const NetEntity* object = m_Component->Entity();
     return object && object->IsSpawned() && !object->m_Spawning && object->Session();

@@ -37,7 +37,8 @@ protected:
     void RefuseOversize() const;
     // Spawned with its hooks done: a change is announced and sent.
     bool Live() const;
-    void MarkDirty() { m_Dirty = true; }
+    // Only for a live variable: its session sends it at the end of the frame.
+    void MarkDirty();
 
 private:
     friend class NetSession;

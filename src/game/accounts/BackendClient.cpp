@@ -41,6 +41,16 @@ std::string BackendResponse::ErrorText() const {
     return fmt::format("HTTP {0}: {1}", status, body);
 }
 
+std::string BackendResponse::UnusableText() const {
+    if (!Ok()) return ErrorText();
+    std::string start = body.substr(0, k_LoggedBodyStart);
+    for (char& c : start) {
+        if (c < ' ' || c > '~') c = '.';
+    }
+    return fmt::format("unreadable answer ({0} bytes): {1}{2}", body.size(), start,
+                       body.size() > k_LoggedBodyStart ? "..." : "");
+}
+
 BackendClient::BackendClient(std::string_view baseUrl, std::string_view pin)
     : m_BaseUrl(baseUrl), m_Pin(PinnedCertificate::Normalize(pin)) {
     while (!m_BaseUrl.empty() && m_BaseUrl.back() == '/') m_BaseUrl.pop_back();

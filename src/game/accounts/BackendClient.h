@@ -20,6 +20,7 @@ namespace qm {
 struct BackendResponse {
     // From this status on the fault is the service's own, so a post that must land is tried again.
     static constexpr int64_t k_FirstServerError = 500;
+    static constexpr size_t k_LoggedBodyStart = 48;  // bytes of an unreadable body a log line shows
 
     int64_t status = 0;  // the HTTP status; 0 when no HTTP answer came
     std::string body;    // the answer's text, empty when it had none
@@ -32,6 +33,10 @@ struct BackendResponse {
     bool ServiceFailed() const { return Unreachable() || status >= k_FirstServerError; }
     // Why the request failed, for a log line: the transport's reason, else the status and the body.
     std::string ErrorText() const;
+    // Why an answer could not be used, for a log line: ErrorText for a failure; for a success whose
+    // body could not be read, its length and a short start of it with anything unprintable shown as
+    // '.', so that a service gone astray cannot fill the log or write control bytes into it.
+    std::string UnusableText() const;
 };
 
 class BackendClient {

@@ -1,7 +1,5 @@
 #include "game/accounts/PinnedCertificate.h"
 
-#include "engine/net/Crypto.h"
-
 namespace qm {
 namespace {
 
@@ -25,11 +23,6 @@ std::string PinnedCertificate::Normalize(std::string_view pin) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return normal;
-}
-
-bool PinnedCertificate::ValidateCertificate(std::span<const uint8_t> certificate) const {
-    if (certificate.empty() || m_Pin.empty()) return false;
-    return eng::Hex(eng::Sha256(certificate)) == m_Pin;
 }
 
 }  // namespace qm

@@ -34,9 +34,7 @@ eng::Routine ServerModeration::Violation(std::string account, std::string kind, 
     const std::optional<ViolationResponse> answer =
         response.Ok() ? BackendClient::Parse<ViolationResponse>(response.body) : std::nullopt;
     if (!answer) {
-        const std::string error =
-            response.Ok() ? std::string("unreadable answer: ") + response.body : response.ErrorText();
-        eng::LogWarning("[Quillmarch] violation for " + account + " not recorded: " + error);
+        eng::LogWarning("[Quillmarch] violation for " + account + " not recorded: " + response.UnusableText());
         co_return;
     }
     if (!answer->banned) co_return;

@@ -40,9 +40,7 @@ eng::Routine ServerProgression::Report(KillRequest request, eng::Ref<NetworkPlay
         response.Ok() ? BackendClient::Parse<KillResponse>(response.body) : std::nullopt;
     if (!answer) {
         ++m_Refused;
-        const std::string error =
-            response.Ok() ? std::string("unreadable answer: ") + response.body : response.ErrorText();
-        m_LastResult = "backend refused kill " + request.killId + ": " + error;
+        m_LastResult = "backend refused kill " + request.killId + ": " + response.UnusableText();
         eng::LogWarning("[Quillmarch] " + m_LastResult);
         co_return;
     }

@@ -191,6 +191,9 @@ void GameNetwork::JoinRoom(int32_t shard) {
             return;
         }
         network->SetTicket(result.ticket);
+        // The player reached a room some other way while the ticket was on its way. A search now
+        // would only wait behind that session and join again the moment it ends.
+        if (network->IsRunning()) return;
         if (ShardMatchmaker* matchmaker = network->m_Matchmaker.Get())
             matchmaker->Join(network->ServerAddress(), shard);
     });

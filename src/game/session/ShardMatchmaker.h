@@ -87,6 +87,8 @@ private:
     void Poll();
     void Accept(std::string_view text, const eng::UdpEndpoint& from);
     void Fail(std::string message);
+    // The player is in a room the search did not find: it ends without joining.
+    void EndElsewhere();
     void CloseSocket();
     double ElapsedMs() const;
 

@@ -22,6 +22,15 @@ bool SessionBusy(const eng::NetSession& session) {
     return session.IsListening() || session.State() == eng::NetState::ShuttingDown;
 }
 
+// The player reached a room some other way (by address) while this search was on: a search that
+// waited behind that session would join again the moment the player left. The search's own
+// attempts are shut down before it moves on, so a session that listens here is never its own.
+bool InRoomElsewhere() {
+    const GameNetwork* network = GameNetwork::Instance();
+    const eng::NetSession* session = network ? network->Session() : nullptr;
+    return session && session->IsListening();
+}
+
 }  // namespace
 
 bool ShardMatchmaker::PrepareRooms(const std::string& address, std::string& ip, uint16_t& firstPort) {
@@ -64,6 +73,13 @@ bool ShardMatchmaker::PrepareRooms(const std::string& address, std::string& ip, 
     return true;
 }
 
+void ShardMatchmaker::EndElsewhere() {
+    CloseSocket();
+    m_Current = Phase::Idle;
+    m_Browsing = false;
+    eng::LogInfo("[Quillmarch] Matchmaking stopped: already in a room");
+}
+
 eng::Routine ShardMatchmaker::Run(std::string address, int32_t preferredShard, bool connect) {
     m_HasJoined = false;
     m_Current = Phase::Querying;
@@ -84,12 +100,20 @@ eng::Routine ShardMatchmaker::Run(std::string address, int32_t preferredShard, b
         const double until = eng::Time::FrameRealNow() + k_PassSeconds;
         while (eng::Time::FrameRealNow() < until) {
             co_await eng::NextFrame();
+            if (connect && InRoomElsewhere()) {
+                EndElsewhere();
+                co_return;
+            }
             Poll();
         }
     }
     const double until = eng::Time::FrameRealNow() + k_TailSeconds;
     while (eng::Time::FrameRealNow() < until) {
         co_await eng::NextFrame();
+        if (connect && InRoomElsewhere()) {
+            EndElsewhere();
+            co_return;
+        }
         Poll();
     }
 
@@ -140,7 +164,11 @@ eng::Routine ShardMatchmaker::ConnectInTurn(std::string address, std::string ip,
         m_Status = fmt::format("Joining room {} ({}/{} players, {:.0f} ms)", candidate.shard, candidate.players,
                                candidate.max, candidate.pingMs);
         // A previous attempt may still be winding down.
-        while (SessionBusy(*session)) co_await eng::NextFrame();
+        while (session->State() == eng::NetState::ShuttingDown) co_await eng::NextFrame();
+        if (InRoomElsewhere()) {
+            EndElsewhere();
+            co_return;
+        }
         if (!network->StartClient(ip, candidate.port)) continue;
 
         const double until = eng::Time::FrameRealNow() + k_JoinSeconds;

@@ -143,18 +143,53 @@ TEST(BackendClientRequestTest, OnlyNoAnswerOrTheServicesOwnFaultIsWorthAnotherTr
     }
 }
 
-TEST(BackendClientRequestTest, ACertificateMatchesOnlyItsOwnDigest) {
+TEST(BackendClientRequestTest, AnUnreadableSuccessIsLoggedByItsLengthAndAShortPrintableStart) {
+    const std::string secretTail = "\"token\":\"do-not-log-this-secret-after-the-start\"}";
+    const std::string longBody = "{\"granted\":tru" + std::string(40, 'x') + secretTail;
+    struct Case {
+        int64_t status;
+        std::string body;
+        std::string error;
+        std::string want;
+    };
+    const Case cases[] = {
+        {200, "", "", "unreadable answer (0 bytes): "},
+        {201, "not json\r\n\x1b[2J\xff", "", "unreadable answer (15 bytes): not json...[2J."},
+        {200, longBody, "",
+         "unreadable answer (" + std::to_string(longBody.size()) + " bytes): " + longBody.substr(0, 48) + "..."},
+        {500, "{}", "HTTP 500", "HTTP 500"},
+        {0, "", "Connection refused", "Connection refused"},
+    };
+    for (const Case& c : cases) {
+        BackendResponse response;
+        response.status = c.status;
+        response.body = c.body;
+        response.error = c.error;
+        const std::string text = response.UnusableText();
+        EXPECT_EQ(text, c.want) << c.status;
+        EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+    }
+}
+
+TEST(BackendClientRequestTest, APinCopiedInAnyCommonFormReachesTheRequestAsThePlainDigest) {
     const std::vector<uint8_t> certificate{0x30, 0x82, 0x01, 0x0a, 0x02};
     const std::string digest = eng::Hex(eng::Sha256(certificate));
     std::string shouted;
     for (const char c : digest) shouted += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    EXPECT_TRUE(PinnedCertificate(digest).ValidateCertificate(certificate));
-    EXPECT_TRUE(PinnedCertificate(" " + shouted.substr(0, 2) + ":" + shouted.substr(2) + "\t")
-                    .ValidateCertificate(certificate));
-    EXPECT_FALSE(PinnedCertificate(digest).ValidateCertificate({}));
-    EXPECT_FALSE(PinnedCertificate("").ValidateCertificate(certificate));
-    EXPECT_FALSE(PinnedCertificate(digest.substr(1)).ValidateCertificate(certificate));
+    std::string viewer;  // "AB:CD:..." as a certificate viewer shows it
+    for (size_t i = 0; i < shouted.size(); i += 2) viewer += (i == 0 ? "" : ":") + shouted.substr(i, 2);
+    const std::string pins[] = {digest, shouted, viewer, " " + viewer + "\t\n",
+                                shouted.substr(0, 2) + " " + shouted.substr(2)};
+    for (const std::string& pin : pins) {
+        EXPECT_EQ(PinnedCertificate::Normalize(pin), digest) << pin;
+        EXPECT_EQ(BackendClient("https://accounts.invalid", pin)
+                      .RequestFor("GET", "/v1/catalog", std::nullopt, {}, 0)
+                      .pinSha256,
+                  digest)
+            << pin;
+    }
     EXPECT_EQ(PinnedCertificate::Normalize(" \tA B:C\n"), "abc");
+    EXPECT_EQ(PinnedCertificate::Normalize(""), "");
 }
 
 class BackendClientTest : public AccountsTest {

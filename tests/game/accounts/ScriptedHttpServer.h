@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -51,6 +52,7 @@ public:
     }
     ~ScriptedHttpServer() {
         m_Stop = true;
+        Hold(false);
         if (m_Thread.joinable()) m_Thread.join();
         if (m_Fd >= 0) close(m_Fd);
     }
@@ -68,6 +70,15 @@ public:
     std::vector<ReceivedRequest> Received() const {
         std::lock_guard lock(m_Mutex);
         return m_Received;
+    }
+    // While held, requests are read and kept but not answered, so that a test can decide what
+    // happens before an answer arrives.
+    void Hold(bool held) {
+        {
+            std::lock_guard lock(m_Mutex);
+            m_Held = held;
+        }
+        m_Released.notify_all();
     }
 
 private:
@@ -111,8 +122,9 @@ private:
 
         ScriptedAnswer answer{404, R"({"error":"not scripted"})"};
         {
-            std::lock_guard lock(m_Mutex);
+            std::unique_lock lock(m_Mutex);
             m_Received.push_back(request);
+            m_Released.wait(lock, [this] { return !m_Held || m_Stop; });
             auto it = m_Script.find(request.path);
             if (it != m_Script.end() && !it->second.empty()) {
                 answer = it->second.front();
@@ -137,6 +149,8 @@ private:
     int m_Fd = -1;
     uint16_t m_Port = 0;
     std::atomic<bool> m_Stop{false};
+    bool m_Held = false;
+    std::condition_variable m_Released;
     std::thread m_Thread;
     mutable std::mutex m_Mutex;
     std::map<std::string, std::deque<ScriptedAnswer>> m_Script;

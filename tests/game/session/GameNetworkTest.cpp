@@ -3,11 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SessionFixture.h"
 #include "engine/system/Log.h"
 #include "engine/system/SettingsStore.h"
+#include "game/accounts/AccountService.h"
+#include "game/accounts/ScriptedHttpServer.h"
 #include "game/session/ConnectionPayload.h"
 #include "support/RoomPorts.h"
+#include "support/StatusResponder.h"
 
 namespace qm::test {
 namespace {
@@ -15,6 +20,8 @@ namespace {
 using ::testing::StartsWith;
 
 constexpr std::string_view k_Protocol = "quillmarch-proto-11";
+constexpr double k_GameFrame = 1.0 / 60.0;  // s each frame carries on the game clock
+constexpr double k_ServiceWait = 60.0;      // s of wall time an account service request may take on a loaded machine
 
 std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -220,6 +227,91 @@ TEST_F(GameNetworkTest, AClientKeepsARefusalInSightUntilItLeavesAndNothingStarts
 
     EXPECT_FALSE(Network().StartClient("no.such.host.invalid", 0));
     EXPECT_THAT(Network().Status(), StartsWith("Join failed: cannot resolve no.such.host.invalid: "));
+}
+
+// A search asked for must not outlive the player reaching a room by address: waiting behind that
+// session, it would join again the moment the player left. The search is either not begun yet (the
+// join ticket is still on its way) or already querying the rooms.
+TEST_F(GameNetworkTest, ASearchThatThePlayerOvertookByAddressNeverJoinsAfterThePlayerLeaves) {
+    const NetConfig net = GameConfig::CreateDefault().net;
+    RunOnGameClock(k_GameFrame);
+    for (const bool withTicket : {true, false}) {
+        SCOPED_TRACE(withTicket ? "the ticket comes after the address" : "the search was querying");
+        ScriptedHttpServer service;
+        ASSERT_NE(service.Port(), 0);
+        service.Script("/v1/auth/device",
+                       {{200, R"({"token":"t1","profile":{"accountId":"a1","displayName":"Ada","onboarded":true}})"}});
+        service.Script("/v1/match/ticket", {{200, R"({"ticket":"abc.def","expiresAt":5})"}});
+        const uint16_t port = FreePort();
+        Start({"-port", std::to_string(port), "-shards", "1", "-backend", service.BaseUrl()}, net, [withTicket] {
+            eng::GameObject& object = eng::Scene::CreateObject("Network");
+            NetSessionOwner& manager = object.AddComponent<NetSessionOwner>();
+            ShardStatusServer& status = object.AddComponent<ShardStatusServer>();
+            ShardMatchmaker& matchmaker = object.AddComponent<ShardMatchmaker>();
+            object.AddComponent<GameNetwork>().SetParts(&manager, &matchmaker, &status);
+            if (withTicket) eng::Scene::CreateObject("Accounts").AddComponent<AccountService>();
+        });
+        if (withTicket) {
+            const AccountService& accounts = *AccountService::Instance();
+            ASSERT_TRUE(PumpUntil([&accounts] { return accounts.CanJoinRooms() && !accounts.Busy(); }, k_ServiceWait))
+                << accounts.Message();
+        }
+
+        // A room that lets anyone in and answers for itself, so that a search would find it.
+        eng::NetSession& room = ExtraSession();
+        room.SetApprovalCheck(
+            [](const eng::ConnectionRequest&, eng::ConnectionResponse& response) { response.approved = true; });
+        ASSERT_TRUE(room.StartServer("0.0.0.0", port));
+        eng::test::StatusResponder status(static_cast<uint16_t>(port + net.statusPortOffset), 0, net.maxPlayers, 1,
+                                          port);
+        ASSERT_TRUE(status.Ok());
+        m_EachFrame = [&status, &net] { status.Answer(net.Protocol()); };
+        Network().SetServerAddress("127.0.0.1:" + std::to_string(port));
+        int stops = 0;
+        const eng::Subscription stopped = Session().ClientStopped().Subscribe([&stops](bool) { ++stops; });
+
+        // The service keeps the ticket until the player is in by address.
+        service.Hold(true);
+        Network().JoinRoom(0);
+        EXPECT_EQ(Matchmaker().Current(), withTicket ? ShardMatchmaker::Phase::Idle : ShardMatchmaker::Phase::Querying);
+        ASSERT_TRUE(Network().StartClient("127.0.0.1", port));
+        ASSERT_TRUE(PumpUntil([] { return Session().IsConnectedClient(); }));
+        if (withTicket) {
+            const auto asked = [&service] {
+                const std::vector<ReceivedRequest> received = service.Received();
+                return std::any_of(received.begin(), received.end(),
+                                   [](const ReceivedRequest& r) { return r.path == "/v1/match/ticket"; });
+            };
+            ASSERT_TRUE(PumpUntil(asked, k_ServiceWait));
+            service.Hold(false);
+            const auto ticketTaken = [] {
+                const std::vector<uint8_t> payload = Network().Payload("");
+                return std::string(payload.begin(), payload.end()).ends_with("|abc.def");
+            };
+            ASSERT_TRUE(PumpUntil(ticketTaken, k_ServiceWait));
+        }
+        service.Hold(false);
+        Step();
+        EXPECT_EQ(Network().Status(), "Connected to 127.0.0.1");
+        EXPECT_EQ(Matchmaker().Current(), ShardMatchmaker::Phase::Idle) << Matchmaker().Status();
+
+        // The room lets the player go; long enough for a whole search and a join, nothing joins again.
+        const std::vector<eng::ClientId> inside = room.ConnectedClients();
+        ASSERT_EQ(inside.size(), 1u);
+        room.DisconnectClient(inside.front(), "Room closing");
+        ASSERT_TRUE(PumpUntil([&stops] { return stops == 1; }));
+        constexpr double k_SearchAndJoin = ShardMatchmaker::k_QueryPasses * ShardMatchmaker::k_PassSeconds +
+                                           ShardMatchmaker::k_TailSeconds + 2.0;  // s of game time
+        PumpGameSeconds(k_SearchAndJoin);
+        EXPECT_EQ(stops, 1);
+        EXPECT_FALSE(Session().IsRunning());
+        EXPECT_EQ(room.ConnectedCount(), 0);
+        EXPECT_EQ(Matchmaker().Current(), ShardMatchmaker::Phase::Idle) << Matchmaker().Status();
+        EXPECT_EQ(Network().Status(), "Disconnected: Room closing");
+        // A ticket that came late started no search at all: the room was never asked.
+        EXPECT_EQ(status.Queries().empty(), withTicket) << status.Queries().size();
+        Stop();
+    }
 }
 
 }  // namespace

@@ -2,12 +2,13 @@
 // The network object in a real scene on the real frame loop, its sessions on loopback, with the
 // process arguments of the test's choosing and the stored settings in a temporary folder. Frames
 // are stepped with the real time that has passed, so the matchmaker's real-time waits and the
-// sessions' link timers agree.
+// sessions' link timers agree; or, on the game clock, each with the same chosen step.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -72,6 +73,7 @@ protected:
         arguments.insert(arguments.begin(), "quillmarch");
         eng::SetProcessArguments(std::move(arguments));
         eng::ResetProcessState();
+        if (m_GameStep) eng::Time::SetSteppedRealClock(true);
         GameConfig config = GameConfig::CreateDefault();
         config.net = std::move(net);
         GameConfig::SetInstance(std::move(config));
@@ -91,6 +93,21 @@ protected:
         Step();
     }
 
+    // Every Start from here on runs on the game clock: each frame carries exactly `step` seconds, and
+    // the sessions' and the matchmaker's real-time waits count the seconds the frames carry, however
+    // long a frame really takes. A wait then lasts as many frames on a loaded machine as on an idle
+    // one; only what runs beside the frame loop, as a request to the account service does, takes
+    // wall time, which is what PumpUntil's limit measures.
+    void RunOnGameClock(double step) { m_GameStep = step; }
+
+    // Steps frames until `seconds` of game time have passed, whatever the wall clock says; only on
+    // the game clock.
+    void PumpGameSeconds(double seconds) {
+        ASSERT_TRUE(m_GameStep.has_value()) << "only the game clock counts game seconds";
+        const auto frames = static_cast<int64_t>(std::ceil(seconds / *m_GameStep - 1e-6));
+        for (int64_t i = 0; i < frames; ++i) Step();
+    }
+
     static GameNetwork& Network() { return *GameNetwork::Instance(); }
     static ShardMatchmaker& Matchmaker() { return *ShardMatchmaker::Instance(); }
     static eng::NetSession& Session() { return *GameNetwork::Instance()->Session(); }
@@ -104,7 +121,7 @@ protected:
 
     void Step() {
         const auto now = std::chrono::steady_clock::now();
-        const double delta = std::chrono::duration<double>(now - m_Last).count();
+        const double delta = m_GameStep.value_or(std::chrono::duration<double>(now - m_Last).count());
         m_Last = now;
         eng::Application::StepFrame(delta);
         if (m_EachFrame) m_EachFrame();
@@ -133,6 +150,7 @@ protected:
 private:
     eng::test::TemporaryFolder m_Folder;
     std::optional<std::string> m_PreviousConfigHome;
+    std::optional<double> m_GameStep;  // s a frame carries on the game clock
     std::vector<std::unique_ptr<eng::NetSession>> m_Extra;
     std::chrono::steady_clock::time_point m_Last;
 };
