@@ -22,7 +22,7 @@ using eng::Quat;
 using eng::Vec3;
 
 NetworkProp::NetworkProp() = default;
-NetworkProp::~NetworkProp() = default;
+NetworkProp::~NetworkProp() { std::erase(s_All, this); }
 
 double NetworkProp::ServerNow() {
     const eng::NetSession* session = eng::NetSession::Current();

@@ -55,6 +55,7 @@ public:
     static constexpr float k_RemoveAfterBreak = 0.25f;  // s
 
     NetworkProp();
+    // Leaves the list of all props however it goes, as an item does.
     ~NetworkProp() override;
 
     static const std::vector<NetworkProp*>& All() { return s_All; }

@@ -23,7 +23,7 @@
 namespace qm {
 
 NetworkSword::NetworkSword() = default;
-NetworkSword::~NetworkSword() = default;
+NetworkSword::~NetworkSword() { std::erase(s_All, this); }
 
 NetworkPlayer* NetworkSword::Player() const { return m_Player.Get(); }
 

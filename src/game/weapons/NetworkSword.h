@@ -80,6 +80,8 @@ public:
     };
 
     NetworkSword();
+    // Leaves the list of all items however it goes, also with a scene dropped without its
+    // callbacks, so that nothing reads an item that is gone.
     ~NetworkSword() override;
 
     static const std::vector<NetworkSword*>& All() { return s_All; }

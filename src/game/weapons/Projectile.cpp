@@ -25,6 +25,8 @@ bool LocalIsShooter(const ProjectileState& s) {
 
 }  // namespace
 
+Projectile::~Projectile() { std::erase(s_All, this); }
+
 void Projectile::OnSpawned() {
     s_All.push_back(this);
     State.SetChangeHandler(

@@ -28,6 +28,9 @@ public:
     static constexpr float k_ShieldThud = 0.9f;     // intensity of the knock when it sticks in a shield
     static constexpr float k_WorldThud = 0.5f;      // and in the world
 
+    // Leaves the list of all projectiles however it goes, as an item does.
+    ~Projectile() override;
+
     static const std::vector<Projectile*>& All() { return s_All; }
 
     // Set on the template.
