@@ -261,6 +261,22 @@ TEST(LinkAtThreadEndTest, APollAfterTheThreadsVariablesAreGoneStillReceives) {
     EXPECT_EQ(lastEvents, 1u) << "the client's last word";
 }
 
+// Polls a fresh pair until each end has seen the link come up; gives the client's peer number on
+// the server's side.
+std::optional<uint32_t> LinkUp(EnetLink& client, EnetLink& server) {
+    std::optional<uint32_t> peer;
+    bool clientLinked = false;
+    const auto linkBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(peer && clientLinked) && std::chrono::steady_clock::now() < linkBy) {
+        for (const LinkEvent& event : client.Poll())
+            clientLinked = clientLinked || event.kind == LinkEvent::Kind::Connected;
+        for (const LinkEvent& event : server.Poll()) {
+            if (event.kind == LinkEvent::Kind::Connected) peer = event.peer;
+        }
+    }
+    return clientLinked ? peer : std::nullopt;
+}
+
 // A goodbye can run out of time (its datagram lost, the retry not yet due) before the socket closes;
 // the peer must still hear of the end at once, not after its minute of allowed silence.
 TEST(LinkAtThreadEndTest, APeerHearsALinkThatClosesWithoutItsGoodbye) {
@@ -270,14 +286,7 @@ TEST(LinkAtThreadEndTest, APeerHearsALinkThatClosesWithoutItsGoodbye) {
     std::unique_ptr<EnetLink> client = EnetLink::Connect("127.0.0.1", server->Port(), error);
     ASSERT_TRUE(client) << error;
     constexpr uint32_t k_LongSilenceMs = 60000;
-    std::optional<uint32_t> peer;
-    const auto linkBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!peer && std::chrono::steady_clock::now() < linkBy) {
-        client->Poll();
-        for (const LinkEvent& event : server->Poll()) {
-            if (event.kind == LinkEvent::Kind::Connected) peer = event.peer;
-        }
-    }
+    const std::optional<uint32_t> peer = LinkUp(*client, *server);
     ASSERT_TRUE(peer);
     server->SetTimeout(*peer, k_LongSilenceMs);
     client.reset();
@@ -297,13 +306,7 @@ TEST(LinkAtThreadEndTest, SlowerRoundTripsDropNoUnreliableDatagram) {
     ASSERT_TRUE(server) << error;
     std::unique_ptr<EnetLink> client = EnetLink::Connect("127.0.0.1", server->Port(), error);
     ASSERT_TRUE(client) << error;
-    bool linked = false;
-    const auto linkBy = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!linked && std::chrono::steady_clock::now() < linkBy) {
-        for (const LinkEvent& event : client->Poll()) linked = linked || event.kind == LinkEvent::Kind::Connected;
-        server->Poll();
-    }
-    ASSERT_TRUE(linked);
+    ASSERT_TRUE(LinkUp(*client, *server));
     const std::vector<uint8_t> word = {7};
     for (int stall = 5; stall <= 160; stall *= 2) {
         // The server answers each reliable word only after a stall twice the last.
