@@ -145,6 +145,13 @@ void BuildOwnObject(Collider& collider, WorldState& world) {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
     }
     object.setCollisionFlags(flags);
+    PlaceOwnObject(collider);
+    world.world.addCollisionObject(&object, -1, -1);
+}
+
+void PlaceOwnObject(Collider& collider) {
+    ColliderState& state = *collider.State();
+    btCollisionObject& object = *state.object;
     const Transform& transform = collider.GetTransform();
     if (Rigidbody* body = collider.AttachedRigidbody()) {
         const Transform& owner = body->GetTransform();
@@ -156,7 +163,6 @@ void BuildOwnObject(Collider& collider, WorldState& world) {
     }
     state.shownPosition = transform.Position();
     state.shownRotation = transform.Rotation();
-    world.world.addCollisionObject(&object, -1, -1);
 }
 
 }  // namespace eng

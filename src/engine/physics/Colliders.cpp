@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/WorldState.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 
@@ -24,6 +25,22 @@ bool Refuse(const Collider& collider, const char* what) {
     LogWarning("Refused a {} that is negative or not finite on '{}'", what, collider.Object().Name());
     return false;
 }
+
+// A capsule along any axis whose size can be changed where it stands: a capsule refitted every
+// frame (a body's blocker) keeps its world object and its contacts instead of being built anew.
+// Sized exactly as Bullet's own capsules are, so the shape is the same either way.
+class SizedCapsule final : public btCapsuleShape {
+public:
+    SizedCapsule(int axis, btScalar radius, btScalar straight) {
+        m_upAxis = axis;
+        Resize(radius, straight);
+    }
+    void Resize(btScalar radius, btScalar straight) {
+        m_collisionMargin = radius;
+        m_implicitShapeDimensions.setValue(radius, radius, radius);
+        m_implicitShapeDimensions[m_upAxis] = 0.5f * straight;
+    }
+};
 
 }  // namespace
 
@@ -91,15 +108,36 @@ bool CapsuleCollider::SetDirection(int axis) {
     return true;
 }
 
-std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vec3 scale) const {
+namespace {
+
+// The radius and the straight length between the caps of a capsule at this world scale (m).
+void CapsuleSize(const CapsuleCollider& capsule, Vec3 scale, float& radius, float& straight) {
     const Vec3 s = Abs(scale);
-    const float along = s[m_Direction];
-    const float across = std::max(s[(m_Direction + 1) % 3], s[(m_Direction + 2) % 3]);
-    const float radius = m_Radius * across;
-    const float straight = std::max(m_Height * along - 2.0f * radius, 0.0f);
-    if (m_Direction == 0) return std::make_unique<btCapsuleShapeX>(radius, straight);
-    if (m_Direction == 2) return std::make_unique<btCapsuleShapeZ>(radius, straight);
-    return std::make_unique<btCapsuleShape>(radius, straight);
+    const int axis = capsule.Direction();
+    const float along = s[axis];
+    const float across = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+    radius = capsule.Radius() * across;
+    straight = std::max(capsule.Height() * along - 2.0f * radius, 0.0f);
+}
+
+}  // namespace
+
+std::unique_ptr<btCollisionShape> CapsuleCollider::BuildShape(Vec3 scale) const {
+    float radius = 0;
+    float straight = 0;
+    CapsuleSize(*this, scale, radius, straight);
+    return std::make_unique<SizedCapsule>(m_Direction, radius, straight);
+}
+
+bool ResizeOwnShape(const Collider& collider, btCollisionShape& shape, Vec3 scale) {
+    const auto* capsule = dynamic_cast<const CapsuleCollider*>(&collider);
+    auto* built = dynamic_cast<SizedCapsule*>(&shape);
+    if (!capsule || !built || built->getUpAxis() != capsule->Direction()) return false;
+    float radius = 0;
+    float straight = 0;
+    CapsuleSize(*capsule, scale, radius, straight);
+    built->Resize(radius, straight);
+    return true;
 }
 
 float CapsuleCollider::Volume(Vec3 scale) const {

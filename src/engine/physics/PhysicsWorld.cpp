@@ -223,14 +223,26 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (Collider* collider : state.objects) {
         ColliderState& cs = *collider->m_State;
-        if (cs.dirty || cs.builtScale != collider->GetTransform().LossyScale() ||
-            cs.layer != collider->Object().Layer()) {
+        const Vec3 scale = collider->GetTransform().LossyScale();
+        const bool sameLayer = cs.layer == collider->Object().Layer();
+        if (cs.dirty && cs.object && sameLayer && ResizeOwnShape(*collider, *cs.shape, scale)) {
+            // A size or a centre changed: the shape takes it where it stands.
+            cs.dirty = false;
+            cs.builtScale = scale;
+            PlaceOwnObject(*collider);
+            state.world.updateSingleAabb(cs.object.get());
+            continue;
+        }
+        if (cs.dirty || cs.builtScale != scale || !sameLayer) {
             BuildOwnObject(*collider, state);
             continue;
         }
         if (!cs.object) continue;
         if (Rigidbody* body = collider->m_Body) {
-            cs.object->setWorldTransform(ToBt(body->Position(), body->Rotation()) * cs.localInOwner);
+            const btTransform frame = ToBt(body->Position(), body->Rotation()) * cs.localInOwner;
+            // A trigger on a body that has not moved keeps its box.
+            if (frame == cs.object->getWorldTransform()) continue;
+            cs.object->setWorldTransform(frame);
             state.world.updateSingleAabb(cs.object.get());
             continue;
         }

@@ -258,6 +258,12 @@ bool ShapeOf(const Collider& collider, const btCollisionShape*& shape, btTransfo
 namespace eng {
 
 void BuildOwnObject(Collider& collider, WorldState& world);
+// Places a built static collider or trigger where its transform (or its body) puts it, its
+// centre included.
+void PlaceOwnObject(Collider& collider);
+// Brings a built static shape up to its collider's present size at this scale where it stands (a
+// capsule); false when it cannot, and the shape is built again.
+bool ResizeOwnShape(const Collider& collider, btCollisionShape& shape, Vec3 scale);
 // The contact and trigger events of the step just taken.
 void ReportContacts(WorldState& world);
 // Joint drives before the step; breaking and projection after it.

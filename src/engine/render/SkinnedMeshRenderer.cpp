@@ -12,6 +12,7 @@ namespace eng {
 void SkinnedMeshRenderer::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     m_Mesh = std::move(mesh);
     m_PosedEpoch = 0;
+    m_PosedVersion = 0;  // another mesh may stand at the same version: pose it afresh
 }
 
 void SkinnedMeshRenderer::SetBones(std::span<Transform* const> bones) {
@@ -51,24 +52,27 @@ Bounds SkinnedMeshRenderer::WorldBounds() const {
     return LocalBounds().Transformed(pose);
 }
 
-void SkinnedMeshRenderer::Skin(const Mat4& space, Mesh& out) const {
-    const Mesh& mesh = *m_Mesh;
+void SkinnedMeshRenderer::PoseMatrices(const Mat4& space, std::vector<Mat4>& skin, Mat4& still) const {
     const Mat4 rest = GetTransform().LocalToWorld();
-    const std::vector<Mat4>& bind = mesh.BindPoses();
+    const std::vector<Mat4>& bind = m_Mesh->BindPoses();
     // One matrix per bone: mesh space to world through the bone's present pose.
-    std::vector<Mat4> skin(m_Bones.size(), rest);
+    skin.assign(m_Bones.size(), rest);
     for (size_t i = 0; i < m_Bones.size(); ++i) {
         const GameObject* bone = m_Bones[i].Get();
         if (bone && i < bind.size()) skin[i] = bone->GetTransform().LocalToWorld() * bind[i];
         skin[i] = space * skin[i];
     }
-    const Mat4 still = space * rest;
+    still = space * rest;
+}
 
+void SkinnedMeshRenderer::SkinVertices(const std::vector<Mat4>& skin, const Mat4& still, std::vector<Vec3>& outPositions,
+                                       std::vector<Vec3>& outNormals) const {
+    const Mesh& mesh = *m_Mesh;
     const std::vector<Vec3>& positions = mesh.Vertices();
     const std::vector<Vec3>& normals = mesh.Normals();
     const std::vector<BoneWeight>& weights = mesh.BoneWeights();
-    std::vector<Vec3> outPositions(positions.size());
-    std::vector<Vec3> outNormals(normals.size());
+    outPositions.resize(positions.size());
+    outNormals.resize(normals.size());
     for (size_t v = 0; v < positions.size(); ++v) {
         Mat4 m(0.0f);
         float total = 0.0f;
@@ -87,6 +91,16 @@ void SkinnedMeshRenderer::Skin(const Mat4& space, Mesh& out) const {
         outPositions[v] = Vec3(m * Vec4(positions[v], 1.0f));
         if (v < normals.size()) outNormals[v] = Normalized(Mat3(m) * normals[v]);
     }
+}
+
+void SkinnedMeshRenderer::Skin(const Mat4& space, Mesh& out) const {
+    const Mesh& mesh = *m_Mesh;
+    std::vector<Mat4> skin;
+    Mat4 still;
+    PoseMatrices(space, skin, still);
+    std::vector<Vec3> outPositions;
+    std::vector<Vec3> outNormals;
+    SkinVertices(skin, still, outPositions, outNormals);
     out.Clear();
     out.SetIndexFormat(mesh.GetIndexFormat());
     out.SetVertices(outPositions);
@@ -123,14 +137,29 @@ const Mesh* SkinnedMeshRenderer::DrawMesh() {
         m_CoarseTried = m_Mesh->Version();
     }
     const uint64_t epoch = detail::DrawEpoch();
-    if (m_Posed && m_PosedEpoch == epoch && m_PosedVersion == m_Mesh->Version()) return m_Posed.get();
+    const uint64_t version = m_Mesh->Version();
+    if (m_Posed && m_PosedEpoch == epoch && m_PosedVersion == version) return m_Posed.get();
+    Mat4 still;
+    PoseMatrices(Mat4(1.0f), m_PoseScratch, still);
+    m_PosedEpoch = epoch;
+    const bool samePose = m_PosedVersion == version && still == m_PosedStill && m_PoseScratch == m_PosedSkin;
+    if (m_Posed && samePose) return m_Posed.get();
     if (!m_Posed) {
         m_Posed = Mesh::Create(m_Mesh->Name());
         m_Posed->MarkDynamic();
     }
-    Skin(Mat4(1.0f), *m_Posed);
-    m_PosedEpoch = epoch;
-    m_PosedVersion = m_Mesh->Version();
+    if (m_PosedVersion == version) {
+        // Only the bones moved: the indices, texture coordinates, colours and coarse lists stand.
+        SkinVertices(m_PoseScratch, still, m_PosedPositions, m_PosedNormals);
+        m_Posed->SetVertices(m_PosedPositions);
+        m_Posed->SetNormals(m_PosedNormals);
+        m_Posed->RecalculateBounds();
+    } else {
+        Skin(Mat4(1.0f), *m_Posed);
+        m_PosedVersion = version;
+    }
+    std::swap(m_PosedSkin, m_PoseScratch);
+    m_PosedStill = still;
     return m_Posed.get();
 }
 

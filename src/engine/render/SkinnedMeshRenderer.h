@@ -1,7 +1,8 @@
 #pragma once
 // A mesh bent by bones. Each vertex follows up to four bones through the mesh's bind poses (mesh
 // space to bone space at rest); any number of bones may be used. Skinning happens on the CPU, once
-// per drawn frame, so that what is drawn and what BakeMesh gives are the same vertices.
+// per drawn frame in which a bone moved, so that what is drawn and what BakeMesh gives are the same
+// vertices.
 
 #include <memory>
 #include <span>
@@ -46,8 +47,14 @@ public:
     Mat4 DrawMatrix() const override { return Mat4(1.0f); }  // the drawn copy is in world space
 
 private:
+    // One matrix per bone from mesh space through the bone's present pose on to `space`, and the
+    // matrix of vertices that no bone moves.
+    void PoseMatrices(const Mat4& space, std::vector<Mat4>& skin, Mat4& still) const;
     // Skins into `out` with every vertex taken on to `space` (world, or this renderer's inverse).
     void Skin(const Mat4& space, Mesh& out) const;
+    // Writes the posed vertices and normals into `out`.
+    void SkinVertices(const std::vector<Mat4>& skin, const Mat4& still, std::vector<Vec3>& positions,
+                      std::vector<Vec3>& normals) const;
 
     std::shared_ptr<Mesh> m_Mesh;
     std::vector<Ref<GameObject>> m_Bones;
@@ -58,6 +65,13 @@ private:
     std::shared_ptr<Mesh> m_Posed;
     uint64_t m_PosedEpoch = 0;
     uint64_t m_PosedVersion = 0;
+    // The matrices the drawn copy was posed with: a body lying still (a corpse at rest) keeps its
+    // copy, and so its uploaded buffers, until a bone moves again.
+    std::vector<Mat4> m_PosedSkin;
+    Mat4 m_PosedStill{0.0f};
+    std::vector<Mat4> m_PoseScratch;
+    std::vector<Vec3> m_PosedPositions;
+    std::vector<Vec3> m_PosedNormals;
     uint64_t m_CoarseTried = 0;  // the shared mesh's version that was last offered coarse lists
 };
 

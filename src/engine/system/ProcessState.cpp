@@ -1,5 +1,9 @@
 #include "engine/system/ProcessState.h"
 
+#include <deque>
+
+#include "engine/math/Random.h"
+
 namespace eng {
 
 namespace {
@@ -12,6 +16,12 @@ std::vector<std::string>& Arguments() {
 std::vector<std::function<void()>>& Resets() {
     static std::vector<std::function<void()>> resets;
     return resets;
+}
+
+// A deque, so that the streams handed out never move as more are made.
+std::deque<Random>& Streams() {
+    static std::deque<Random> streams;
+    return streams;
 }
 
 }  // namespace
@@ -28,6 +38,12 @@ void SetProcessArguments(int argc, const char* const* argv) {
 const std::vector<std::string>& ProcessArguments() { return Arguments(); }
 
 void RegisterProcessReset(std::function<void()> reset) { Resets().push_back(std::move(reset)); }
+
+Random& ProcessRandom(uint64_t seed) {
+    Random& stream = Streams().emplace_back(seed);
+    RegisterProcessReset([&stream, seed] { stream = Random(seed); });
+    return stream;
+}
 
 void ResetProcessState() {
     for (const auto& reset : Resets()) reset();

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/body/wounds/WoundDecal.h"
@@ -31,7 +32,7 @@ constexpr float k_FirstSpasmMin = 0.25f;  // s after death
 constexpr float k_FirstSpasmMax = 0.6f;
 
 eng::Random& CorpseRandom() {
-    static eng::Random s_Random(0xC0A95E7A11D00D5ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0xC0A95E7A11D00D5ull);
     return s_Random;
 }
 

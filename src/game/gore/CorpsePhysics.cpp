@@ -11,6 +11,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
@@ -45,7 +46,7 @@ constexpr float k_TwitchLift = 0.35f;        // upward share of a twitch's push
 constexpr float k_TwitchPush = 0.6f;         // m/s at full strength
 
 eng::Random& ThroesRandom() {
-    static eng::Random s_Random(0x7E1C4A0D5EEDull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x7E1C4A0D5EEDull);
     return s_Random;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/core/Layers.h"
 #include "game/feedback/ImpactAudio.h"
@@ -48,7 +49,7 @@ constexpr float k_CoatBase = 0.25f;
 constexpr float k_CoatGrow = 0.35f;
 
 eng::Random& StrikeRandom() {
-    static eng::Random s_Random(0x5A1CE0FC0A95Eull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x5A1CE0FC0A95Eull);
     return s_Random;
 }
 

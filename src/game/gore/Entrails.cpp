@@ -13,6 +13,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "game/core/Layers.h"
 #include "game/gore/GoreFX.h"
 
@@ -40,7 +41,7 @@ constexpr int k_Rings = 40;
 constexpr int k_RingVerts = Entrails::k_Sides + 1;
 
 eng::Random& GutRandom() {
-    static eng::Random s_Random(0x6D7E5A11D0C0FFEEull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x6D7E5A11D0C0FFEEull);
     return s_Random;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/render/Mesh.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "game/gore/Entrails.h"
 #include "game/gore/GoreFX.h"
 #include "game/gore/GoreKit.h"
@@ -47,7 +48,7 @@ eng::Vec3 CatmullRomTangent(eng::Vec3 p0, eng::Vec3 p1, eng::Vec3 p2, eng::Vec3 
 }
 
 eng::Random& DripRandom() {
-    static eng::Random s_Random(0xD21BB10D6075ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0xD21BB10D6075ull);
     return s_Random;
 }
 

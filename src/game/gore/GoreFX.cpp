@@ -12,6 +12,7 @@
 #include "engine/render/Shader.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
 #include "game/core/Layers.h"
@@ -24,7 +25,7 @@ namespace qm {
 namespace gore {
 
 eng::Random& Rng() {
-    static eng::Random s_Random(0x6B1D5EEDC0FFEE01ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x6B1D5EEDC0FFEE01ull);
     return s_Random;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "game/body/cut/StumpAnatomy.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/config/GameConfig.h"
@@ -48,7 +49,7 @@ constexpr eng::Color k_SkinnedCorpseTint{0.72f, 0.7f, 0.7f, 1.0f};
 const eng::Vec3 k_Down{0.0f, -1.0f, 0.0f};
 
 eng::Random& DeathRandom() {
-    static eng::Random s_Random(0xD15E4BE12A7ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0xD15E4BE12A7ull);
     return s_Random;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/math/Scalar.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/config/GameConfig.h"
@@ -84,7 +85,7 @@ constexpr float k_MarkOpenTime = 3.0f;  // s
 constexpr float k_StreakKind = 2.0f;
 
 eng::Random& FaceRandom() {
-    static eng::Random s_Random(0x5EEDFACE0A7A7A21ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x5EEDFACE0A7A7A21ull);
     return s_Random;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/math/Scalar.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/config/GameConfig.h"
 #include "game/core/BodyTables.h"
@@ -37,7 +38,7 @@ constexpr float k_BleedingLegWet = 0.55f;
 constexpr float k_PoolWet = 0.5f;  // floor this wet takes the print itself: no second one on it
 
 eng::Random& TrailRandom() {
-    static eng::Random s_Random(0xD21B5B100D7A11ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0xD21B5B100D7A11ull);
     return s_Random;
 }
 

@@ -7,6 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/body/mannequin/Mannequin.h"
 #include "game/config/GameConfig.h"
@@ -70,7 +71,7 @@ constexpr float k_HeadSpatterRadius = 0.095f;  // m
 const eng::Vec3 k_Down{0.0f, -1.0f, 0.0f};
 
 eng::Random& WoundRandom() {
-    static eng::Random s_Random(0x57A7E12B0D1E5ull);
+    static eng::Random& s_Random = eng::ProcessRandom(0x57A7E12B0D1E5ull);
     return s_Random;
 }
 

@@ -4,6 +4,7 @@
 
 #include "PhysicsFixture.h"
 #include "engine/physics/Joint.h"
+#include "engine/scene/Scene.h"
 
 namespace eng::test {
 namespace {
@@ -83,6 +84,43 @@ TEST_F(PhysicsTest, ABatchOfQueriesSeesTheSceneAsItStoodAtItsFirstQuery) {
     const auto after = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f);
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->distance, 6.75f, 1e-3f) << "outside a batch each query brings the scene in";
+}
+
+TEST_F(PhysicsTest, ACapsuleRefittedInPlaceStandsWhereAFreshOneWould) {
+    // A capsule along each axis grows and moves its centre along that axis after it was built; the
+    // rays along and across it meet it where a capsule built at that size would stand.
+    struct Case {
+        int axis;
+        Vec3 along;
+        Vec3 across;
+    };
+    const std::array<Case, 3> cases{{{0, Vec3(1, 0, 0), Vec3(0, 1, 0)},
+                                     {1, Vec3(0, 1, 0), Vec3(0, 0, 1)},
+                                     {2, Vec3(0, 0, 1), Vec3(1, 0, 0)}}};
+    constexpr float k_Radius = 0.2f;
+    constexpr float k_Far = 5.0f;
+    constexpr float k_RayTolerance = 2e-3f;  // m; a ray meets a round side within about a millimetre
+    for (const Case& c : cases) {
+        GameObject& object = GameObject::Create("capsule");
+        auto& capsule = object.AddComponent<CapsuleCollider>();
+        ASSERT_TRUE(capsule.SetDirection(c.axis));
+        ASSERT_TRUE(capsule.SetRadius(k_Radius));
+        ASSERT_TRUE(capsule.SetHeight(1.0f));
+        Step();
+        for (const float height : {2.0f, 1.4f}) {
+            ASSERT_TRUE(capsule.SetHeight(height));
+            capsule.SetCenter(c.along * (0.5f * height));
+            Step();
+            const auto top = Physics::Raycast(c.along * k_Far, -c.along, 2 * k_Far);
+            ASSERT_TRUE(top) << "axis " << c.axis;
+            EXPECT_NEAR(top->distance, k_Far - height, k_RayTolerance) << "axis " << c.axis << " height " << height;
+            const auto side = Physics::Raycast(c.along * (0.5f * height) + c.across * k_Far, -c.across, 2 * k_Far);
+            ASSERT_TRUE(side) << "axis " << c.axis;
+            EXPECT_NEAR(side->distance, k_Far - k_Radius, k_RayTolerance) << "axis " << c.axis << " height " << height;
+        }
+        Scene::Destroy(object);
+        Step();
+    }
 }
 
 TEST_F(PhysicsTest, QueriesFindOnlyWhatTheMaskAndTriggerRuleAllow) {

@@ -1,9 +1,12 @@
 // Skinned meshes follow their bones through the bind poses, with up to four weights a vertex and
 // any number of bones; the baked copy and the drawn picture agree.
 
+#include "engine/render/DrawEpoch.h"
 #include "engine/render/RenderFixture.h"
 #include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Scene.h"
+
+#include <functional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -121,6 +124,64 @@ TEST_F(SkinningTest, ADestroyedBoneLeavesItsVerticesAtRest) {
     Mesh baked;
     rig.renderer->BakeMesh(baked);
     EXPECT_LT(Distance(baked.Vertices()[10], Vec3(-0.5f, 0.5f, 0.0f)), 1e-4f);
+}
+
+// A body whose bones stand still keeps its drawn copy, and with it the buffers already uploaded;
+// each change that can move a vertex poses the copy again, to what a fresh bake gives.
+TEST_F(SkinningTest, TheDrawnCopyIsPosedAgainOnlyWhenAVertexCanMove) {
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> change;
+    };
+    const auto shiftedMesh = [](const Mesh& mesh) {
+        std::vector<Vec3> positions = mesh.Vertices();
+        for (Vec3& p : positions) p.z += 0.25f;
+        return positions;
+    };
+    const Case cases[] = {
+        {"a bone moved", [](Rig& rig) { rig.bones[7]->SetPosition(rig.bones[7]->Position() + Vec3(0.0f, 0.0f, 1.0f)); }},
+        {"a bone turned", [](Rig& rig) { rig.bones[10]->SetRotation(AngleAxis(30.0f, k_Forward)); }},
+        {"a moved bone destroyed",
+         [](Rig& rig) {
+             Scene::Destroy(rig.bones[5]->Object());
+             Scene::FlushDestroyed();
+         }},
+        {"the body moved", [](Rig& rig) { rig.renderer->GetTransform().SetPosition({0.0f, 1.0f, 2.0f}); }},
+        {"the shared mesh edited", [&](Rig& rig) { rig.mesh->SetVertices(shiftedMesh(*rig.mesh)); }},
+        {"another mesh given",
+         [&](Rig& rig) {
+             auto other = std::make_shared<Mesh>(*rig.mesh);
+             other->SetVertices(shiftedMesh(*other));
+             rig.renderer->SetSharedMesh(other);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig = MakeRig(Unlit(Color::White()));
+        rig.bones[5]->SetPosition(rig.bones[5]->Position() + Vec3(0.0f, 0.0f, -1.0f));
+        detail::NextDrawEpoch();
+        const Mesh* drawn = rig.renderer->DrawMesh();
+        ASSERT_NE(drawn, nullptr);
+        const uint64_t posed = drawn->Version();
+        detail::NextDrawEpoch();
+        EXPECT_EQ(rig.renderer->DrawMesh()->Version(), posed) << "posed again with nothing moved";
+
+        c.change(rig);
+        detail::NextDrawEpoch();
+        drawn = rig.renderer->DrawMesh();
+        EXPECT_NE(drawn->Version(), posed);
+        Mesh baked;
+        rig.renderer->BakeMesh(baked);
+        ASSERT_EQ(drawn->VertexCount(), baked.VertexCount());
+        const Mat4 world = rig.renderer->GetTransform().LocalToWorld();
+        for (size_t v = 0; v < baked.Vertices().size(); ++v) {
+            const Vec3 expected(world * Vec4(baked.Vertices()[v], 1.0f));
+            ASSERT_LT(Distance(drawn->Vertices()[v], expected), 1e-4f) << "vertex " << v;
+        }
+        EXPECT_EQ(drawn->TriangleCount(), rig.mesh->TriangleCount());
+        Scene::Destroy(rig.renderer->Object());
+        Scene::FlushDestroyed();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/physics/Colliders.h"
@@ -275,6 +276,21 @@ TEST_F(GoreDecalTest, ADeathPoolLivesFromTheEndOfItsSpread) {
     EXPECT_EQ(fx.Pools().size(), 1u);
     Step(90 * 5);
     EXPECT_TRUE(fx.Pools().empty());
+}
+
+// Each pool draws its shape, drying delay and noise from the gore stream; a process reset starts the
+// stream again, so a test case lays the same blood whatever ran before it.
+TEST_F(GoreDecalTest, AfterAResetThePoolsDrawWhatTheyDrewFirst) {
+    const auto lay = [this] {
+        GoreFX& fx = MakeHub();
+        const BloodPool q = fx.Decal(&fx.GetTransform(), {0, 0, 0}, k_Up, 0.3f, 1.0f, BloodShape::Pool, std::nullopt);
+        return std::array<float, 3>{q.cell.x, q.cell.w, q.life.z};
+    };
+    const std::array<float, 3> first = lay();
+    for (int i = 0; i < 5; ++i) lay();
+    TearDown();  // as between two test cases
+    SetUp();
+    EXPECT_EQ(lay(), first);
 }
 
 TEST_F(GoreDecalTest, StainsFollowTheirBoneAndTheirOwner) {

@@ -8,6 +8,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 
 namespace qm {
@@ -20,7 +21,7 @@ constexpr int k_BandageOrder = 1;  // bandages over them
 float Now() { return static_cast<float>(eng::Time::Now()); }
 
 eng::Random& SeedRandom() {
-    static eng::Random s_Random;
+    static eng::Random& s_Random = eng::ProcessRandom(0x9E3779B97F4A7C15ull);
     return s_Random;
 }
 
