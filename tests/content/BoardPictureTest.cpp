@@ -20,9 +20,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/ProcessState.h"
-#include "engine/system/Resources.h"
 #include "game/accounts/AccountService.h"
-#include "game/config/ConfigLoader.h"
 #include "game/config/GameConfig.h"
 #include "game/debugging/CombatDebugView.h"
 #include "game/gore/GoreFX.h"
@@ -39,6 +37,7 @@
 #include "game/ui/UiTabs.h"
 #include "game/ui/WorldText.h"
 #include "support/AccountServiceProcess.h"
+#include "support/ShippedConfig.h"
 
 namespace qm {
 namespace {
@@ -65,11 +64,7 @@ protected:
         ::setenv("XDG_CONFIG_HOME", m_Settings.Path().c_str(), 1);
         eng::SetProcessArguments(std::vector<std::string>{"quillmarch", "-backend", ""});
         // The shipped catalog stocks the shop.
-        const std::optional<std::string> asset = eng::ReadResourceText(GameConfig::ResourceFile);
-        ASSERT_TRUE(asset.has_value());
-        ConfigLoadResult loaded = LoadGameConfig(*asset);
-        ASSERT_TRUE(loaded.Ok()) << loaded.error;
-        GameConfig::SetInstance(std::move(loaded.config));
+        ASSERT_TRUE(test::InstallShippedConfig());
         eng::Application::StartUp();
     }
     void TearDown() override {

@@ -20,13 +20,11 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/system/Resources.h"
 #include "engine/tracking/DesktopDevice.h"
 #include "engine/tracking/TrackingSystem.h"
 #include "game/accounts/AccountRecords.h"
 #include "game/accounts/AccountService.h"
 #include "game/accounts/BackendClient.h"
-#include "game/config/ConfigLoader.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/session/SessionFixture.h"
 #include "game/ui/DesktopHud.h"
@@ -34,8 +32,10 @@
 #include "game/ui/OnboardingPanel.h"
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
+#include "support/KeyedRoom.h"
 #include "support/RoomPorts.h"
 #include "support/ScopedEnv.h"
+#include "support/ShippedConfig.h"
 #include "support/VirtualDisplay.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -222,21 +222,12 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
 
     const std::optional<uint16_t> port = eng::test::FreeRoomPorts(1, GameConfig::CreateDefault().net.statusPortOffset);
     ASSERT_TRUE(port.has_value());
-    std::vector<std::string> serverArguments = {"-server", "-headless", "-port", std::to_string(*port), "-shard", "1"};
-    serverArguments.insert(serverArguments.end(), backend.begin(), backend.end());
-    std::optional<eng::test::ScopedEnv> key;
-    key.emplace("QUILLMARCH_SERVER_KEY", k_ServerKey);
-    eng::test::ChildProcess room(QM_PROGRAM, serverArguments);
-    key.reset();
-    ASSERT_TRUE(room.WaitForLine("listening on UDP", k_StartTimeout));
+    const std::unique_ptr<eng::test::ChildProcess> room = eng::test::StartKeyedRoom(*port, backend, k_ServerKey);
+    ASSERT_TRUE(room->WaitForLine("listening on UDP", k_StartTimeout));
 
     Start(backend, GameConfig::CreateDefault().net, [] {
         // The shipped configuration, as the program reads it: its catalog stocks the shop.
-        const std::optional<std::string> asset = eng::ReadResourceText(GameConfig::ResourceFile);
-        ASSERT_TRUE(asset.has_value());
-        ConfigLoadResult loaded = LoadGameConfig(*asset);
-        ASSERT_TRUE(loaded.Ok()) << loaded.error;
-        GameConfig::SetInstance(std::move(loaded.config));
+        ASSERT_TRUE(InstallShippedConfig());
         eng::RenderSystem::Install();
         eng::ImmediateGui::Install();
         eng::TrackingSystem::Install(std::make_unique<eng::DesktopDevice>());
@@ -247,7 +238,7 @@ TEST_F(DesktopHudWindowTest, APlayerAtTheScreenMakesAnAccountBuysJoinsARoomAndHi
     ASSERT_TRUE(eng::RenderSystem::Instance()->HasWindow());
     ASSERT_NE(eng::ImmediateGui::Instance(), nullptr);
     // The room's log is read as it comes, so that it never fills its pipe.
-    m_EachFrame = [&room] { room.WaitForLine("\x01", 0.0); };
+    m_EachFrame = [&room] { room->WaitForLine("\x01", 0.0); };
     ASSERT_FALSE(Window().empty()) << "no window on the virtual display";
     ASSERT_TRUE(VirtualDisplay::Input({"windowfocus", "--sync", Window()}));
     AccountService& accounts = *AccountService::Instance();

@@ -196,6 +196,16 @@ protected:
 
     std::vector<Tally> Tallies() {
         const CombatSimulation* sim = m_Combat->Simulation();
+        // The entries of one kind that every tracked item keeps, summed over the items: each keeps
+        // at most one a combatant.
+        const auto perItem = [sim](auto entries) {
+            return [sim, entries] {
+                size_t count = 0;
+                for (const auto& [id, track] : sim->Swords()) count += (track.*entries).size();
+                return count;
+            };
+        };
+        const auto itemsByCombatants = [sim] { return sim->Swords().size() * sim->Combatants().size(); };
         return {
             {"sessions", [] { return eng::NetSession::All().size(); }},
             {"server's objects", [this] { return m_Server->SpawnedObjects().size(); }},
@@ -206,20 +216,8 @@ protected:
             {"combat items", [this] { return m_Combat->Swords().size(); }},
             {"combatants", [sim] { return sim->Combatants().size(); }},
             {"tracked items", [sim] { return sim->Swords().size(); }},
-            {"strike trackers",
-             [sim] {
-                 size_t count = 0;
-                 for (const auto& [id, track] : sim->Swords()) count += track.trackers.size();
-                 return count;
-             },
-             0.0, [sim] { return sim->Swords().size() * sim->Combatants().size(); }},
-            {"clash times",
-             [sim] {
-                 size_t count = 0;
-                 for (const auto& [id, track] : sim->Swords()) count += track.lastClashByOwner.size();
-                 return count;
-             },
-             0.0, [sim] { return sim->Swords().size() * sim->Combatants().size(); }},
+            {"strike trackers", perItem(&CombatSimulation::SwordTrack::trackers), 0.0, itemsByCombatants},
+            {"clash times", perItem(&CombatSimulation::SwordTrack::lastClashByOwner), 0.0, itemsByCombatants},
             {"ignored collider pairs", [] { return eng::Physics::IgnoredPairCount(); }},
             {"grapples", [this] { return m_Combat->Grapples().size(); }, 0.0,
              [this] { return 2 * m_Combat->Players().size(); }},

@@ -9,13 +9,20 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 
 namespace eng {
 namespace {
 
-// Every system draws its own numbers, so two fires side by side do not flicker in step.
-uint64_t s_NextSeed = 0x51ED270B27A4C3D1ull;
+// Every system draws its own numbers, so two fires side by side do not flicker in step. The seeds
+// start again on a process reset, so that a test case sees the same particles whatever ran before.
+constexpr uint64_t k_FirstSeed = 0x51ED270B27A4C3D1ull;
+uint64_t s_NextSeed = k_FirstSeed;
+const bool k_ResetRegistered = [] {
+    RegisterProcessReset([] { s_NextSeed = k_FirstSeed; });
+    return true;
+}();
 
 // A bound on live particles, so a bad setting cannot ask for gigabytes of vertices.
 constexpr int k_MaxParticlesCap = 200000;

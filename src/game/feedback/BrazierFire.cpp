@@ -9,6 +9,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/GameObject.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 
 namespace qm {
@@ -16,7 +17,7 @@ namespace {
 
 // Where each fire starts in its flicker; one sequence for the process, so no two fires match.
 eng::Random& SeedSource() {
-    static eng::Random s_Random(0xB7A21E5F1A3Cull);
+    static eng::Random& s_Random = eng::ProcessRandom(0xB7A21E5F1A3Cull);
     return s_Random;
 }
 

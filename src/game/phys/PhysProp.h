@@ -16,6 +16,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
+#include "engine/system/ProcessState.h"
 #include "game/core/Enums.h"
 #include "game/phys/PhysMats.h"
 #include "game/weapons/SwordPhysicsFollower.h"
@@ -120,7 +121,7 @@ private:
 
     static inline std::array<eng::Ref<PhysProp>, 2> s_Primary{};
     static inline std::array<eng::Ref<PhysProp>, 2> s_Support{};
-    static inline eng::Random s_Random{};
+    static inline eng::Random& s_Random = eng::ProcessRandom(0x9E3779B97F4A7C15ull);
 
     eng::Ref<eng::Rigidbody> m_Body;
     eng::Ref<SwordPhysicsFollower> m_Drive;

@@ -1,5 +1,6 @@
 #include "engine/math/Random.h"
 #include "engine/math/Scalar.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/feedback/ImpactAudio.h"
 #include "game/player/AvatarView.h"
@@ -33,7 +34,7 @@ constexpr float k_ImpalePulseTime = 0.08f;  // s
 constexpr float k_MinBreathStep = 0.0001f;  // s; shorter frames give no hand speed
 
 eng::Random& GaspRandom() {
-    static eng::Random random;
+    static eng::Random& random = eng::ProcessRandom(0x9E3779B97F4A7C15ull);
     return random;
 }
 

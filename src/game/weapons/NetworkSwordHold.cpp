@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/core/Layers.h"
 #include "game/player/LocalPlayerRig.h"
@@ -29,7 +30,7 @@ namespace {
 float Now() { return static_cast<float>(eng::Time::Now()); }
 
 eng::Random& FlingRandom() {
-    static eng::Random s_Random;
+    static eng::Random& s_Random = eng::ProcessRandom(0x9E3779B97F4A7C15ull);
     return s_Random;
 }
 

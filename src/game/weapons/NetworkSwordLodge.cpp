@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
+#include "engine/system/ProcessState.h"
 #include "engine/system/Time.h"
 #include "game/combat/BladeModel.h"
 #include "game/combat/BodyVolumes.h"
@@ -71,7 +72,7 @@ constexpr float k_RipDepthCm = 6.0f;
 constexpr eng::Vec3 k_Down{0.0f, -1.0f, 0.0f};
 
 eng::Random& GibRandom() {
-    static eng::Random s_Random;
+    static eng::Random& s_Random = eng::ProcessRandom(0x9E3779B97F4A7C15ull);
     return s_Random;
 }
 

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include <vector>
+
 #include "engine/math/Rotation.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderFixture.h"
@@ -183,6 +185,28 @@ TEST_F(ParticleSystemTest, BadParticlesAreRefused) {
     EXPECT_TRUE(system.Emit(p));
     system.Simulate(nan);
     EXPECT_FLOAT_EQ(system.Particles()[0].age, 0.0f);
+}
+
+// Each system draws its own numbers, and a process reset starts them again: a case sees the same
+// particles whatever ran before it.
+TEST_F(ParticleSystemTest, AfterAResetTheSystemsDrawWhatTheyDrewFirst) {
+    const auto sizes = [] {
+        std::vector<float> drawn;
+        for (int i = 0; i < 2; ++i) {
+            ParticleSystem& system = MakeSystem();
+            system.Settings().startSize = {0.1f, 1.0f};
+            system.Emit(3);
+            for (const Particle& p : system.Particles()) drawn.push_back(p.startSize);
+        }
+        return drawn;
+    };
+    const std::vector<float> first = sizes();
+    ASSERT_EQ(first.size(), 6u);
+    EXPECT_NE(std::vector<float>(first.begin(), first.begin() + 3), std::vector<float>(first.begin() + 3, first.end()));
+    sizes();
+    TearDown();  // as between two test cases
+    SetUp();
+    EXPECT_EQ(sizes(), first);
 }
 
 }  // namespace

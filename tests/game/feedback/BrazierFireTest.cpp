@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "engine/render/Light.h"
@@ -93,6 +94,18 @@ TEST_F(BrazierFireTest, TheLightFlickersAroundItsBase) {
     EXPECT_GE(low, 2.2f * 0.72f);
     EXPECT_LE(high, 2.2f * 1.13f);
     EXPECT_GT(high - low, 2.2f * 0.1f);
+}
+
+// Each fire takes its place in the flicker from one sequence, and a process reset starts the
+// sequence again: a case sees the same fires whatever ran before it.
+TEST_F(BrazierFireTest, AfterAResetTheFiresTakeTheSeedsTheyTookFirst) {
+    const auto seeds = [] { return std::array<float, 2>{MakeFire(1.0f).Seed(), MakeFire(1.0f).Seed()}; };
+    const std::array<float, 2> first = seeds();
+    EXPECT_NE(first[0], first[1]);
+    seeds();
+    TearDown();  // as between two test cases
+    SetUp();
+    EXPECT_EQ(seeds(), first);
 }
 
 TEST_F(BrazierFireTest, FlamesAndEmbersRise) {

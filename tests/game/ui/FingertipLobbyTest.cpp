@@ -19,12 +19,10 @@
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
-#include "engine/system/Resources.h"
 #include "engine/system/Time.h"
 #include "engine/tracking/ScriptedDevice.h"
 #include "engine/tracking/TrackingSystem.h"
 #include "game/accounts/AccountService.h"
-#include "game/config/ConfigLoader.h"
 #include "game/core/startup/AppBootstrap.h"
 #include "game/player/LobbyRoom.h"
 #include "game/player/LocalPlayerRig.h"
@@ -41,8 +39,9 @@
 #include "game/voice/VoiceSettings.h"
 #include "support/AccountServiceProcess.h"
 #include "support/ChildProcess.h"
+#include "support/KeyedRoom.h"
 #include "support/RoomPorts.h"
-#include "support/ScopedEnv.h"
+#include "support/ShippedConfig.h"
 
 namespace qm::test {
 namespace {
@@ -57,11 +56,7 @@ class FingertipLobbyTest : public SessionTest {
 protected:
     void Launch(const std::vector<std::string>& backend) {
         Start(backend, GameConfig::CreateDefault().net, [this] {
-            const std::optional<std::string> asset = eng::ReadResourceText(GameConfig::ResourceFile);
-            ASSERT_TRUE(asset.has_value());
-            ConfigLoadResult loaded = LoadGameConfig(*asset);
-            ASSERT_TRUE(loaded.Ok()) << loaded.error;
-            GameConfig::SetInstance(std::move(loaded.config));
+            ASSERT_TRUE(InstallShippedConfig());
             auto device = std::make_unique<eng::ScriptedDevice>();
             m_Device = device.get();
             eng::TrackingSystem::Install(std::move(device));
@@ -195,13 +190,8 @@ TEST_F(FingertipLobbyTest, ANewPlayerSetsUpJoinsReportsLeavesAndKeepsTheSettings
     const std::optional<uint16_t> port = eng::test::FreeRoomPorts(1, GameConfig::CreateDefault().net.statusPortOffset);
     ASSERT_TRUE(port.has_value());
     const std::string address = "127.0.0.1:" + std::to_string(*port);
-    std::vector<std::string> serverArguments = {"-server", "-headless", "-port", std::to_string(*port), "-shard", "1"};
-    serverArguments.insert(serverArguments.end(), backend.begin(), backend.end());
-    std::optional<eng::test::ScopedEnv> key;
-    key.emplace("QUILLMARCH_SERVER_KEY", k_ServerKey);
-    eng::test::ChildProcess room(QM_PROGRAM, serverArguments);
-    key.reset();
-    ASSERT_TRUE(room.WaitForLine("listening on UDP", k_StartTimeout));
+    const std::unique_ptr<eng::test::ChildProcess> room = eng::test::StartKeyedRoom(*port, backend, k_ServerKey);
+    ASSERT_TRUE(room->WaitForLine("listening on UDP", k_StartTimeout));
     // Another fighter, already in the room: a scripted player of its own account.
     std::vector<std::string> otherArguments = {"-headless", "-smoketest", "victim",     "-smoketimeout", "300",
                                                "-profile",  "other",      "-matchmake", address};
@@ -210,7 +200,7 @@ TEST_F(FingertipLobbyTest, ANewPlayerSetsUpJoinsReportsLeavesAndKeepsTheSettings
 
     Launch(backend);
     m_EachFrame = [&room, &other] {
-        room.WaitForLine("\x01", 0.0);
+        room->WaitForLine("\x01", 0.0);
         other.WaitForLine("\x01", 0.0);
     };
     Network().SetServerAddress(address);
@@ -307,7 +297,7 @@ TEST_F(FingertipLobbyTest, ANewPlayerSetsUpJoinsReportsLeavesAndKeepsTheSettings
     PokeCaption(menu, "Sure?");
     ASSERT_TRUE(PumpUntil([&] { return ButtonOn(menu, "Reported") != nullptr; }, 5));
     EXPECT_FALSE(ButtonOn(menu, "Reported")->Interactable());
-    EXPECT_TRUE(room.WaitForLine("REPORT Anna Lee", k_WaitTimeout));
+    EXPECT_TRUE(room->WaitForLine("REPORT Anna Lee", k_WaitTimeout));
 
     // The other fighter quits: their row empties and the board says nobody else is here.
     other.Signal(SIGTERM);
