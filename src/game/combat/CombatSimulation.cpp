@@ -42,6 +42,8 @@ void CombatSimulation::Combatant::InvalidateVolumes() {
 CombatSimulation::SwordTrack::SwordTrack(int id_, int ownerId_, ItemKind kind_, const SwordDefinition& def_)
     : id(id_), ownerId(ownerId_), kind(kind_), def(def_), history(k_HistoryHint) {
     guard.spans.reserve(k_HistoryHint);
+    // Only a blade that blocks is looked ahead at sample by sample; a shield has its own test.
+    if (CanBlock() && !IsShield()) guard.kept.resize(GuardCache::k_KeptSlots);
 }
 
 bool CombatSimulation::SwordTrack::Strikes() const { return ItemKinds::Strikes(kind) && def.strikes; }
@@ -301,7 +303,7 @@ void CombatSimulation::Advance(double now) {
                 span.generation = 0;
                 span.stepGeneration = 0;
             }
-            track->guard.sampleGeneration = 0;
+            for (GuardCache::Kept& kept : track->guard.kept) kept.generation = 0;
         }
         m_Generation = 1;
     }

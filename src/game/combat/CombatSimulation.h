@@ -114,13 +114,21 @@ public:
             uint32_t stepGeneration = 0;  // of baseStep, tipStep and rate
         };
         std::vector<Span> spans;  // by history index
-        // The last strict sample asked for: a sub-step's end is the next one's start.
-        uint32_t sampleGeneration = 0;
-        double sampleTime = 0.0;
-        bool sampleFound = false;
-        BladeSample sample;
-        eng::Vec3 sampleBase;  // the blocking span of that sample, when found
-        eng::Vec3 sampleTip;
+        // A strict sample asked for, with its blocking span.
+        struct Kept {
+            double time = 0.0;  // s
+            uint32_t generation = 0;
+            bool found = false;
+            BladeSample sample;
+            eng::Vec3 base;  // the blocking span of that sample, when found
+            eng::Vec3 tip;
+        };
+        // The strict samples asked for in this Advance, one slot for each hash of the time: a
+        // sub-step's end is the next one's start, and the attackers of a frame mostly share their
+        // sub-step times, so many attackers look ahead at the same times of one guard. A later time
+        // with the same hash takes the slot. Empty for an item that never blocks.
+        static constexpr size_t k_KeptSlots = 128;
+        std::vector<Kept> kept;
     };
 
     // One simulated item.
@@ -344,7 +352,7 @@ private:
                        eng::Vec3 point, eng::Vec3 n, eng::Vec3 vA, eng::Vec3 vD);
     // The other item's strict sample at t when it belongs to its owner's current life.
     bool LifeSample(const SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s) const;
-    // The same, remembering the last time asked for in this Advance, with the sample's blocking span.
+    // The same, with the sample's blocking span, kept for the rest of the Advance by time.
     bool LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s, eng::Vec3& base,
                         eng::Vec3& tip);
     const GuardCache::Span& GuardSpan(SwordTrack& other, int index);

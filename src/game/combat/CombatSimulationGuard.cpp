@@ -209,14 +209,10 @@ bool CombatSimulation::TestClash(SwordTrack& sword, Combatant& owner, SwordTrack
         if (atEnd) {
             if (!has1) continue;
             s = s1;
-        } else if (!LifeSample(other, *otherOwner, t, s)) {
+        } else if (!LifeSampleKept(other, *otherOwner, t, s, otherBase, otherTip)) {
             continue;
         }
         if (!ShieldUsable(s, *otherOwner)) continue;
-        if (!atEnd) {
-            otherBase = BladeModel::BlockBase(s.position, s.rotation, other.def);
-            otherTip = BladeModel::Tip(s.position, s.rotation, other.def);
-        }
         eng::Vec3 p;
         eng::Vec3 q;
         const float dist = Geometry::SegmentSegment(attackBaseB, attackTipB, otherBase, otherTip, p, q);

@@ -6,7 +6,9 @@
 // so no result depends on the shortcut.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -23,6 +25,13 @@ constexpr float k_UnitTolerance = 1e-4f;
 constexpr double k_StepTimeSlack = 1.001;  // sub-step times are rounded, so one may run a little long
 constexpr float k_MoveSlack = 1e-4f;       // m
 constexpr double k_MaxKeptSpan = 10.0;     // s of look-ahead beyond which no margins are kept
+
+// The slot of a guard's kept samples for a time: the time's bits, mixed so that the close times
+// of one frame spread over the slots.
+size_t KeptSlot(double t) {
+    const uint64_t mixed = std::bit_cast<uint64_t>(t) * 0x9e3779b97f4a7c15ull;
+    return static_cast<size_t>(mixed >> 32) % CombatSimulation::GuardCache::k_KeptSlots;
+}
 
 // m from an item's origin to the farther end of its blocking span.
 float SpanArm(const SwordDefinition& d) {
@@ -63,19 +72,26 @@ PoseMotion Motion(const BladeSample& a, const BladeSample& b, float arm) {
 bool CombatSimulation::LifeSampleKept(SwordTrack& other, const Combatant& otherOwner, double t, BladeSample& s,
                                       eng::Vec3& base, eng::Vec3& tip) {
     GuardCache& cache = other.guard;
-    if (cache.sampleGeneration != m_Generation || cache.sampleTime != t) {
-        cache.sampleFound = other.history.TrySampleStrict(t, cache.sample);
-        if (cache.sampleFound) {
-            cache.sampleBase = BladeModel::BlockBase(cache.sample.position, cache.sample.rotation, other.def);
-            cache.sampleTip = BladeModel::Tip(cache.sample.position, cache.sample.rotation, other.def);
-        }
-        cache.sampleTime = t;
-        cache.sampleGeneration = m_Generation;
+    if (cache.kept.empty()) {
+        if (!LifeSample(other, otherOwner, t, s)) return false;
+        base = BladeModel::BlockBase(s.position, s.rotation, other.def);
+        tip = BladeModel::Tip(s.position, s.rotation, other.def);
+        return true;
     }
-    s = cache.sample;
-    base = cache.sampleBase;
-    tip = cache.sampleTip;
-    return cache.sampleFound && s.lifeId == otherOwner.lifeId;
+    GuardCache::Kept& kept = cache.kept[KeptSlot(t)];
+    if (kept.generation != m_Generation || kept.time != t) {
+        kept.found = other.history.TrySampleStrict(t, kept.sample);
+        if (kept.found) {
+            kept.base = BladeModel::BlockBase(kept.sample.position, kept.sample.rotation, other.def);
+            kept.tip = BladeModel::Tip(kept.sample.position, kept.sample.rotation, other.def);
+        }
+        kept.time = t;
+        kept.generation = m_Generation;
+    }
+    s = kept.sample;
+    base = kept.base;
+    tip = kept.tip;
+    return kept.found && s.lifeId == otherOwner.lifeId;
 }
 
 const CombatSimulation::GuardCache::Span& CombatSimulation::GuardSpan(SwordTrack& other, int index) {

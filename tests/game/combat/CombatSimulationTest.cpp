@@ -258,6 +258,58 @@ TEST_F(CombatSimulationTest, StillGuardBlocks) {
     EXPECT_EQ(scene.hits[0].damage, 0.0f);
 }
 
+// What the clash tests keep of a guard's samples lasts one Advance. A leading blade cuts along the
+// same path, at the same times, one Advance ahead of the blade watched, so that the guard is asked
+// for at the same times in two Advances; in between, the guard's samples arrive late and move it a
+// little along and across the path. The blade watched must meet it exactly as it does when every
+// sample was there from the start.
+TEST_F(CombatSimulationTest, GuardMovedByLateSamplesIsMetWhereTheyPutIt) {
+    constexpr int k_Leading = 11;
+    const eng::Vec3 stored = chest - eng::Vec3(0.45f, 0.5f, 0.0f);  // blade upright across the cut's path
+    const eng::Vec3 moved = stored + eng::Vec3(0.05f, 0.0f, 0.05f);
+    auto run = [&](bool late) {
+        CombatScene s;
+        test::PoseBuilder attacker;
+        attacker.Standing({0.0f, 0.0f, 0.0f}, 0.0f);
+        s.AddFighter(k_Attacker, attacker, 0.5, 3.0);
+        s.AddFighter(k_Victim, VictimPose(), 0.5, 3.0);
+        // Registered first, so processed first within an Advance.
+        s.sim.AddSword(k_Leading, k_Attacker, ItemKind::Sword, nullptr);
+        s.sim.AddSword(k_Sword, k_Attacker, ItemKind::Sword, nullptr);
+        s.sim.AddSword(k_Guard, k_Victim, ItemKind::Sword, nullptr);
+        // Until the rest arrives, the guard blends between these two at every time of the cut.
+        s.Push(k_Guard, test::HeldStill(stored, eng::Quat::Identity(), 0.5, 0.5));
+        s.Push(k_Guard, test::HeldStill(stored, eng::Quat::Identity(), 3.0, 3.0));
+        const std::vector<BladeSample> cut = StrokeSamples(ChestCut(6.0f, 1.0), Sword());
+        const std::vector<BladeSample> guard = test::HeldStill(moved, eng::Quat::Identity(), 0.6, 2.9);
+        s.Push(k_Leading, cut);
+        if (!late) {
+            s.Push(k_Guard, guard);
+            s.Push(k_Sword, cut);
+        }
+        s.Run(0.6, 1.4);
+        if (late) {
+            s.Push(k_Guard, guard);
+            s.Push(k_Sword, cut);
+        }
+        s.Run(1.4 + test::k_FrameStep, 2.5);
+        EXPECT_FALSE(s.clashes.empty());
+        std::vector<ClashResult> watched;
+        for (const ClashResult& clash : s.clashes) {
+            if (clash.swordA == k_Sword) watched.push_back(clash);
+        }
+        return watched;
+    };
+
+    const std::vector<ClashResult> onTime = run(false);
+    const std::vector<ClashResult> late = run(true);
+    ASSERT_EQ(onTime.size(), 1u);
+    ASSERT_EQ(late.size(), onTime.size());
+    EXPECT_EQ(late[0].time, onTime[0].time);
+    EXPECT_EQ(late[0].point, onTime[0].point);
+    EXPECT_EQ(late[0].normal, onTime[0].normal);
+}
+
 // A guard spinning a quarter turn per sample is met where its blended pose lies: midway between two
 // samples it points along the diagonal, well beyond the straight line between the two samples' tips,
 // and a blade held still across that diagonal touches it there and nowhere else.
