@@ -1,4 +1,5 @@
-// The entrails' tube mesh along each rope, rebuilt every frame, and the dark drops they shed.
+// The entrails' tube mesh along each rope, rebuilt every frame that the ropes or the body moved, and
+// the dark drops they shed.
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,15 @@ eng::Random& DripRandom() {
 void Entrails::BuildMesh() {
     if (!m_Mesh || m_Verts.size() != m_Loops.size() * k_VertsPerLoop || m_Loops.empty()) return;
     const eng::Transform& self = GetTransform();
+    // Ropes at rest under a body that lies still would give the very same tube again.
+    const uint64_t stamp = self.Changed();
+    bool same = stamp == m_BuiltStamp && m_BuiltNodes.size() == m_Loops.size();
+    for (size_t l = 0; same && l < m_Loops.size(); ++l) same = m_BuiltNodes[l] == m_Loops[l].p;
+    if (same) return;
+    m_BuiltStamp = stamp;
+    m_BuiltNodes.resize(m_Loops.size());
+    for (size_t l = 0; l < m_Loops.size(); ++l) m_BuiltNodes[l] = m_Loops[l].p;
+    const eng::WorldToLocal toLocal = self.ToLocal();
     eng::Vec3 lo(std::numeric_limits<float>::max());
     eng::Vec3 hi(-std::numeric_limits<float>::max());
     const float r = m_Gore.entrailRadius;
@@ -100,9 +110,9 @@ void Entrails::BuildMesh() {
                 const float angle = eng::k_Pi * 0.25f * static_cast<float>(s);
                 const eng::Vec3 dir = normal * std::cos(angle) + binormal * std::sin(angle);
                 const size_t at = l * k_VertsPerLoop + static_cast<size_t>(t * k_RingVerts + s);
-                const eng::Vec3 local = self.InverseTransformPoint(centre + dir * radius);
+                const eng::Vec3 local = toLocal.Point(centre + dir * radius);
                 m_Verts[at] = local;
-                m_Normals[at] = eng::Normalized(self.InverseTransformDirection(dir));
+                m_Normals[at] = eng::Normalized(toLocal.Direction(dir));
                 lo = glm::min(lo, local);
                 hi = glm::max(hi, local);
             }
