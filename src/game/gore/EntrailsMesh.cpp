@@ -2,6 +2,7 @@
 // the dark drops they shed.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/math/Random.h"
@@ -67,6 +68,14 @@ void Entrails::BuildMesh() {
     m_BuiltNodes.resize(m_Loops.size());
     for (size_t l = 0; l < m_Loops.size(); ++l) m_BuiltNodes[l] = m_Loops[l].p;
     const eng::WorldToLocal toLocal = self.ToLocal();
+    // The same eighths of a turn go round every ring.
+    std::array<float, k_RingVerts> cosines{};
+    std::array<float, k_RingVerts> sines{};
+    for (int s = 0; s < k_RingVerts; ++s) {
+        const float angle = eng::k_Pi * 0.25f * static_cast<float>(s);
+        cosines[static_cast<size_t>(s)] = std::cos(angle);
+        sines[static_cast<size_t>(s)] = std::sin(angle);
+    }
     eng::Vec3 lo(std::numeric_limits<float>::max());
     eng::Vec3 hi(-std::numeric_limits<float>::max());
     const float r = m_Gore.entrailRadius;
@@ -107,8 +116,8 @@ void Entrails::BuildMesh() {
             const float k = k_EndThin + (1.0f - k_EndThin) * eng::Clamp01(4.0f * std::sin(eng::k_Pi * w));
             const float radius = r * k * (1.0f + k_Ripple * std::sin(k_RippleFreq * w + loop.phase));
             for (int s = 0; s < k_RingVerts; ++s) {
-                const float angle = eng::k_Pi * 0.25f * static_cast<float>(s);
-                const eng::Vec3 dir = normal * std::cos(angle) + binormal * std::sin(angle);
+                const eng::Vec3 dir =
+                    normal * cosines[static_cast<size_t>(s)] + binormal * sines[static_cast<size_t>(s)];
                 const size_t at = l * k_VertsPerLoop + static_cast<size_t>(t * k_RingVerts + s);
                 const eng::Vec3 local = toLocal.Point(centre + dir * radius);
                 m_Verts[at] = local;
