@@ -34,14 +34,14 @@
 namespace qm {
 namespace {
 
-constexpr float k_Frame = 1.0f / 90.0f;     // s, one physics step a frame
-constexpr float k_Settle = 12.0f;           // s the scene is given to come down: past the throes
-constexpr float k_Forever = 1e6f;           // s: nothing ends during a run
-constexpr float k_CorpseSpacing = 1.3f;     // m between corpses on the grid
+constexpr float k_Frame = 1.0f / 90.0f;  // s, one physics step a frame
+constexpr float k_Settle = 12.0f;        // s the scene is given to come down: past the throes
+constexpr float k_Forever = 1e6f;        // s: nothing ends during a run
+constexpr float k_CorpseSpacing = 1.3f;  // m between corpses on the grid
 constexpr int k_CorpseColumns = 5;
 constexpr int k_EntrailBodies = 4;
 constexpr int k_EntrailLoops = 6;
-constexpr int k_DropsPerFrame = 40;         // kept falling, as wounds and streams keep them coming
+constexpr int k_DropsPerFrame = 40;                   // kept falling, as wounds and streams keep them coming
 constexpr eng::Vec3 k_PieceHalf{0.05f, 0.2f, 0.05f};  // m, an arm's length
 
 struct GoreRoom {

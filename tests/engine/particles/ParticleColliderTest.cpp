@@ -126,11 +126,10 @@ TEST_F(ParticleColliderTest, ADropStrikesWhatItsSphereGrazesAndWhatWasMovedSince
         float size;
         bool struck;
     };
-    for (const Row& r : {Row{"a wide drop whose centre passes 5 cm beside the post", {0, 1, 0}, {0.15f, 1, -0.5f},
-                             0.2f, true},
-                         Row{"a small drop on the same line", {0, 1, 0}, {0.15f, 1, -0.5f}, 0.02f, false},
-                         Row{"a drop where the post was moved without a step", {3, 1, 0}, {3.05f, 1, -0.5f}, 0.02f,
-                             true}}) {
+    for (const Row& r :
+         {Row{"a wide drop whose centre passes 5 cm beside the post", {0, 1, 0}, {0.15f, 1, -0.5f}, 0.2f, true},
+          Row{"a small drop on the same line", {0, 1, 0}, {0.15f, 1, -0.5f}, 0.02f, false},
+          Row{"a drop where the post was moved without a step", {3, 1, 0}, {3.05f, 1, -0.5f}, 0.02f, true}}) {
         post.GetTransform().SetPosition(r.post);
         struckNames.clear();
         Emit(r.from, {0.0f, 0.0f, 90.0f}, r.size);
