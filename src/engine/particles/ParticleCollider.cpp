@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <optional>
 
 #include "engine/math/Scalar.h"
@@ -21,6 +22,14 @@ constexpr float k_MinTravel = 1e-6f;
 constexpr float k_SurfaceGap = 0.0005f;
 // The smallest sweep radius (m); a sphere of no size is a ray.
 constexpr float k_MinRadius = 1e-4f;
+// Room (m) kept around a particle's path when it is held against the boxes of what it could strike,
+// beyond its radius, so that no cast that would hit is passed over.
+constexpr float k_BoxPad = 0.01f;
+
+bool Meets(const QueryBox& box, Vec3 lo, Vec3 hi) {
+    return lo.x <= box.hi.x && hi.x >= box.lo.x && lo.y <= box.hi.y && hi.y >= box.lo.y && lo.z <= box.hi.z &&
+           hi.z >= box.lo.z;
+}
 
 }  // namespace
 
@@ -62,6 +71,21 @@ void ParticleCollider::Sweep(std::span<Particle> particles, std::span<const Vec3
     const size_t n = std::min(particles.size(), before.size());
     // Nothing in the scene moves while the particles are swept; listeners hear of the hits after.
     const Physics::QueryBatch batch;
+    // Most particles in flight are far from anything they could strike. One look at the boxes of
+    // what lies around all of them spares those particles their casts.
+    Vec3 lo(std::numeric_limits<float>::max());
+    Vec3 hi(-std::numeric_limits<float>::max());
+    m_Reach.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const Particle& p = particles[i];
+        const float size = target ? target->SizeOf(p) : p.startSize;
+        const float radius = std::max(0.5f * size * std::max(s.radiusScale, 0.0f), k_MinRadius);
+        m_Reach[i] = radius;
+        const float pad = (s.quality == ParticleCollisionQuality::High ? radius : 0.0f) + k_BoxPad;
+        lo = glm::min(lo, glm::min(before[i], p.position) - Vec3(pad));
+        hi = glm::max(hi, glm::max(before[i], p.position) + Vec3(pad));
+    }
+    if (n > 0) Physics::BoxesWithin(lo, hi, m_Boxes, mask, QueryTriggers::Ignore);
     for (size_t i = 0; i < n; ++i) {
         Particle& p = particles[i];
         const Vec3 from = before[i];
@@ -69,8 +93,13 @@ void ParticleCollider::Sweep(std::span<Particle> particles, std::span<const Vec3
         const float travel = Length(path);
         if (!(travel > k_MinTravel)) continue;
         const Vec3 dir = path / travel;
-        const float size = target ? target->SizeOf(p) : p.startSize;
-        const float radius = std::max(0.5f * size * std::max(s.radiusScale, 0.0f), k_MinRadius);
+        const float radius = m_Reach[i];
+        const float pad = (s.quality == ParticleCollisionQuality::High ? radius : 0.0f) + k_BoxPad;
+        const Vec3 pathLo = glm::min(from, p.position) - Vec3(pad);
+        const Vec3 pathHi = glm::max(from, p.position) + Vec3(pad);
+        if (std::none_of(m_Boxes.begin(), m_Boxes.end(),
+                         [&](const QueryBox& box) { return Meets(box, pathLo, pathHi); }))
+            continue;
         std::optional<RaycastHit> hit;
         if (s.quality == ParticleCollisionQuality::High)
             hit = Physics::SphereCast(from, radius, dir, travel, mask, QueryTriggers::Ignore);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/Vector.h"
+#include "engine/physics/PhysicsTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Event.h"
 #include "engine/scene/Ref.h"
@@ -74,6 +75,8 @@ private:
         std::vector<ParticleCollisionEvent> events;
     };
     std::vector<StruckObject> m_Struck;  // of the last step
+    std::vector<QueryBox> m_Boxes;       // of what the particles of a step could strike
+    std::vector<float> m_Reach;          // each particle's sweep radius in that step (m)
     Ref<ParticleSystem> m_Bound;         // the system whose step runs the sweep
 };
 

@@ -111,6 +111,7 @@ void Rigidbody::EnsureBuilt() const {
         state.collideMask |= Physics::CollisionMask(collider->State()->layer);
     }
     if (m_World && state.inWorld) {
+        ++m_World->State().moves;
         m_World->State().world.addRigidBody(&body, -1, -1);
         m_World->BodyChanged(*const_cast<Rigidbody*>(this));
     }

@@ -61,6 +61,9 @@ struct BodyState {
     Quat previousRotation = Quat::Identity();
     Vec3 currentPosition{0.0f};
     Quat currentRotation = Quat::Identity();
+    // The latest transform stamp of the object and its colliders when the world last brought the
+    // body up to them; while it holds, nothing there has moved and the body needs no look.
+    uint64_t syncedStamp = 0;
 };
 
 struct ColliderState {
@@ -75,6 +78,7 @@ struct ColliderState {
     int layer = 0;
     Vec3 shownPosition{0.0f};  // the static object's transform when it was placed
     Quat shownRotation = Quat::Identity();
+    uint64_t syncedStamp = 0;  // its transform's stamp when the world last looked at it
 };
 
 // The body frame of an object pose, and back.

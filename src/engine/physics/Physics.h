@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "engine/physics/PhysicsTypes.h"
 
@@ -56,6 +57,12 @@ public:
                              QueryTriggers triggers = QueryTriggers::Collide);
     static int OverlapCapsule(Vec3 a, Vec3 b, float radius, std::span<Collider*> results, int layerMask = k_AllLayers,
                               QueryTriggers triggers = QueryTriggers::Collide);
+
+    // The boxes of the objects within [lo, hi] that a query on these layers could strike, in
+    // place of what `boxes` held; how many. For a caller about to ask many small queries there, so
+    // that it can pass over the ones that meet none of them.
+    static int BoxesWithin(Vec3 lo, Vec3 hi, std::vector<QueryBox>& boxes, int layerMask = k_AllLayers,
+                           QueryTriggers triggers = QueryTriggers::Collide);
 
     // While one lives, the scene is brought into the world for the first query only: for a run of
     // queries between which nothing in the scene moves (a particle system sweeping each of its

@@ -40,6 +40,12 @@ struct Collision {
     std::span<const ContactPoint> points;
 };
 
+// An object's box in the world, as the queries see it: no part of the object reaches outside it.
+struct QueryBox {
+    Vec3 lo{0.0f};
+    Vec3 hi{0.0f};
+};
+
 struct RaycastHit {
     Collider* collider = nullptr;
     Rigidbody* body = nullptr;  // the collider's body, or none

@@ -93,6 +93,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     bs.shown = true;
     state.world.addRigidBody(bs.body.get(), -1, -1);
     bs.inWorld = true;
+    ++state.moves;
     if (body.m_Kinematic) bs.body->forceActivationState(DISABLE_DEACTIVATION);
     BodyChanged(body);
 }
@@ -108,6 +109,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     BodyState& bs = *body.m_State;
     if (bs.inWorld) state.world.removeRigidBody(bs.body.get());
     bs.inWorld = false;
+    ++state.moves;
     body.m_World = nullptr;
     EraseOne(state.bodies, &body);
     // Its colliders find their next home: a body farther up, or the world itself.
@@ -203,13 +205,21 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (Rigidbody* body : state.bodies) {
         BodyState& bs = *body->m_State;
-        // A collider's scale or layer changed: the body is built again.
-        bool stale = bs.builtScale != body->GetTransform().LossyScale();
+        // Most bodies in a room lie still or were last written by the world itself: their stamps
+        // tell that nothing placed or sized them since, and only their colliders' flags are read.
+        uint64_t stamp = body->GetTransform().Changed();
+        bool touched = false;
         for (Collider* collider : body->m_Colliders) {
             const ColliderState& cs = *collider->m_State;
-            stale = stale || cs.dirty || cs.builtScale != collider->GetTransform().LossyScale() ||
-                    (cs.childIndex >= 0 && cs.layer != collider->Object().Layer());
+            stamp = std::max(stamp, collider->GetTransform().Changed());
+            touched = touched || cs.dirty || (cs.childIndex >= 0 && cs.layer != collider->Object().Layer());
         }
+        if (!touched && !bs.dirty && stamp == bs.syncedStamp) continue;
+        bs.syncedStamp = stamp;
+        // A collider's scale or layer changed: the body is built again.
+        bool stale = touched || bs.builtScale != body->GetTransform().LossyScale();
+        for (Collider* collider : body->m_Colliders)
+            stale = stale || collider->m_State->builtScale != collider->GetTransform().LossyScale();
         if (stale) bs.dirty = true;
         body->EnsureBuilt();
         const Transform& t = body->GetTransform();
@@ -223,8 +233,12 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (Collider* collider : state.objects) {
         ColliderState& cs = *collider->m_State;
-        const Vec3 scale = collider->GetTransform().LossyScale();
+        const uint64_t stamp = collider->GetTransform().Changed();
         const bool sameLayer = cs.layer == collider->Object().Layer();
+        // A static collider that nothing moved, sized or changed since it was placed stays put.
+        if (!cs.dirty && sameLayer && !collider->m_Body && stamp == cs.syncedStamp) continue;
+        cs.syncedStamp = stamp;
+        const Vec3 scale = collider->GetTransform().LossyScale();
         if (cs.dirty && cs.object && sameLayer && ResizeOwnShape(*collider, *cs.shape, scale)) {
             // A size or a centre changed: the shape takes it where it stands.
             cs.dirty = false;
@@ -334,6 +348,7 @@ void PhysicsWorld::Step(float dt) {
     state.world.stepDt = dt;
     state.world.stepSimulation(dt, 0, dt);
     ++state.steps;
+    ++state.moves;
     SettleJoints(state, dt);
     WriteBack(state);
     ReportContacts(state);

@@ -34,19 +34,39 @@ bool Passes(const Collider* collider, int layerMask, QueryTriggers triggers) {
     return (static_cast<uint32_t>(layerMask) & (1u << collider->State()->layer)) != 0;
 }
 
+// Whether an object can give a result at all. A body none of whose colliders lies on the asked
+// layers, or a collider that the result would refuse, is passed over before any shape is tested.
+bool MayPass(const btBroadphaseProxy* proxy, int layerMask, QueryTriggers triggers) {
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (object->getUserIndex() == k_KindBody) {
+        const uint32_t layers = static_cast<const Rigidbody*>(object->getUserPointer())->State()->layerBits;
+        return (layers & static_cast<uint32_t>(layerMask)) != 0;
+    }
+    if (object->getUserIndex() == k_KindCollider)
+        return Passes(static_cast<const Collider*>(object->getUserPointer()), layerMask, triggers);
+    return true;
+}
+
 // A world ready to be asked: the scene's writes have reached it and its boxes are current.
 PhysicsWorld* Ready() {
     PhysicsWorld* world = PhysicsWorld::Current();
     if (!world) return nullptr;
     if (Physics::NeedsSync()) {
         world->SyncTransforms();
-        world->State().world.updateAabbs();
+        WorldState& state = world->State();
+        if (state.boxedMoves != state.moves) {
+            state.world.updateAabbs();
+            state.boxedMoves = state.moves;
+        }
     }
     return world;
 }
 
 struct RayCallback final : btCollisionWorld::RayResultCallback {
     RayCallback(int mask, QueryTriggers triggers) : m_Mask(mask), m_Triggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return RayResultCallback::needsCollision(proxy) && MayPass(proxy, m_Mask, m_Triggers);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorld) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         Collider* collider = ColliderOf(result.m_collisionObject, child);
@@ -68,6 +88,9 @@ private:
 
 struct SweepCallback final : btCollisionWorld::ConvexResultCallback {
     SweepCallback(int mask, QueryTriggers triggers) : m_Mask(mask), m_Triggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ConvexResultCallback::needsCollision(proxy) && MayPass(proxy, m_Mask, m_Triggers);
+    }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorld) override {
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         Collider* collider = ColliderOf(result.m_hitCollisionObject, child);
@@ -91,6 +114,9 @@ private:
 struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
     OverlapCallback(std::span<Collider*> results, int mask, QueryTriggers triggers)
         : m_Results(results), m_Mask(mask), m_Triggers(triggers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return ContactResultCallback::needsCollision(proxy) && MayPass(proxy, m_Mask, m_Triggers);
+    }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (point.getDistance() > 0) return 0;
@@ -199,6 +225,28 @@ int Physics::OverlapCapsule(Vec3 a, Vec3 b, float radius, std::span<Collider*> r
     // Bullet's capsule runs along y; it is turned onto the segment.
     const Quat turn = length > 1e-6f ? FromToRotation(k_Up, axis / length) : Quat::Identity();
     return Overlap(capsule, ToBt((a + b) * 0.5f, turn), results, layerMask, triggers);
+}
+
+int Physics::BoxesWithin(Vec3 lo, Vec3 hi, std::vector<QueryBox>& boxes, int layerMask, QueryTriggers triggers) {
+    boxes.clear();
+    if (!Finite(lo) || !Finite(hi)) {
+        CountRefusedQuery();
+        return 0;
+    }
+    PhysicsWorld* world = Ready();
+    if (!world) return 0;
+    struct Gather final : btBroadphaseAabbCallback {
+        Gather(std::vector<QueryBox>& out, int mask, QueryTriggers seen) : found(out), layers(mask), triggers(seen) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (MayPass(proxy, layers, triggers)) found.push_back({FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax)});
+            return true;
+        }
+        std::vector<QueryBox>& found;
+        int layers;
+        QueryTriggers triggers;
+    } gather(boxes, layerMask, triggers);
+    world->State().broadphase.aabbTest(ToBt(glm::min(lo, hi)), ToBt(glm::max(lo, hi)), gather);
+    return static_cast<int>(boxes.size());
 }
 
 bool ShapeOf(const Collider& collider, const btCollisionShape*& shape, btTransform& frame) {

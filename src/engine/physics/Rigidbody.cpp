@@ -5,6 +5,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/WorldState.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
 
@@ -155,7 +156,10 @@ void Rigidbody::SetKinematic(bool kinematic) {
     m_State->pendingAngularImpulse.setZero();
     body.clearForces();
     m_State->dirty = true;
-    if (m_World) m_World->BodyChanged(*this);
+    if (m_World) {
+        ++m_World->State().moves;
+        m_World->BodyChanged(*this);
+    }
 }
 
 bool Rigidbody::IsSleeping() const { return m_State->body->getActivationState() == ISLAND_SLEEPING; }
@@ -208,6 +212,7 @@ void Rigidbody::SetPose(Vec3 position, const Quat& rotation) {
     m_State->hasMoveRotation = false;
     m_State->previousPosition = m_State->currentPosition = position;
     m_State->previousRotation = m_State->currentRotation = Normalized(rotation);
+    if (m_World) ++m_World->State().moves;
     WakeUp();
 }
 

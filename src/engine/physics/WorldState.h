@@ -239,6 +239,11 @@ struct WorldState {
     std::vector<Joint*> joints;
     uint64_t matrixVersion = 0;
     int64_t steps = 0;
+    // Counts every write that can move a body's box in the broadphase (a pose, a kind, a shape, a
+    // step); the boxes were last brought up to date at `boxedMoves`, and a query between two writes
+    // finds them current.
+    uint64_t moves = 0;
+    uint64_t boxedMoves = ~uint64_t{0};
 
     std::vector<TouchPoint> points;           // this step's touching points, sorted by pair
     std::vector<TouchPair> touching;          // this step's pairs

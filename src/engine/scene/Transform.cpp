@@ -2,6 +2,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/system/Log.h"
@@ -46,9 +48,15 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Scene::Reparent(*this, parent);
     if (keepWorldPose) {
         SetPositionAndRotation(position, rotation);
-        m_LocalScale = m_Parent ? DivideScale(scale, m_Parent->LossyScale()) : scale;
+        SetLocalScale(m_Parent ? DivideScale(scale, m_Parent->LossyScale()) : scale);
     }
     return true;
+}
+
+uint64_t Transform::Changed() const {
+    uint64_t latest = m_Stamp;
+    for (const Transform* at = m_Parent; at; at = at->m_Parent) latest = std::max(latest, at->m_Stamp);
+    return latest;
 }
 
 Vec3 Transform::Position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
@@ -58,11 +66,11 @@ Quat Transform::Rotation() const { return m_Parent ? m_Parent->Rotation() * m_Lo
 Vec3 Transform::LossyScale() const { return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale; }
 
 void Transform::SetPosition(Vec3 position) {
-    m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(m_Parent ? m_Parent->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(const Quat& rotation) {
-    m_LocalRotation = m_Parent ? Inverse(m_Parent->Rotation()) * rotation : rotation;
+    SetLocalRotation(m_Parent ? Inverse(m_Parent->Rotation()) * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, const Quat& rotation) {
@@ -72,9 +80,9 @@ void Transform::SetPositionAndRotation(Vec3 position, const Quat& rotation) {
 
 Vec3 Transform::TransformPoint(Vec3 local) const { return Position() + Rotation() * (LossyScale() * local); }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    return DivideScale(Inverse(Rotation()) * (world - Position()), LossyScale());
-}
+Vec3 WorldToLocal::Point(Vec3 world) const { return DivideScale(inverse * (world - origin), scale); }
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const { return ToLocal().Point(world); }
 
 Vec3 Transform::InverseTransformDirection(Vec3 world) const { return Inverse(Rotation()) * world; }
 

@@ -1,8 +1,11 @@
 #pragma once
 // Where an object stands: a local pose (position, rotation, scale) relative to its parent, and the
 // parent and ordered children that make the hierarchy. World values are worked out from the chain of
-// parents when asked. Scale is per axis and is not carried through rotations (no shear).
+// parents when asked. Scale is per axis and is not carried through rotations (no shear). Every change
+// of a local pose or of a parent takes a new stamp from one count, so that a reader can tell cheaply
+// whether anything that places a transform has moved since it last looked.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,9 +16,19 @@ namespace eng {
 
 class GameObject;
 
+// A transform's world-to-local mapping taken once, for carrying many points or directions back
+// into its space at the price of one.
+struct WorldToLocal {
+    Quat inverse = Quat::Identity();  // of the world rotation
+    Vec3 origin{0.0f};                // the world position
+    Vec3 scale{1.0f};                 // the lossy scale
+    Vec3 Point(Vec3 world) const;
+    Vec3 Direction(Vec3 world) const { return inverse * world; }
+};
+
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : m_Object(&owner) {}
+    explicit Transform(GameObject& owner) : m_Object(&owner) { Touch(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -36,9 +49,22 @@ public:
     Vec3 LocalPosition() const { return m_LocalPosition; }
     Quat LocalRotation() const { return m_LocalRotation; }
     Vec3 LocalScale() const { return m_LocalScale; }
-    void SetLocalPosition(Vec3 position) { m_LocalPosition = position; }
-    void SetLocalRotation(const Quat& rotation) { m_LocalRotation = rotation; }
-    void SetLocalScale(Vec3 scale) { m_LocalScale = scale; }
+    void SetLocalPosition(Vec3 position) {
+        if (position != m_LocalPosition) Touch();
+        m_LocalPosition = position;
+    }
+    void SetLocalRotation(const Quat& rotation) {
+        if (rotation != m_LocalRotation) Touch();
+        m_LocalRotation = rotation;
+    }
+    void SetLocalScale(Vec3 scale) {
+        if (scale != m_LocalScale) Touch();
+        m_LocalScale = scale;
+    }
+    // The latest stamp of this transform and its parents: the same value as before exactly when
+    // none of them has changed its local pose or its parent since (writing the value it already
+    // held is no change).
+    uint64_t Changed() const;
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -61,9 +87,14 @@ public:
     Vec3 TransformVector(Vec3 local) const;
     Vec3 InverseTransformVector(Vec3 world) const;
     Mat4 LocalToWorld() const;
+    WorldToLocal ToLocal() const { return {Inverse(Rotation()), Position(), LossyScale()}; }
 
 private:
     friend class Scene;
+
+    void Touch() { m_Stamp = ++s_Stamps; }
+
+    static inline uint64_t s_Stamps = 0;
 
     GameObject* m_Object;
     Transform* m_Parent = nullptr;
@@ -71,6 +102,7 @@ private:
     Vec3 m_LocalPosition{0.0f};
     Quat m_LocalRotation = Quat::Identity();
     Vec3 m_LocalScale{1.0f};
+    uint64_t m_Stamp = 0;
 };
 
 }  // namespace eng

@@ -184,6 +184,7 @@ void Entrails::AddLoops(eng::Vec3 wound, eng::Vec3 outward, eng::Vec3 along, flo
 
 void Entrails::ResizeBuffers() {
     const size_t loops = m_Loops.size();
+    m_BuiltNodes.clear();
     m_Verts.assign(loops * k_VertsPerLoop, eng::Vec3(0.0f));
     m_Normals.assign(loops * k_VertsPerLoop, eng::Vec3(0.0f, 1.0f, 0.0f));
     std::vector<eng::Vec2> uvs(loops * k_VertsPerLoop);

@@ -8,6 +8,7 @@
 // collision, floor probes), EntrailsMesh.cpp (the tube mesh and drips).
 
 #include <array>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -92,6 +93,8 @@ protected:
 private:
     void ResizeBuffers();
     void Drip();
+    // The latest transform stamp of the bones the ropes hang from and keep out of.
+    uint64_t BodyStamp() const;
 
     static inline std::vector<Entrails*> s_Live;  // oldest first
 
@@ -102,6 +105,9 @@ private:
     std::shared_ptr<eng::Mesh> m_Mesh;  // "Entrails", owned
     std::vector<eng::Vec3> m_Verts;
     std::vector<eng::Vec3> m_Normals;
+    // The ropes and the transform stamp the tube was last built from.
+    std::vector<std::array<eng::Vec3, k_Nodes>> m_BuiltNodes;
+    uint64_t m_BuiltStamp = 0;
     float m_Now = 0.0f;
     float m_Accum = 0.0f;
     float m_NextDrip = 0.0f;
@@ -109,6 +115,8 @@ private:
     float m_OutNow = 1.0f;
     int m_Frame = 0;
     uint32_t m_WorldMask = 0;
+    bool m_AtRest = false;     // the last step left every node all but still
+    uint64_t m_BodyStamp = 0;  // the bones' stamp as the last step began
 };
 
 }  // namespace qm

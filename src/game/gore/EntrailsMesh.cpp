@@ -1,6 +1,8 @@
-// The entrails' tube mesh along each rope, rebuilt every frame, and the dark drops they shed.
+// The entrails' tube mesh along each rope, rebuilt every frame that the ropes or the body moved, and
+// the dark drops they shed.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/math/Random.h"
@@ -57,6 +59,23 @@ eng::Random& DripRandom() {
 void Entrails::BuildMesh() {
     if (!m_Mesh || m_Verts.size() != m_Loops.size() * k_VertsPerLoop || m_Loops.empty()) return;
     const eng::Transform& self = GetTransform();
+    // Ropes at rest under a body that lies still would give the very same tube again.
+    const uint64_t stamp = self.Changed();
+    bool same = stamp == m_BuiltStamp && m_BuiltNodes.size() == m_Loops.size();
+    for (size_t l = 0; same && l < m_Loops.size(); ++l) same = m_BuiltNodes[l] == m_Loops[l].p;
+    if (same) return;
+    m_BuiltStamp = stamp;
+    m_BuiltNodes.resize(m_Loops.size());
+    for (size_t l = 0; l < m_Loops.size(); ++l) m_BuiltNodes[l] = m_Loops[l].p;
+    const eng::WorldToLocal toLocal = self.ToLocal();
+    // The same eighths of a turn go round every ring.
+    std::array<float, k_RingVerts> cosines{};
+    std::array<float, k_RingVerts> sines{};
+    for (int s = 0; s < k_RingVerts; ++s) {
+        const float angle = eng::k_Pi * 0.25f * static_cast<float>(s);
+        cosines[static_cast<size_t>(s)] = std::cos(angle);
+        sines[static_cast<size_t>(s)] = std::sin(angle);
+    }
     eng::Vec3 lo(std::numeric_limits<float>::max());
     eng::Vec3 hi(-std::numeric_limits<float>::max());
     const float r = m_Gore.entrailRadius;
@@ -97,12 +116,12 @@ void Entrails::BuildMesh() {
             const float k = k_EndThin + (1.0f - k_EndThin) * eng::Clamp01(4.0f * std::sin(eng::k_Pi * w));
             const float radius = r * k * (1.0f + k_Ripple * std::sin(k_RippleFreq * w + loop.phase));
             for (int s = 0; s < k_RingVerts; ++s) {
-                const float angle = eng::k_Pi * 0.25f * static_cast<float>(s);
-                const eng::Vec3 dir = normal * std::cos(angle) + binormal * std::sin(angle);
+                const eng::Vec3 dir =
+                    normal * cosines[static_cast<size_t>(s)] + binormal * sines[static_cast<size_t>(s)];
                 const size_t at = l * k_VertsPerLoop + static_cast<size_t>(t * k_RingVerts + s);
-                const eng::Vec3 local = self.InverseTransformPoint(centre + dir * radius);
+                const eng::Vec3 local = toLocal.Point(centre + dir * radius);
                 m_Verts[at] = local;
-                m_Normals[at] = eng::Normalized(self.InverseTransformDirection(dir));
+                m_Normals[at] = eng::Normalized(toLocal.Direction(dir));
                 lo = glm::min(lo, local);
                 hi = glm::max(hi, local);
             }

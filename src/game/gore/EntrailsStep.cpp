@@ -34,6 +34,9 @@ constexpr float k_NoFloor = -1000.0f;
 constexpr float k_FloorFriction = 0.35f;  // share of horizontal motion a resting node keeps
 constexpr float k_MinDistance = 1e-6f;
 constexpr int k_Last = Entrails::k_Nodes - 1;
+// m a node may still carry into the next step for its rope to count as at rest; a rope that slow
+// has well under two millimetres left to travel.
+constexpr float k_RestMotion = 2e-5f;
 
 using Nodes = std::array<eng::Vec3, Entrails::k_Nodes>;
 
@@ -92,17 +95,34 @@ int Entrails::Advance(float dt) {
     return steps;
 }
 
+uint64_t Entrails::BodyStamp() const {
+    uint64_t stamp = 0;
+    for (Bone bone : {Bone::Pelvis, Bone::Chest, Bone::ThighL, Bone::ShinL, Bone::ThighR, Bone::ShinR}) {
+        if (const eng::GameObject* object = m_Bones[static_cast<size_t>(bone)].Get())
+            stamp = std::max(stamp, object->GetTransform().Changed());
+    }
+    return stamp;
+}
+
 void Entrails::Step() {
     const eng::GameObject* pelvisObject = m_Bones[0].Get();
     if (pelvisObject == nullptr) return;
     const eng::Transform& pelvis = pelvisObject->GetTransform();
+    const float spill = std::max(m_Gore.entrailSpillTime, k_MinSpillTime);
+    // Ropes at rest, all the way out, on a body that has not moved since: another step would move
+    // them by nothing that shows, and they are left as they lie until the body or the amount moves.
+    const uint64_t bodyStamp = BodyStamp();
+    const bool allOut = std::all_of(m_Loops.begin(), m_Loops.end(),
+                                    [this, spill](const Loop& loop) { return m_Now >= loop.start + spill; });
+    const bool still = m_AtRest && allOut && m_OutNow == m_Out && bodyStamp == m_BodyStamp;
+    m_BodyStamp = bodyStamp;
+    if (still) return;
     if (std::abs(m_OutNow - m_Out) <= k_OutRate) {
         m_OutNow = m_Out;
     } else {
         m_OutNow += m_Out > m_OutNow ? k_OutRate : -k_OutRate;
     }
     const eng::Vec3 gravityStep = eng::Physics::Gravity() * (k_Step * k_Step);
-    const float spill = std::max(m_Gore.entrailSpillTime, k_MinSpillTime);
     const float r = m_Gore.entrailRadius;
 
     struct Capsule {
@@ -128,6 +148,9 @@ void Entrails::Step() {
                                     r + (thigh ? k_ThighRadius : k_ShinRadius)};
     }
 
+    // Nothing moves in the physics world while the ropes step, so their floor probes share one look.
+    const eng::Physics::QueryBatch probes;
+    float fastest = 0.0f;  // squared m a node carries into the next step
     for (Loop& loop : m_Loops) {
         const eng::Vec3 a = pelvis.TransformPoint(loop.pinA);
         const eng::Vec3 b = pelvis.TransformPoint(loop.pinB);
@@ -175,7 +198,12 @@ void Entrails::Step() {
         loop.prev[0] = a;
         loop.p[k_Last] = b;
         loop.prev[k_Last] = b;
+        for (int j = 1; j < k_Last; ++j) {
+            const auto k = static_cast<size_t>(j);
+            fastest = std::max(fastest, eng::LengthSquared(loop.p[k] - loop.prev[k]));
+        }
     }
+    m_AtRest = fastest < k_RestMotion * k_RestMotion;
 }
 
 }  // namespace qm

@@ -115,6 +115,29 @@ TEST_F(ParticleColliderTest, BouncingParticlesLoseSpeedAndPartOfTheirLife) {
     EXPECT_TRUE(struckNames.empty());  // events are off
 }
 
+TEST_F(ParticleColliderTest, ADropStrikesWhatItsSphereGrazesAndWhatWasMovedSinceTheLastStep) {
+    GameObject& post = StaticBox("Post", {0, 1, 0}, {0.2f, 2, 0.2f});
+    collider->settings.lifetimeLoss = 1.0f;
+    Step();
+    struct Row {
+        const char* name;
+        Vec3 post;  // where the post stands when the drop flies
+        Vec3 from;  // the drop flies 1 m along +z in one step
+        float size;
+        bool struck;
+    };
+    for (const Row& r :
+         {Row{"a wide drop whose centre passes 5 cm beside the post", {0, 1, 0}, {0.15f, 1, -0.5f}, 0.2f, true},
+          Row{"a small drop on the same line", {0, 1, 0}, {0.15f, 1, -0.5f}, 0.02f, false},
+          Row{"a drop where the post was moved without a step", {3, 1, 0}, {3.05f, 1, -0.5f}, 0.02f, true}}) {
+        post.GetTransform().SetPosition(r.post);
+        struckNames.clear();
+        Emit(r.from, {0.0f, 0.0f, 90.0f}, r.size);
+        system->Simulate(1.0f / 90.0f);
+        EXPECT_EQ(!struckNames.empty(), r.struck) << r.name;
+    }
+}
+
 TEST_F(ParticleColliderTest, ADestroyedColliderLeavesTheSystemAlone) {
     StaticBox("Ground", {0, -0.5f, 0}, {10, 1, 10});
     collider->settings.lifetimeLoss = 1.0f;

@@ -60,8 +60,13 @@ TEST_F(PhysicsTest, ProjectionPutsAnOpenedJointBack) {
     joint.projectionDistance = 0.02f;
     Step();
     piece.SetPosition(Vec3(0, 1.5f, 0));  // torn half a metre open
+    ASSERT_TRUE(Physics::Raycast(Vec3(-1, 1.5f, 0), k_Right, 2.0f)) << "a query sees it torn open";
     Step();
     EXPECT_LT(Length(piece.Position() - Vec3(0, 2, 0)), 0.021f);
+    // A query right after the step finds it where it was put back, not where the step began.
+    const auto hit = Physics::Raycast(Vec3(-1, piece.Position().y, 0), k_Right, 2.0f);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, &piece);
 }
 
 // A batch of queries sees the scene as it stood at its first query, moves made before it included;
@@ -84,6 +89,47 @@ TEST_F(PhysicsTest, ABatchOfQueriesSeesTheSceneAsItStoodAtItsFirstQuery) {
     const auto after = Physics::Raycast(Vec3(0.0f), k_Forward, 10.0f);
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->distance, 6.75f, 1e-3f) << "outside a batch each query brings the scene in";
+}
+
+// Between steps a query finds a body where the scene last put it: moved by its holder or in it,
+// sized by its holder's scale, or carried by its own speed in the last step.
+TEST_F(PhysicsTest, AQueryFindsABodyWhereverItsHolderItselfOrItsStepLastPutIt) {
+    GameObject& holder = GameObject::Create("holder");
+    GameObject& block = GameObject::Create("block", &holder.GetTransform());
+    block.GetTransform().SetLocalPosition(Vec3(3, 0, 0));
+    block.AddComponent<BoxCollider>().SetSize(Vec3(0.5f));
+    Rigidbody& body = block.AddComponent<Rigidbody>();
+    body.SetUseGravity(false);
+    Step();
+    struct Row {
+        const char* name;
+        void (*change)(GameObject& holder, GameObject& block);
+        float x;    // where the block stands afterwards
+        float top;  // how high its top face stands
+    };
+    const Row rows[] = {
+        {"as built", [](GameObject&, GameObject&) {}, 3.0f, 0.25f},
+        {"its holder moved a metre", [](GameObject& h, GameObject&) { h.GetTransform().SetPosition(Vec3(1, 0, 0)); },
+         4.0f, 0.25f},
+        {"moved back in its holder",
+         [](GameObject&, GameObject& b) { b.GetTransform().SetLocalPosition(Vec3(2, 0, 0)); }, 3.0f, 0.25f},
+        {"its holder at twice the scale",
+         [](GameObject& h, GameObject&) { h.GetTransform().SetLocalScale(Vec3(2.0f)); }, 5.0f, 0.5f},
+        {"a step at 90 m/s",
+         [](GameObject&, GameObject& b) {
+             b.GetComponent<Rigidbody>()->SetVelocity(Vec3(90, 0, 0));
+             Step();
+         },
+         6.0f, 0.5f},
+    };
+    for (const Row& r : rows) {
+        r.change(holder, block);
+        // Straight down onto where it should stand, and nowhere near where it stood before.
+        const auto hit = Physics::Raycast(Vec3(r.x, 2, 0), -k_Up, 4.0f);
+        ASSERT_TRUE(hit) << r.name;
+        EXPECT_EQ(hit->body, &body) << r.name;
+        EXPECT_NEAR(hit->distance, 2.0f - r.top, 1e-3f) << r.name;
+    }
 }
 
 TEST_F(PhysicsTest, ACapsuleRefittedInPlaceStandsWhereAFreshOneWould) {

@@ -311,5 +311,39 @@ TEST_F(CorpseTest, OnlyAWeaponFastEnoughStrikesAPart) {
     }
 }
 
+TEST_F(CorpseTest, ACorpseAtRestSleepsAndABladeStillWakesAndStrikesIt) {
+    GoreConfig g;
+    g.deathThroes = 0.0f;
+    MakeHub(g);
+    StandingAvatar& a = Avatar();
+    Corpse* corpse = Make(a);
+    ASSERT_NE(corpse, nullptr);
+    const auto asleep = [corpse] {
+        return std::all_of(corpse->Bodies().begin(), corpse->Bodies().end(),
+                           [](const eng::Ref<eng::Rigidbody>& rb) { return rb->IsSleeping(); });
+    };
+    // It falls, settles and then lies asleep, costing the world no more steps.
+    for (int frame = 0; frame < static_cast<int>(20.0f / test::k_GoreStep) && !asleep(); ++frame) Step();
+    ASSERT_TRUE(asleep()) << "a corpse lying still goes to sleep";
+    int hits = 0;
+    eng::Subscription sub = corpse->Hit.Subscribe([&](eng::Transform&, eng::Vec3, float) { ++hits; });
+    eng::Rigidbody& chest = *corpse->BodyOf(Bone::Chest);
+    const eng::Vec3 rest = chest.WorldCenterOfMass();
+    eng::GameObject& blade = eng::GameObject::Create("Blade");
+    blade.SetLayer(Layers::Weapon);
+    // Swung in from the side at the chest's height, so that the floor does not take the blow.
+    blade.GetTransform().SetPosition(rest + eng::Vec3(0.5f, 0.0f, 0.0f));
+    blade.AddComponent<eng::BoxCollider>().SetSize({0.04f, 0.04f, 0.3f});
+    auto& body = blade.AddComponent<eng::Rigidbody>();
+    body.SetUseGravity(false);
+    body.SetMass(2.0f);
+    body.SetVelocity({-7.0f, 0.0f, 0.0f});
+    for (int frame = 0; frame < 60 && hits == 0; ++frame) Step();
+    EXPECT_EQ(hits, 1) << "the sleeping corpse was struck";
+    Step(10);
+    EXPECT_FALSE(chest.IsSleeping());
+    EXPECT_GT(eng::Length(chest.WorldCenterOfMass() - rest), 0.005f) << "the blow moved the chest";
+}
+
 }  // namespace
 }  // namespace qm

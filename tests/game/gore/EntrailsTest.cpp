@@ -153,6 +153,26 @@ TEST_F(EntrailsTest, TheTubeMeshHasAFixedSizePerLoopAndFollowsTheRopes) {
     EXPECT_LT(eng::Length(first - guts->Loops()[0].p[0]), 0.02f);
 }
 
+TEST_F(EntrailsTest, RopesThatCameToRestOnAStillBodyGoWithItWhenItMoves) {
+    Hub();
+    StandingAvatar& a = Body();
+    Entrails* guts = Spill(a, 2);
+    ASSERT_NE(guts, nullptr);
+    Step(static_cast<int>(10.0f / test::k_GoreStep));  // out, settled and hanging still
+    const eng::Vec3 pin = guts->Loops()[0].p[0];
+    const eng::Vec3 low = guts->Loops()[0].p[Entrails::k_Nodes / 2];
+    const eng::Vec3 shift(0.3f, 0.0f, 0.0f);
+    a.root->GetTransform().SetPosition(a.root->GetTransform().Position() + shift);
+    Step();
+    EXPECT_LT(eng::Length(guts->Loops()[0].p[0] - (pin + shift)), 1e-4f) << "the pin went with the pelvis";
+    Step(static_cast<int>(3.0f / test::k_GoreStep));
+    EXPECT_LT(eng::Length(guts->Loops()[0].p[Entrails::k_Nodes / 2] - (low + shift)), 0.02f)
+        << "the rope swung after it and hangs below it again";
+    const eng::Mesh& mesh = *guts->Object().GetComponent<eng::MeshFilter>()->GetMesh();
+    EXPECT_LT(eng::Length(guts->GetTransform().TransformPoint(mesh.Vertices()[0]) - guts->Loops()[0].p[0]), 0.02f)
+        << "and the tube was built along it";
+}
+
 TEST_F(EntrailsTest, TheTrunkKeepsTheLoopsOutOnlyWhileTheBodyHasAChest) {
     Hub();
     struct Case {

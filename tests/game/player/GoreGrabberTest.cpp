@@ -104,6 +104,30 @@ TEST_F(GoreGrabberTest, ALightLimbStillJointedToItsCorpseHangsOnTheSpring) {
     EXPECT_FALSE(joint->projection);
 }
 
+TEST_F(GoreGrabberTest, APieceAsleepWhenTakenAndHeldStillForSecondsStillFollowsTheHand) {
+    // Held fast, then on the spring.
+    for (const float mass : {0.3f, 2.0f}) {
+        const eng::Vec3 start = Hand();
+        eng::Rigidbody& gib = Gib(start + eng::Vec3(0.0f, 0.0f, 0.03f), 0.02f, mass);
+        gib.Sleep();
+        ASSERT_TRUE(gib.IsSleeping());
+        Grip(1.0f);
+        Step(2);
+        ASSERT_EQ(Held(), &gib.GetTransform()) << mass;
+        // Long enough for a piece at rest to fall asleep again.
+        Step(static_cast<int>(3.0f / k_RigFrame));
+        const eng::Vec3 moved = start + eng::Vec3(0.0f, 0.3f, 0.0f);
+        Device().SetPose(eng::TrackedNode::RightHand, moved, eng::Quat::Identity());
+        Step(45);
+        EXPECT_LT(eng::Length(gib.GetTransform().Position() - Hand()), 0.08f) << mass << " kg followed the hand";
+        Grip(0.0f);
+        Device().SetPose(eng::TrackedNode::RightHand, start, eng::Quat::Identity());
+        Step(2);
+        eng::Scene::Destroy(gib.Object());
+        Step(45);
+    }
+}
+
 TEST_F(GoreGrabberTest, LettingGoMidSwingThrowsNoFasterThanFourteenMetresASecond) {
     // Heavy enough that the spring hardly holds back the swing it is given.
     eng::Rigidbody& gib = Gib(Hand() + eng::Vec3(0.0f, 0.0f, 0.03f), 0.02f, 50.0f);
