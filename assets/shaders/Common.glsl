@@ -15,6 +15,11 @@ uniform int qm_PointCount;
 uniform vec4 qm_PointPos[8];    // xyz position, w range (m)
 uniform vec4 qm_PointColor[8];  // linear, times intensity
 
+// Vertex colours are stored as sRGB bytes; lighting and blending work in linear light.
+vec3 qm_DecodeSrgb(vec3 c) {
+    return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045))));
+}
+
 #ifdef VERTEX
 layout(location = 0) in vec3 qm_Position;
 layout(location = 1) in vec3 qm_Normal;
@@ -23,11 +28,6 @@ layout(location = 3) in vec4 qm_Color;
 layout(location = 4) in mat4 qm_Model;
 
 vec3 qm_WorldNormal(vec3 n) { return normalize(transpose(inverse(mat3(qm_Model))) * n); }
-
-// Vertex colours are stored as sRGB bytes; lighting and blending work in linear light.
-vec3 qm_DecodeSrgb(vec3 c) {
-    return mix(pow((c + 0.055) / 1.055, vec3(2.4)), c / 12.92, vec3(lessThanEqual(c, vec3(0.04045))));
-}
 
 // The unit direction across a ribbon or stretched quad of direction `along`, turned to face the
 // camera. Seen straight along its length it has no sideways direction; any will do.

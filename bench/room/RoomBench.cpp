@@ -5,13 +5,17 @@
 // fails when nobody was hit or killed, or a program did not last the fight, and otherwise prints a
 // "name value" line for each figure.
 //
-//   quillmarch-bench [--idle-seconds S] [--phase-seconds S] [--melee-seconds S] [--keep]
+//   quillmarch-bench [--idle-seconds S] [--phase-seconds S] [--melee-seconds S] [--keep] [--shot PNG]
 //
 // The room fills in steps (2, then 4, then 8 fighters), each held for the phase's time, and the full
-// room fights on for the melee's time so that corpses and gore pile up to their caps.
+// room fights on for the melee's time so that corpses and gore pile up to their caps. With --shot the
+// viewing fighter takes pictures over its shoulder through the melee (PNG_0, PNG_1, ...; a loaded
+// machine runs game time behind, so the late ones may not come) and quits after the last, so its
+// memory at the end is not read.
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,6 +46,8 @@ constexpr double k_StopTimeout = 20.0;   // s for a program to end once asked
 constexpr double k_Settle = 3.0;         // s after the room is up before its idle CPU is read
 constexpr double k_FightTime = 86400.0;  // s a fighter would fight on; it is stopped long before
 constexpr double k_P99 = 0.99;
+constexpr double k_ShotLead = 5.0;    // s before the melee ends that the last picture is due
+constexpr double k_ShotEvery = 20.0;  // s of game time between pictures
 constexpr size_t k_TailLines = 30;
 // The software rasteriser's own threads; the main thread's figures leave its work out anyway.
 constexpr const char* k_RasteriserThreads = "LP_NUM_THREADS=2";
@@ -53,6 +59,7 @@ struct Options {
     double phaseSeconds = 20.0;
     double meleeSeconds = 150.0;
     bool keep = false;
+    std::string shot;  // the picture's path; none without --shot
 };
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
@@ -64,6 +71,11 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             continue;
         }
         if (i + 1 >= argc) return std::nullopt;
+        if (option == "--shot") {
+            options.shot = argv[++i];
+            if (options.shot.empty()) return std::nullopt;
+            continue;
+        }
         char* end = nullptr;
         const double value = std::strtod(argv[++i], &end);
         if (end == argv[i] || *end != '\0' || !(value > 0.0) || value > k_FightTime) return std::nullopt;
@@ -198,6 +210,9 @@ private:
             std::vector<std::string> environment;
             if (viewer) {
                 environment = {"DISPLAY=" + *m_Display.Name(), k_RasteriserThreads};
+                if (!m_Options.shot.empty()) {
+                    arguments.insert(arguments.end(), {"-shot", m_Options.shot, "-shotAt", ShotTimes(), "-shotHead"});
+                }
             } else {
                 arguments.insert(arguments.begin(), "-headless");
             }
@@ -213,17 +228,29 @@ private:
         return true;
     }
 
+    // From the full room on to shortly before the melee ends, in the viewer's game time.
+    std::string ShotTimes() const {
+        const double last = 3.0 * m_Options.phaseSeconds + m_Options.meleeSeconds - k_ShotLead;
+        std::string times;
+        for (double at = 2.0 * m_Options.phaseSeconds; at <= last; at += k_ShotEvery) {
+            times += fmt::format("{}{:.1f}", times.empty() ? "" : ",", at);
+        }
+        return times.empty() ? fmt::format("{:.1f}", std::max(last, 0.0)) : times;
+    }
+
     void ReadEndUsage(Report& report) {
         const std::optional<ProcessUsage> server = ReadUsage(m_Room.server->Pid());
         const std::optional<ProcessUsage> viewer = ReadUsage(m_Room.fighters.front()->Pid());
         if (server) m_Room.serverAtEnd = *server;
         if (viewer) m_Room.viewerAtEnd = *viewer;
         if (!server) report.Fail("the server did not last the fight");
-        if (!viewer) report.Fail("the viewing fighter did not last the fight");
+        if (!viewer && m_Options.shot.empty()) report.Fail("the viewing fighter did not last the fight");
     }
 
     bool StopAll(Report& report) {
         for (auto& fighter : m_Room.fighters) {
+            // The viewer that took the picture has quit of its own accord.
+            if (fighter == m_Room.fighters.front() && !m_Options.shot.empty()) continue;
             if (!fighter->Running()) {
                 report.Fail(fighter->Name() + " did not last the fight:\n" + fighter->Tail(k_TailLines));
             }
@@ -339,7 +366,8 @@ int Main(int argc, char** argv) {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr,
-                     "usage: quillmarch-bench [--idle-seconds S] [--phase-seconds S] [--melee-seconds S] [--keep]\n");
+                     "usage: quillmarch-bench [--idle-seconds S] [--phase-seconds S] [--melee-seconds S] [--keep] "
+                     "[--shot PNG]\n");
         return 2;
     }
     RunFolder folder;

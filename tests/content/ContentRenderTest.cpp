@@ -141,6 +141,18 @@ TEST_F(ContentRenderTest, EveryModelIsATemplateThatDraws) {
         ASSERT_NE(mesh, nullptr) << name;
         EXPECT_GT(mesh->TriangleCount(), 0) << name;
         EXPECT_EQ(static_cast<int>((*model)->Materials().size()), mesh->SubMeshCount()) << name;
+        // A second copy draws the same mesh, so that like items share their draw calls.
+        eng::GameObject* again = eng::Templates::Instantiate(name, Vec3(1.0f), eng::Quat::Identity());
+        ASSERT_NE(again, nullptr) << name;
+        const eng::GameObject* againModel = nullptr;
+        for (const eng::MeshRenderer* r : again->GetComponentsInChildren<eng::MeshRenderer>()) {
+            if (r->Object().Name() == std::string(name) + "Model") againModel = &r->Object();
+        }
+        ASSERT_NE(againModel, nullptr) << name;
+        EXPECT_EQ(againModel->GetComponent<eng::MeshFilter>()->GetMesh().get(),
+                  (*model)->Object().GetComponent<eng::MeshFilter>()->GetMesh().get())
+            << name;
+        eng::Scene::Destroy(*again);
         eng::Scene::Destroy(*object);
     }
 }

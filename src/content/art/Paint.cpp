@@ -40,11 +40,21 @@ const std::shared_ptr<eng::Material>& MaterialFor(Paint paint) {
 
 eng::GameObject& MakePainted(const std::string& name, eng::Transform* parent, const ShapeBuilder& painted,
                              bool castShadows) {
-    std::vector<std::shared_ptr<eng::Material>> materials;
+    return MakePainted(name, parent, BakePainted(name, painted), castShadows);
+}
+
+PaintedMesh BakePainted(const std::string& name, const ShapeBuilder& painted) {
+    PaintedMesh baked;
     for (int s = 0; s < painted.SubMeshCount() && s < k_PaintCount; ++s) {
-        if (painted.TriangleCount(s) > 0) materials.push_back(MaterialFor(static_cast<Paint>(s)));
+        if (painted.TriangleCount(s) > 0) baked.materials.push_back(MaterialFor(static_cast<Paint>(s)));
     }
-    return MakeStatic(name, parent, painted.Compacted(), std::move(materials), castShadows);
+    baked.mesh = painted.Compacted().ToMesh(name);
+    return baked;
+}
+
+eng::GameObject& MakePainted(const std::string& name, eng::Transform* parent, const PaintedMesh& painted,
+                             bool castShadows) {
+    return MakeStatic(name, parent, painted.mesh, painted.materials, castShadows);
 }
 
 }  // namespace qm

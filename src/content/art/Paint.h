@@ -4,10 +4,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace eng {
 class GameObject;
 class Material;
+class Mesh;
 class Transform;
 }  // namespace eng
 
@@ -27,6 +29,16 @@ const std::shared_ptr<eng::Material>& MaterialFor(Paint paint);
 // An object drawing the painted builder: the paints it used become its submeshes, in palette
 // order, each with its material; paints it did not use cost nothing.
 eng::GameObject& MakePainted(const std::string& name, eng::Transform* parent, const ShapeBuilder& painted,
+                             bool castShadows = true);
+
+// A painted builder made into its mesh once, with the materials of the paints it used: every object
+// made from it draws the one mesh, so that like objects share their draw calls.
+struct PaintedMesh {
+    std::shared_ptr<eng::Mesh> mesh;
+    std::vector<std::shared_ptr<eng::Material>> materials;
+};
+PaintedMesh BakePainted(const std::string& name, const ShapeBuilder& painted);
+eng::GameObject& MakePainted(const std::string& name, eng::Transform* parent, const PaintedMesh& painted,
                              bool castShadows = true);
 
 }  // namespace qm

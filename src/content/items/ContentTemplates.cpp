@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/format.h>
@@ -54,24 +56,47 @@ std::string PropTitle(std::string_view name) {
     return title;
 }
 
+// The painted model of a template, built for its first copy and drawn by every later one, so that
+// like items share their draw calls.
+std::function<const PaintedMesh&()> SharedModel(std::string_view name, std::function<ShapeBuilder()> model) {
+    auto baked = std::make_shared<std::optional<PaintedMesh>>();
+    return [name, model = std::move(model), baked]() -> const PaintedMesh& {
+        if (!*baked) *baked = BakePainted(std::string(name) + "Model", model());
+        return **baked;
+    };
+}
+
 // A template whose root draws the painted model.
 void RegisterModel(std::string_view name, std::function<ShapeBuilder()> model) {
     if (eng::Templates::Has(name)) return;
-    eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
-        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+    auto shared = SharedModel(name, std::move(model));
+    eng::Templates::Register(std::string(name), [name, shared](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), shared());
         AddHeldItemParts(root, name);
         AddProjectileParts(root, name);
     });
-    RegisterDisplay(name, [name, model](eng::GameObject& root) {
-        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+    RegisterDisplay(name, [name, shared](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), shared());
     });
+}
+
+// The shield's model, made for the first shield and shared by the rest.
+std::shared_ptr<eng::Mesh> SharedShieldModel() {
+    static std::weak_ptr<eng::Mesh> s_Model;
+    std::shared_ptr<eng::Mesh> model = s_Model.lock();
+    if (!model) {
+        model = ShieldModel(ShieldDefinition{});
+        s_Model = model;
+    }
+    return model;
 }
 
 // A prop's template: the painted model with its body, colliders and prop behaviour.
 void RegisterProp(std::string_view name, std::function<ShapeBuilder()> model) {
     if (eng::Templates::Has(name)) return;
-    eng::Templates::Register(std::string(name), [name, model](eng::GameObject& root) {
-        MakePainted(std::string(name) + "Model", &root.GetTransform(), model());
+    auto shared = SharedModel(name, std::move(model));
+    eng::Templates::Register(std::string(name), [name, shared](eng::GameObject& root) {
+        MakePainted(std::string(name) + "Model", &root.GetTransform(), shared());
         AddPropPhysics(root, name);
         // Room props are replicated: the server sets them out and the touching client moves them.
         root.AddComponent<eng::NetEntity>();
@@ -96,7 +121,7 @@ void RegisterContentTemplates() {
         eng::Templates::Register(std::string(k_Shield), [](eng::GameObject& root) {
             const ContentMaterials& m = ContentMaterials::Get();
             eng::GameObject& model = eng::GameObject::Create("ShieldModel", &root.GetTransform());
-            model.AddComponent<eng::MeshFilter>(ShieldModel(ShieldDefinition{}));
+            model.AddComponent<eng::MeshFilter>(SharedShieldModel());
             model.AddComponent<eng::MeshRenderer>().SetMaterials({m.timber, m.iron});
             AddHeldItemParts(root, k_Shield);
         });
@@ -104,7 +129,7 @@ void RegisterContentTemplates() {
     RegisterDisplay(k_Shield, [](eng::GameObject& root) {
         const ContentMaterials& m = ContentMaterials::Get();
         eng::GameObject& model = eng::GameObject::Create("ShieldModel", &root.GetTransform());
-        model.AddComponent<eng::MeshFilter>(ShieldModel(ShieldDefinition{}));
+        model.AddComponent<eng::MeshFilter>(SharedShieldModel());
         model.AddComponent<eng::MeshRenderer>().SetMaterials({m.timber, m.iron});
     });
     RegisterModel(k_Axe, [] { return AxeModel(); });

@@ -20,8 +20,13 @@ constexpr eng::Color k_FireColor{1.0f, 0.62f, 0.32f, 1.0f};
 
 eng::GameObject& MakeStatic(const std::string& name, eng::Transform* parent, const ShapeBuilder& shape,
                             std::vector<std::shared_ptr<eng::Material>> materials, bool castShadows) {
+    return MakeStatic(name, parent, shape.ToMesh(name), std::move(materials), castShadows);
+}
+
+eng::GameObject& MakeStatic(const std::string& name, eng::Transform* parent, std::shared_ptr<eng::Mesh> mesh,
+                            std::vector<std::shared_ptr<eng::Material>> materials, bool castShadows) {
     eng::GameObject& object = eng::GameObject::Create(name, parent);
-    object.AddComponent<eng::MeshFilter>(shape.ToMesh(name));
+    object.AddComponent<eng::MeshFilter>(std::move(mesh));
     auto& renderer = object.AddComponent<eng::MeshRenderer>();
     renderer.SetMaterials(std::move(materials));
     renderer.SetCastShadows(castShadows);

@@ -23,6 +23,9 @@ class ShapeBuilder;
 // An object drawing the builder's mesh with one material per submesh.
 eng::GameObject& MakeStatic(const std::string& name, eng::Transform* parent, const ShapeBuilder& shape,
                             std::vector<std::shared_ptr<eng::Material>> materials, bool castShadows = true);
+// The same for a mesh already made, which the object shares.
+eng::GameObject& MakeStatic(const std::string& name, eng::Transform* parent, std::shared_ptr<eng::Mesh> mesh,
+                            std::vector<std::shared_ptr<eng::Material>> materials, bool castShadows = true);
 // An empty object at a local position and yaw (degrees about up).
 eng::GameObject& MakeMarker(const std::string& name, eng::Transform* parent, eng::Vec3 localPosition,
                             float yawDegrees = 0.0f);

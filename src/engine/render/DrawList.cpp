@@ -43,12 +43,30 @@ const PropertyValue* Resolve(int id, const DrawItem& item) {
 
 bool SameBatch(const DrawItem& a, const DrawItem& b) {
     if (!a.instanceable || !b.instanceable) return false;
-    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.coarse == b.coarse && a.material == b.material &&
-           a.receiveShadows == b.receiveShadows;
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.subMeshCount == b.subMeshCount && a.coarse == b.coarse &&
+           a.material == b.material && a.receiveShadows == b.receiveShadows;
 }
 
 bool SameShadowBatch(const DrawItem& a, const DrawItem& b) {
-    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.coarse == b.coarse;
+    return a.mesh == b.mesh && a.subMesh == b.subMesh && a.subMeshCount == b.subMeshCount && a.coarse == b.coarse;
+}
+
+bool SameSlotValues(const PropertySet* a, const PropertySet* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return *a == *b;
+}
+
+// Whether slot `next` draws in the same call as the run that starts at `first`: the same material
+// and slot values, triangles in both, and coarse lists for both or for neither.
+bool JoinsRun(Renderer& renderer, const Mesh& mesh, const GpuMesh& gpu, int first, int next) {
+    if (renderer.GetMaterial(first) != renderer.GetMaterial(next)) return false;
+    if (!SameSlotValues(renderer.SlotBlock(first), renderer.SlotBlock(next))) return false;
+    if (mesh.GetSubMesh(first).topology != MeshTopology::Triangles ||
+        mesh.GetSubMesh(next).topology != MeshTopology::Triangles) {
+        return false;
+    }
+    const size_t coarse = gpu.coarseSubMeshes.size();
+    return (static_cast<size_t>(first) < coarse) == (static_cast<size_t>(next) < coarse);
 }
 
 int Triangles(const SubMesh& sub, bool coarse) {
@@ -209,23 +227,21 @@ void BindInstances(const GpuMesh& mesh, GLuint buffer, size_t offsetBytes, int v
     if (!mesh.hasColors) glVertexAttrib4f(k_AttrColor, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-struct Batch {
-    size_t first = 0;
-    size_t count = 0;
-    size_t offsetBytes = 0;
-};
-
 }  // namespace
 
-const GpuSubMesh& RangeOf(const DrawItem& item) {
+GpuSubMesh RangeOf(const DrawItem& item) {
     const GpuMesh& mesh = *item.mesh;
     if (item.subMesh == k_WholeMesh) return item.coarse ? mesh.wholeCoarse : mesh.whole;
-    const auto s = static_cast<size_t>(item.subMesh);
-    return item.coarse ? mesh.coarseSubMeshes[s] : mesh.subMeshes[s];
+    const std::vector<GpuSubMesh>& lists = item.coarse ? mesh.coarseSubMeshes : mesh.subMeshes;
+    const auto first = static_cast<size_t>(item.subMesh);
+    GpuSubMesh range = lists[first];
+    // The submeshes lie in turn in the index buffer, so a run of them is one range.
+    for (size_t s = first + 1; s < first + static_cast<size_t>(item.subMeshCount); ++s) range.count += lists[s].count;
+    return range;
 }
 
-std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats) {
-    std::vector<Candidate> candidates;
+void GatherCandidates(uint32_t cullingMask, FrameStats& stats, std::vector<Candidate>& candidates) {
+    candidates.clear();
     const std::vector<Renderer*>& renderers = Renderer::AllEnabled();
     candidates.reserve(renderers.size());
     for (Renderer* renderer : renderers) {
@@ -236,14 +252,12 @@ std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats)
         }
         candidates.push_back({renderer, renderer->WorldBounds()});
     }
-    return candidates;
 }
 
-std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
-                                const PassFilter& filter, FrameStats& stats) {
+void MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye, const PassFilter& filter,
+               FrameStats& stats, std::vector<DrawItem>& items) {
     const bool shadowPass = filter.shadowPass;
-    std::vector<DrawItem> items;
-    items.reserve(candidates.size());
+    items.clear();
     for (const Candidate& candidate : candidates) {
         Renderer& renderer = *candidate.renderer;
         const ShadowCasting casting = renderer.CastShadows();
@@ -271,22 +285,25 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
                 continue;
             }
         }
-        for (int s = 0; s < slots; ++s) {
+        for (int s = 0, run = 1; s < slots; s += run) {
+            run = 1;
             Material* material = renderer.GetMaterial(s);
             Shader* shader = material ? material->GetShader().get() : nullptr;
             if (!shader) {
                 ++stats.skipped;
                 continue;
             }
+            while (s + run < slots && JoinsRun(renderer, *mesh, *gpu, s, s + run)) ++run;
             DrawItem item;
             item.mesh = gpu;
             item.subMesh = s;
+            item.subMeshCount = run;
             item.distance = glm::dot(toEye, toEye);
-            const SubMesh& sub = mesh->GetSubMesh(s);
             item.coarse = UseCoarse(*mesh, *gpu, s, item.distance, filter);
-            item.triangles = Triangles(sub, item.coarse);
-            // Folded away by the cubes: a part too small to see from here (an eye, a lip).
-            if (item.coarse && item.triangles == 0) continue;
+            for (int k = s; k < s + run; ++k) item.triangles += Triangles(mesh->GetSubMesh(k), item.coarse);
+            // Nothing to send: an empty list (a cut's cap not yet used), or a part folded away by the
+            // cubes because it is too small to see from here (an eye, a lip).
+            if (RangeOf(item).count == 0) continue;
             item.material = material;
             item.shader = shader;
             item.program = shadowPass ? nullptr : shader->Program();
@@ -305,7 +322,6 @@ std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const 
             items.push_back(item);
         }
     }
-    return items;
 }
 
 void SortItems(std::vector<DrawItem>& items) {
@@ -317,7 +333,9 @@ void SortItems(std::vector<DrawItem>& items) {
             if (a.distance != b.distance) return a.distance > b.distance;
         }
         // Like with like, so that batches form; then near first to spare hidden pixels.
-        const auto key = [](const DrawItem& d) { return std::make_tuple(d.material, d.mesh, d.subMesh, d.coarse); };
+        const auto key = [](const DrawItem& d) {
+            return std::make_tuple(d.material, d.mesh, d.subMesh, d.subMeshCount, d.coarse);
+        };
         if (key(a) != key(b)) return key(a) < key(b);
         return a.distance < b.distance;
     });
@@ -325,17 +343,19 @@ void SortItems(std::vector<DrawItem>& items) {
 
 void SortCasters(std::vector<DrawItem>& casters) {
     std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
-        return std::make_tuple(a.mesh, a.subMesh, a.coarse) < std::make_tuple(b.mesh, b.subMesh, b.coarse);
+        return std::make_tuple(a.mesh, a.subMesh, a.subMeshCount, a.coarse) <
+               std::make_tuple(b.mesh, b.subMesh, b.subMeshCount, b.coarse);
     });
 }
 
 void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting, RenderDevice& device, bool shadowPass,
-               FrameStats& stats) {
+               FrameStats& stats, DrawScratch& scratch) {
     if (items.empty()) return;
     // Cut into batches and lay every instance's matrix and values into one buffer.
-    std::vector<Batch> batches;
-    std::vector<float> data;
-    data.reserve(items.size() * 20);
+    std::vector<Batch>& batches = scratch.batches;
+    std::vector<float>& data = scratch.data;
+    batches.clear();
+    data.clear();
     for (size_t i = 0; i < items.size();) {
         Batch batch;
         batch.first = i;
@@ -385,7 +405,7 @@ void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting,
             ApplyMaterialState(*head.material);
         }
         BindInstances(*head.mesh, device.InstanceBuffer(), batch.offsetBytes, values);
-        const GpuSubMesh& sub = RangeOf(head);
+        const GpuSubMesh sub = RangeOf(head);
         glDrawElementsInstanced(sub.mode, sub.count, head.mesh->indexType, reinterpret_cast<const void*>(sub.offset),
                                 static_cast<GLsizei>(batch.count));
         const int triangles = head.triangles * static_cast<int>(batch.count);

@@ -25,8 +25,9 @@ class RenderDevice;
 
 struct DrawItem {
     GpuMesh* mesh = nullptr;
-    int subMesh = 0;      // k_WholeMesh for every submesh at once
-    bool coarse = false;  // the mesh's coarse lists instead of its own
+    int subMesh = 0;       // k_WholeMesh for every submesh at once
+    int subMeshCount = 1;  // submeshes from `subMesh` on that the one call draws, laid in turn
+    bool coarse = false;   // the mesh's coarse lists instead of its own
     int triangles = 0;
     Material* material = nullptr;
     Shader* shader = nullptr;
@@ -67,25 +68,40 @@ struct PassFilter {
     float coarseAt = 0.0f;
 };
 
+// A run of like items sent by one call, and where its instances start in the instance buffer.
+struct Batch {
+    size_t first = 0;
+    size_t count = 0;
+    size_t offsetBytes = 0;
+};
+
+// What drawing lays out on the way, kept from frame to frame so that a frame allocates nothing.
+struct DrawScratch {
+    std::vector<Batch> batches;
+    std::vector<float> data;
+};
+
 // The index range an item draws.
-const GpuSubMesh& RangeOf(const DrawItem& item);
+GpuSubMesh RangeOf(const DrawItem& item);
 
 struct Candidate {
     Renderer* renderer = nullptr;
     Bounds bounds;
 };
 
-// The shown renderers on the mask's layers; the others count as culled.
-std::vector<Candidate> GatherCandidates(uint32_t cullingMask, FrameStats& stats);
+// The shown renderers on the mask's layers, into `candidates`; the others count as culled.
+void GatherCandidates(uint32_t cullingMask, FrameStats& stats, std::vector<Candidate>& candidates);
 // Draw items of the candidates inside the frustum. A shadow caster is one item for all its
-// submeshes where its mesh allows, since the shadow pass draws depth alone.
-std::vector<DrawItem> MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye,
-                                const PassFilter& filter, FrameStats& stats);
+// submeshes where its mesh allows, since the shadow pass draws depth alone. Neighbouring submeshes
+// of one renderer with the same material and the same slot values are one item; an empty submesh
+// is none.
+void MakeItems(const std::vector<Candidate>& candidates, const Frustum& frustum, Vec3 eye, const PassFilter& filter,
+               FrameStats& stats, std::vector<DrawItem>& items);
 void SortItems(std::vector<DrawItem>& items);
 // The order that lets shadow casters of one mesh share a call.
 void SortCasters(std::vector<DrawItem>& casters);
 // Sends the items (already sorted) in batches and counts them.
 void DrawItems(const std::vector<DrawItem>& items, const PassLighting& lighting, RenderDevice& device, bool shadowPass,
-               FrameStats& stats);
+               FrameStats& stats, DrawScratch& scratch);
 
 }  // namespace eng::detail

@@ -78,6 +78,46 @@ bool Mesh::SetColors(std::span<const Color32> colors) {
     return true;
 }
 
+void Mesh::PaintSubMeshes(std::span<const Color32> colors) {
+    constexpr uint32_t k_Unclaimed = 0xFFFFFFFFu;
+    constexpr size_t k_MaxShortIndexVertices = 65536;
+    const Color32 white{255, 255, 255, 255};
+    m_Colors.assign(m_Positions.size(), white);
+    // The submesh each vertex was first met in; a vertex met again in another submesh is copied.
+    std::vector<uint32_t> owner(m_Positions.size(), k_Unclaimed);
+    std::vector<uint32_t> copyOf(m_Positions.size(), k_Unclaimed);
+    bool split = false;
+    for (size_t s = 0; s < m_SubMeshes.size(); ++s) {
+        const Color32 color = s < colors.size() ? colors[s] : white;
+        const auto self = static_cast<uint32_t>(s);
+        for (uint32_t& index : m_SubMeshes[s].indices) {
+            if (owner[index] == k_Unclaimed) owner[index] = self;
+            if (owner[index] != self) {
+                if (copyOf[index] == k_Unclaimed || owner[copyOf[index]] != self) {
+                    const auto made = static_cast<uint32_t>(m_Positions.size());
+                    m_Positions.push_back(m_Positions[index]);
+                    if (!m_Normals.empty()) m_Normals.push_back(m_Normals[index]);
+                    if (!m_UVs.empty()) m_UVs.push_back(m_UVs[index]);
+                    if (!m_BoneWeights.empty()) m_BoneWeights.push_back(m_BoneWeights[index]);
+                    m_Colors.push_back(color);
+                    owner.push_back(self);
+                    copyOf.push_back(k_Unclaimed);
+                    copyOf[index] = made;
+                }
+                index = copyOf[index];
+                split = true;
+                continue;
+            }
+            m_Colors[index] = color;
+        }
+    }
+    if (split) {
+        DropCoarse();
+        if (m_Positions.size() > k_MaxShortIndexVertices) m_IndexFormat = IndexFormat::UInt32;
+    }
+    Touch();
+}
+
 bool Mesh::SetBoneWeights(std::span<const BoneWeight> weights) {
     if (!LengthFits(weights.size(), "bone weights")) return false;
     m_BoneWeights.assign(weights.begin(), weights.end());

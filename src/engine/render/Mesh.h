@@ -58,6 +58,10 @@ public:
     bool SetNormals(std::span<const Vec3> normals);
     bool SetUVs(std::span<const Vec2> uvs);
     bool SetColors(std::span<const Color32> colors);
+    // Gives every vertex of submesh s the colour `colors[s]` (white past the end of `colors`), so
+    // that parts which differ only in colour can share one material and one draw. A vertex that
+    // several submeshes share is copied, so that each keeps its own colour up to its edge.
+    void PaintSubMeshes(std::span<const Color32> colors);
     bool SetBoneWeights(std::span<const BoneWeight> weights);
     void SetBindPoses(std::span<const Mat4> bindPoses);
 

@@ -185,7 +185,7 @@ FrameStats RenderDevice::DrawCamera(Camera& camera) {
     const Vec3 eye = camera.GetTransform().Position();
     // Near the centre of the picture one radian covers this many pixels of its height.
     const float pixelsPerRadian = projection[1][1] * 0.5f * static_cast<float>(size.y);
-    PreparedPass pass = Prepare(camera, projection, view, eye, pixelsPerRadian, stats);
+    PreparedPass& pass = Prepare(camera, projection, view, eye, pixelsPerRadian, stats);
     HdrBuffers& hdr = BuffersFor(destination, size, SamplesFor(camera));
     DrawView(camera, pass, projection * view, eye, hdr, destination, size, stats);
     camera.SetLastStats(stats);
@@ -196,18 +196,26 @@ int RenderDevice::SamplesFor(const Camera& camera) {
     return camera.AllowMsaa() ? std::clamp(RenderSettings::Current().msaaSamples, 1, 8) : 1;
 }
 
-RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat4& projection, const Mat4& view,
-                                                 Vec3 eye, float pixelsPerRadian, FrameStats& stats) {
+RenderDevice::PreparedPass& RenderDevice::Prepare(const Camera& camera, const Mat4& projection, const Mat4& view,
+                                                  Vec3 eye, float pixelsPerRadian, FrameStats& stats) {
     const RenderSettings& settings = RenderSettings::Current();
-    PreparedPass pass;
+    PreparedPass& pass = m_Pass;
     PassLighting& lighting = pass.lighting;
+    std::vector<Vec4> pointPositions = std::move(lighting.pointPositions);
+    std::vector<Vec4> pointColors = std::move(lighting.pointColors);
+    lighting = PassLighting{};
+    pointPositions.clear();
+    pointColors.clear();
+    lighting.pointPositions = std::move(pointPositions);
+    lighting.pointColors = std::move(pointColors);
     lighting.cameraPosition = eye;
     lighting.ambientSky = LinearRgb(settings.ambientSky, settings.ambientIntensity);
     lighting.ambientGround = LinearRgb(settings.ambientGround, settings.ambientIntensity);
 
     // The sun: the brightest directional light.
     const Light* sun = nullptr;
-    std::vector<const Light*> points;
+    std::vector<const Light*>& points = m_Points;
+    points.clear();
     for (const Light* light : Light::AllEnabled()) {
         if (!light->IsActiveAndEnabled() || !(light->Intensity() > 0.0f)) continue;
         if (light->Type() == LightType::Point) {
@@ -216,7 +224,8 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
             sun = light;
         }
     }
-    std::vector<Candidate> candidates = GatherCandidates(camera.CullingMask(), stats);
+    std::vector<Candidate>& candidates = m_Candidates;
+    GatherCandidates(camera.CullingMask(), stats, candidates);
     if (sun) {
         lighting.sunDirection = sun->GetTransform().Forward();
         lighting.sunColor = LinearRgb(sun->GetColor(), sun->Intensity());
@@ -224,7 +233,8 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
             const SunShadow shadow = FitSunShadow(projection, view, camera.NearClip(), camera.FarClip(),
                                                   lighting.sunDirection, settings, m_ShadowResolution);
             const PassFilter casting{true, k_MinCasterTexels * shadow.texel};
-            std::vector<DrawItem> casters = MakeItems(candidates, Frustum(shadow.viewProjection), eye, casting, stats);
+            std::vector<DrawItem>& casters = m_Casters;
+            MakeItems(candidates, Frustum(shadow.viewProjection), eye, casting, stats, casters);
             SortCasters(casters);
             const FrameCost::LeftOut drawing;
             glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
@@ -233,7 +243,7 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
             glClear(GL_DEPTH_BUFFER_BIT);
             PassLighting shadowPass;
             shadowPass.viewProjection = shadow.viewProjection;
-            DrawItems(casters, shadowPass, *this, true, stats);
+            DrawItems(casters, shadowPass, *this, true, stats, m_Scratch);
             lighting.shadowMatrix = shadow.textureMatrix;
             lighting.shadowStrength = std::clamp(sun->ShadowStrength(), 0.0f, 1.0f);
         }
@@ -249,7 +259,7 @@ RenderDevice::PreparedPass RenderDevice::Prepare(const Camera& camera, const Mat
     }
     PassFilter shown;
     shown.coarseAt = pixelsPerRadian / k_CoarseErrorPixels;
-    pass.items = MakeItems(candidates, Frustum(projection * view), eye, shown, stats);
+    MakeItems(candidates, Frustum(projection * view), eye, shown, stats, pass.items);
     SortItems(pass.items);
     return pass;
 }
@@ -277,7 +287,7 @@ void RenderDevice::DrawView(const Camera& camera, PreparedPass& pass, const Mat4
     }
     glActiveTexture(GL_TEXTURE0 + k_ShadowUnit);
     glBindTexture(GL_TEXTURE_2D, lighting.shadowStrength > 0.0f ? m_ShadowTexture : m_NoShadow);
-    DrawItems(pass.items, lighting, *this, false, stats);
+    DrawItems(pass.items, lighting, *this, false, stats, m_Scratch);
 
     if (hdr.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, hdr.drawFramebuffer);
@@ -324,7 +334,7 @@ FrameStats RenderDevice::DrawStereo(Camera& camera, const StereoFrame& frame) {
         const float span = std::tan(eye.fov.up * k_DegToRad) - std::tan(eye.fov.down * k_DegToRad);
         pixelsPerRadian = std::max(pixelsPerRadian, static_cast<float>(eye.target->Height()) / std::max(span, 1e-3f));
     }
-    PreparedPass pass =
+    PreparedPass& pass =
         Prepare(camera, cullProjection, glm::inverse(cullPose), head.Position(), pixelsPerRadian, stats);
 
     const int samples = SamplesFor(camera);

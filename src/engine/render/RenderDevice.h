@@ -19,6 +19,7 @@
 namespace eng {
 class Camera;
 class GlContext;
+class Light;
 struct StereoFrame;
 }  // namespace eng
 
@@ -76,8 +77,9 @@ private:
     static constexpr float k_WidestCullAngle = 80.0f;  // degrees
 
     // `pixelsPerRadian` is the picture's: how far off a mesh may be drawn coarse follows from it.
-    PreparedPass Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye,
-                         float pixelsPerRadian, FrameStats& stats);
+    // Fills the device's one pass, whose lists keep their room from frame to frame.
+    PreparedPass& Prepare(const Camera& camera, const Mat4& projection, const Mat4& view, Vec3 eye,
+                          float pixelsPerRadian, FrameStats& stats);
     void DrawView(const Camera& camera, PreparedPass& pass, const Mat4& viewProjection, Vec3 eye, HdrBuffers& hdr,
                   GLuint destination, IVec2 size, FrameStats& stats);
     static int SamplesFor(const Camera& camera);
@@ -101,6 +103,11 @@ private:
     GLuint m_ShadowTexture = 0;
     int m_ShadowResolution = 0;
     std::unique_ptr<GpuProgram> m_DepthProgram;
+    PreparedPass m_Pass;
+    std::vector<Candidate> m_Candidates;
+    std::vector<DrawItem> m_Casters;
+    std::vector<const Light*> m_Points;
+    DrawScratch m_Scratch;
     std::unique_ptr<GpuProgram> m_ToneProgram;
     GLint m_ToneSource = -1;
     GLint m_ToneExposure = -1;

@@ -85,5 +85,37 @@ TEST(MeshTest, ACopyTakesTheDataAndChangesApart) {
     EXPECT_EQ(copy.GetSubMesh(0).indices.size(), 3u);
 }
 
+TEST(MeshTest, PaintingGivesEachSubmeshItsOwnColourUpToItsEdge) {
+    // Two triangles sharing an edge (vertices 1 and 2), each its own submesh, and a third submesh
+    // past the colours given that reuses vertex 0.
+    Mesh mesh;
+    mesh.SetVertices(Points(4));
+    mesh.SetNormals(std::vector<Vec3>(4, Vec3(0, 1, 0)));
+    mesh.SetSubMeshCount(3);
+    const std::array<uint32_t, 3> a = {0, 1, 2};
+    const std::array<uint32_t, 3> b = {1, 3, 2};
+    const std::array<uint32_t, 3> c = {0, 3, 1};
+    ASSERT_TRUE(mesh.SetTriangles(a, 0));
+    ASSERT_TRUE(mesh.SetTriangles(b, 1));
+    ASSERT_TRUE(mesh.SetTriangles(c, 2));
+    const std::array<Color32, 2> paint = {Color32{200, 10, 10, 30}, Color32{10, 200, 10, 90}};
+    mesh.PaintSubMeshes(paint);
+    const std::array<Color32, 3> want = {paint[0], paint[1], Color32{255, 255, 255, 255}};
+    const std::array<const std::array<uint32_t, 3>*, 3> before = {&a, &b, &c};
+    ASSERT_EQ(mesh.Colors().size(), static_cast<size_t>(mesh.VertexCount()));
+    ASSERT_EQ(mesh.Normals().size(), static_cast<size_t>(mesh.VertexCount()));
+    for (int s = 0; s < 3; ++s) {
+        const std::vector<uint32_t>& indices = mesh.GetSubMesh(s).indices;
+        ASSERT_EQ(indices.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(mesh.Colors()[indices[k]], want[static_cast<size_t>(s)]) << "submesh " << s;
+            // The same place as before, wherever the vertex now is.
+            EXPECT_EQ(mesh.Vertices()[indices[k]], Points(4)[(*before[static_cast<size_t>(s)])[k]]);
+        }
+    }
+    // 1 and 2 copied for the second; 0, 3 and 1 for the third.
+    EXPECT_EQ(mesh.VertexCount(), 4 + 2 + 3);
+}
+
 }  // namespace
 }  // namespace eng::test

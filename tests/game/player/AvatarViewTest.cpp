@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "content/characters/Characters.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SkinnedMeshRenderer.h"
 #include "engine/scene/Application.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/ProcessState.h"
@@ -153,21 +155,32 @@ TEST_F(AvatarViewTest, AProceduralBodyIsTintedByLifeAndBotAndTheDeadHavePallorNo
 }
 
 TEST_F(AvatarViewTest, ASkinnedBodyKeepsItsClothesColoursUnderTheTint) {
-    StandingAvatar a = Skinned(MakeCharacter(BodyType::Male));
+    const std::shared_ptr<CharacterModel> model = MakeCharacter(BodyType::Male);
+    StandingAvatar a = Skinned(model);
     ASSERT_TRUE(a.body->IsSkinned());
     a.view->SetDead(true);
     const eng::Color tone = a.body->SkinTone();
     ExpectColor(a.view->SkinColor(), {tone.r * 0.8f, tone.g * 0.8f, tone.b * 0.8f, tone.a * 0.8f}, "dead tone");
     ExpectColor(a.view->BodyTint(), AvatarView::k_SkinnedDeadTint, "dead tint");
-    // Every slot shows its own material's colour times the tint.
+    // Every slot shows the character's own colour for it times the tint: the slot's colour times
+    // the colour painted on its vertices, where the part is painted.
+    constexpr float k_PaintTol = 0.5f / 255.0f + k_Tol;  // a painted colour is kept in bytes
+    const SkinnedBody& skinned = *a.body->Skinned();
+    const std::vector<std::shared_ptr<eng::Material>>* own[] = {&model->bodyMaterials, &model->headMaterials};
     int slots = 0;
-    for (const eng::Ref<eng::Renderer>& ref : a.body->SkinRenderers()) {
-        const auto& materials = ref->Materials();
-        for (size_t i = 0; i < materials.size(); ++i) {
-            const eng::Color own = materials[i]->GetColor("_BaseColor");
-            const eng::Color shown = ref->SlotBlock(static_cast<int>(i))->GetColor("_BaseColor");
+    for (size_t p = 0; p < skinned.Parts().size(); ++p) {
+        const SkinPart& part = skinned.Parts()[p];
+        const eng::Renderer& renderer = *skinned.Renderers()[p];
+        for (size_t i = 0; i < own[p]->size(); ++i) {
+            const eng::Color want = (*own[p])[i]->GetColor("_BaseColor");
+            const eng::Color shown = renderer.SlotBlock(static_cast<int>(i))->GetColor("_BaseColor");
+            const eng::Color32 paint = i < part.paint.size() ? part.paint[i] : eng::Color32{255, 255, 255, 255};
             const eng::Color t = AvatarView::k_SkinnedDeadTint;
-            ExpectColor(shown, {own.r * t.r, own.g * t.g, own.b * t.b, own.a * t.a}, materials[i]->Name().c_str());
+            const std::string what = part.name + " slot " + std::to_string(i);
+            EXPECT_NEAR(shown.r * static_cast<float>(paint.r) / 255.0f, want.r * t.r, k_PaintTol) << what;
+            EXPECT_NEAR(shown.g * static_cast<float>(paint.g) / 255.0f, want.g * t.g, k_PaintTol) << what;
+            EXPECT_NEAR(shown.b * static_cast<float>(paint.b) / 255.0f, want.b * t.b, k_PaintTol) << what;
+            EXPECT_NEAR(shown.a, want.a * t.a, k_Tol) << what;
             ++slots;
         }
     }

@@ -15,7 +15,7 @@ constexpr size_t k_MaxShortIndexVertices = 65000;
 constexpr int k_UpperSeedStep = 7;
 constexpr int k_BisectSeedBase = 4001;
 
-std::shared_ptr<eng::Mesh> BakedMesh(const SkinBuild& b, const std::string& name) {
+std::shared_ptr<eng::Mesh> BakedMesh(const SkinBuild& b, const std::string& name, std::span<const eng::Color32> paint) {
     auto mesh = eng::Mesh::Create(name);
     mesh->SetIndexFormat(b.pos.size() > k_MaxShortIndexVertices ? eng::IndexFormat::UInt32 : eng::IndexFormat::UInt16);
     mesh->SetVertices(b.pos);
@@ -23,6 +23,7 @@ std::shared_ptr<eng::Mesh> BakedMesh(const SkinBuild& b, const std::string& name
     mesh->SetUVs(b.uv);
     mesh->SetSubMeshCount(static_cast<int>(b.tris.size()));
     for (size_t s = 0; s < b.tris.size(); ++s) mesh->SetTriangles(b.tris[s], static_cast<int>(s));
+    if (!paint.empty()) mesh->PaintSubMeshes(paint);
     mesh->RecalculateBounds();
     return mesh;
 }
@@ -119,7 +120,7 @@ std::vector<std::shared_ptr<eng::Mesh>> SeveredPieceMeshes(const SkinBodyView& b
             b.pos[v] = eng::Vec3(m * eng::Vec4(b.pos[v], 1.0f));
             b.nrm[v] = eng::Normalized(eng::Vec3(m * eng::Vec4(b.nrm[v], 0.0f)));
         }
-        meshes.push_back(BakedMesh(b, body.parts[i].name + "Piece"));
+        meshes.push_back(BakedMesh(b, body.parts[i].name + "Piece", body.parts[i].paint));
     }
     return meshes;
 }
@@ -185,7 +186,7 @@ BisectResult BuildBisected(const SkinBodyView& body, const DismemberState& state
             continue;
         }
         const eng::Mesh empty;
-        result.meshes.push_back(ToMesh(merged, p.name + "Bisected", p.intact ? *p.intact : empty));
+        result.meshes.push_back(ToMesh(merged, p.name + "Bisected", p.intact ? *p.intact : empty, p.paint));
     }
     return result;
 }

@@ -86,12 +86,13 @@ std::vector<std::shared_ptr<eng::Mesh>> RebuildMeshes(const SkinBodyView& body, 
     for (size_t i = 0; i < builds.size(); ++i) {
         const SkinPart& p = body.parts[i];
         const eng::Mesh empty;
-        meshes.push_back(ToMesh(builds[i], p.name + "Stump", p.intact ? *p.intact : empty));
+        meshes.push_back(ToMesh(builds[i], p.name + "Stump", p.intact ? *p.intact : empty, p.paint));
     }
     return meshes;
 }
 
-std::shared_ptr<eng::Mesh> ToMesh(const SkinBuild& b, const std::string& name, const eng::Mesh& templ) {
+std::shared_ptr<eng::Mesh> ToMesh(const SkinBuild& b, const std::string& name, const eng::Mesh& templ,
+                                  std::span<const eng::Color32> paint) {
     auto mesh = eng::Mesh::Create(name);
     mesh->SetIndexFormat(b.pos.size() > k_MaxShortIndexVertices ? eng::IndexFormat::UInt32 : eng::IndexFormat::UInt16);
     mesh->SetVertices(b.pos);
@@ -101,6 +102,7 @@ std::shared_ptr<eng::Mesh> ToMesh(const SkinBuild& b, const std::string& name, c
     mesh->SetBindPoses(templ.BindPoses());
     mesh->SetSubMeshCount(static_cast<int>(b.tris.size()));
     for (size_t s = 0; s < b.tris.size(); ++s) mesh->SetTriangles(b.tris[s], static_cast<int>(s));
+    if (!paint.empty()) mesh->PaintSubMeshes(paint);
     mesh->RecalculateBounds();
     return mesh;
 }

@@ -75,6 +75,9 @@ struct SkinPart {
     std::vector<std::shared_ptr<eng::Material>> mats;  // the renderer's materials at creation
     int skinSub = 0;                                   // the submesh that draws skin
     std::vector<Bone> dom;                             // dominant game bone per vertex
+    // Per source submesh, the colour (rgb) and smoothness (alpha) painted on its vertices for the
+    // painted material that stands in `mats` for it; empty when the part is not painted.
+    std::vector<eng::Color32> paint;
 
     int SubCount() const { return static_cast<int>(tris.size()); }
     SkinArrays Arrays() const { return {pos, nrm, uv, bw, dom, tris}; }
@@ -160,8 +163,10 @@ std::vector<SkinBuild> CurrentBuilds(const SkinBodyView& body, const DismemberSt
 // The meshes a rebuild shows, named after the parts ("BodyStump"), or empty when there is no cut
 // and no opening and the intact meshes are shown.
 std::vector<std::shared_ptr<eng::Mesh>> RebuildMeshes(const SkinBodyView& body, const DismemberState& state);
-// A skinned mesh of a build with the bind poses of `templ`: one submesh per list.
-std::shared_ptr<eng::Mesh> ToMesh(const SkinBuild& b, const std::string& name, const eng::Mesh& templ);
+// A skinned mesh of a build with the bind poses of `templ`: one submesh per list, with the part's
+// paint on the source submeshes when it has any.
+std::shared_ptr<eng::Mesh> ToMesh(const SkinBuild& b, const std::string& name, const eng::Mesh& templ,
+                                  std::span<const eng::Color32> paint = {});
 // The part's materials followed by the three cap materials.
 std::vector<std::shared_ptr<eng::Material>> WithCapMaterials(std::span<const std::shared_ptr<eng::Material>> mats,
                                                              std::shared_ptr<eng::Material> flesh,

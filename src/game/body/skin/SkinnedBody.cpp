@@ -11,6 +11,7 @@
 #include "engine/scene/Scene.h"
 #include "game/body/cut/SkinOpening.h"
 #include "game/body/skin/FacePose.h"
+#include "game/body/skin/SkinPaint.h"
 
 namespace qm {
 namespace {
@@ -107,21 +108,22 @@ SkinnedBody::SkinnedBody(std::shared_ptr<const CharacterModel> model, const Avat
                                {"Head", &m.head, &m.headMaterials, m.headSkinSubmesh}};
     for (const Source& s : sources) {
         if (!*s.mesh) continue;
-        eng::GameObject& o = MakeBone(std::string("Skinned") + s.name, root, layer);
-        auto& smr = o.AddComponent<eng::SkinnedMeshRenderer>();
-        smr.SetSharedMesh(*s.mesh);
-        smr.SetBones(boneTransforms);
-        smr.SetRootBone(GameTransform(Bone::Pelvis));
-        smr.SetMaterials(*s.mats);
-        smr.SetUpdateWhenOffscreen(false);
-        smr.SetLocalBounds({eng::Vec3(0.0f), k_BoundsHalf});
-        smr.SetCastShadows(true);
-        m_Created.emplace_back(&o);
         SkinPart part;
         part.name = s.name;
         part.intact = *s.mesh;
         part.mats = *s.mats;
         part.skinSub = s.skinSub;
+        Paint(part);
+        eng::GameObject& o = MakeBone(std::string("Skinned") + s.name, root, layer);
+        auto& smr = o.AddComponent<eng::SkinnedMeshRenderer>();
+        smr.SetSharedMesh(part.intact);
+        smr.SetBones(boneTransforms);
+        smr.SetRootBone(GameTransform(Bone::Pelvis));
+        smr.SetMaterials(part.mats);
+        smr.SetUpdateWhenOffscreen(false);
+        smr.SetLocalBounds({eng::Vec3(0.0f), k_BoundsHalf});
+        smr.SetCastShadows(true);
+        m_Created.emplace_back(&o);
         Decode(part);
         m_Parts.push_back(std::move(part));
         m_Renderers.emplace_back(&smr);
@@ -133,6 +135,23 @@ SkinnedBody::SkinnedBody(std::shared_ptr<const CharacterModel> model, const Avat
         m_Arms.push_back(MakeArmRig(Bone::UpperArmR, Bone::ForearmR, Bone::HandR, 1.0f));
         UpdateTwist();
     }
+}
+
+void SkinnedBody::Paint(SkinPart& part) {
+    std::vector<eng::Color32> paint;
+    bool any = false;
+    for (const std::shared_ptr<eng::Material>& material : part.mats) {
+        const std::optional<eng::Color32> look = material ? PaintOf(*material) : std::nullopt;
+        any = any || look.has_value();
+        paint.push_back(look.value_or(eng::Color32{255, 255, 255, 255}));
+    }
+    if (!any) return;
+    if (!m_Painted) m_Painted = PaintedMaterial();
+    for (size_t s = 0; s < part.mats.size(); ++s) {
+        if (part.mats[s] && PaintOf(*part.mats[s])) part.mats[s] = m_Painted;
+    }
+    part.paint = std::move(paint);
+    part.intact = PaintedCopy(part.intact, part.paint);
 }
 
 void SkinnedBody::Decode(SkinPart& part) {

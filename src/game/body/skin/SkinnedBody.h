@@ -154,6 +154,8 @@ private:
     void SolveArm(ArmRig& arm, const eng::Quat& chest);
     eng::Quat Rest(int skinBone) const;
     eng::Transform* GameTransform(Bone b) const;
+    // Moves the part's plain slots onto the painted material and its mesh onto a painted copy.
+    void Paint(SkinPart& part);
     void Decode(SkinPart& part);
 
     void BuildFingerRigs();
@@ -173,6 +175,7 @@ private:
     std::shared_ptr<eng::Material> m_Flesh;
     std::shared_ptr<eng::Material> m_BoneMat;
     std::shared_ptr<eng::Material> m_Tissue;
+    std::shared_ptr<eng::Material> m_Painted;  // made when a part has plain slots
     std::vector<eng::Ref<eng::GameObject>> m_Bones;
     std::vector<eng::Ref<eng::GameObject>> m_Fingers;
     std::vector<eng::Mat4> m_Bind;
