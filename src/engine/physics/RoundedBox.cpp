@@ -1,11 +1,9 @@
 // Closest points of rounded boxes. The margins only shift the answer: the distance of the grown
 // shapes is that of their boxes less both margins, and so is their depth when the boxes themselves
-// overlap. Two boxes apart are nearest where the features facing each other across the axis that
-// parts them most say, and a pair of points is proved nearest when the boxes stand as far apart
-// along the line through it. Failing that proof, the nearest pair is among the corners of each
-// against the other box and the edges of each pair of edge directions on the sides that face each
-// other (nearest points on two edges lie across the line between them). Overlapping boxes part
-// least along one of the axes the separation test tries.
+// overlap. Two boxes apart are nearest at a corner of one, or at a point on an edge of each, and
+// such a pair of edges lies across the line between the nearest points, on each box's side that
+// faces the other; so the corners and one pair of edges for each pair of edge directions answer
+// it. Overlapping boxes part least along one of the axes the separation test tries.
 
 #include "engine/physics/RoundedBox.h"
 
