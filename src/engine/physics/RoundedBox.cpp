@@ -215,9 +215,7 @@ bool RoundedBoxOf(const btConvexShape& shape, const btTransform& frame, RoundedB
     out.axes = frame.getBasis();
     switch (shape.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE:
-            // A margin wider than a side leaves the core no length along it.
             out.half = static_cast<const btBoxShape&>(shape).getHalfExtentsWithoutMargin();
-            out.half.setMax(btVector3(0, 0, 0));
             out.margin = shape.getMargin();
             return true;
         case SPHERE_SHAPE_PROXYTYPE:
