@@ -43,10 +43,9 @@ constexpr float k_TurnDamping = 60.0f;     // 1/s
 constexpr float k_SweepRate = 7.0f;        // rad/s of a hand's circle
 constexpr float k_SweepRadius = 0.5f;      // m
 constexpr float k_MostRatio = 1.5f;        // ours against bare Bullet
-// The steps measured after the warm-up: six seconds of play, the same stretch of the swing in every
-// run, so that a count of instructions comes out the same each time and the ratio is judged on
-// enough steps (one step of either room swings by half its cost with what else the machine does).
-constexpr int64_t k_JudgedSteps = 540;
+// The framework's first runs time a step or a few, too few to judge a ratio by: one step of either
+// room swings by half its cost with what else the machine is doing.
+constexpr int64_t k_LeastJudgedSteps = 200;
 
 // The parts of a held blade in its own frame: size and centre of each box.
 struct Part {
@@ -344,7 +343,7 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
         state.SkipWithError("the blades lost their hands");
     } else if (allocations != 0) {
         state.SkipWithError("our step allocated");
-    } else if (oursMicros > k_MostRatio * bareMicros) {
+    } else if (steps >= k_LeastJudgedSteps && oursMicros > k_MostRatio * bareMicros) {
         // A failed run shows no counters, so its message carries the figures.
         char message[160];
         std::snprintf(message, sizeof message,
@@ -353,7 +352,7 @@ void BM_PhysicsStepAgainstBareBullet(benchmark::State& state) {
         state.SkipWithError(message);
     }
 }
-BENCHMARK(BM_PhysicsStepAgainstBareBullet)->Unit(benchmark::kMicrosecond)->Iterations(k_JudgedSteps);
+BENCHMARK(BM_PhysicsStepAgainstBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace eng
