@@ -20,9 +20,6 @@ namespace {
 constexpr btScalar k_SquareShare = 1e-5f;
 // Edges this close to parallel (the sine of the angle between them) are answered by their corners.
 constexpr btScalar k_ParallelSine = 1e-4f;
-// A pair of points that stand no farther apart than the boxes along the line through them and this
-// (m) is the nearest pair.
-constexpr btScalar k_Exactness = 1e-5f;
 // Nearest points of the boxes closer than this (m) give no direction of their own.
 constexpr btScalar k_NoDirection = 1e-6f;
 
@@ -138,74 +135,22 @@ void EdgesAgainst(const RoundedBox& a, const RoundedBox& b, Nearest& nearest) {
     }
 }
 
-// The box's corner, edge or side that lies farthest along a direction: its middle, how many of
-// the box's side directions lie square to the direction (one of no length never does), and the
-// last of them.
-struct Feature {
-    btVector3 middle{0, 0, 0};
-    int square = 0;
-    int along = -1;
-};
-
-Feature Farthest(const RoundedBox& box, const btVector3& direction) {
-    Feature feature;
+// The point of the box deepest along `direction`, the middle of a side or edge that lies square
+// to it; how many of its sides' directions were square (one of no length never is).
+int Deepest(const RoundedBox& box, const btVector3& direction, btVector3& point) {
     btVector3 local(0, 0, 0);
+    int square = 0;
     for (int k = 0; k < 3; ++k) {
         if (box.half[k] <= 0) continue;
         const btScalar side = box.axes.getColumn(k).dot(direction);
         if (std::abs(side) <= k_SquareShare) {
-            ++feature.square;
-            feature.along = k;
+            ++square;
             continue;
         }
         local[k] = side < 0 ? -box.half[k] : box.half[k];
     }
-    feature.middle = box.centre + box.axes * local;
-    return feature;
-}
-
-// How far the boxes stand apart along `n` (from b toward a): never more than their distance.
-btScalar ApartAlong(const RoundedBox& a, const RoundedBox& b, const btVector3& n) {
-    const btVector3 inA = n * a.axes;
-    const btVector3 inB = n * b.axes;
-    const btScalar reachA =
-        std::abs(inA.x()) * a.half.x() + std::abs(inA.y()) * a.half.y() + std::abs(inA.z()) * a.half.z();
-    const btScalar reachB =
-        std::abs(inB.x()) * b.half.x() + std::abs(inB.y()) * b.half.y() + std::abs(inB.z()) * b.half.z();
-    return n.dot(a.centre - b.centre) - reachA - reachB;
-}
-
-// The nearest points as the separating axis (from b toward a) points to them: the features that
-// face each other across it, a corner against the other box, an edge against an edge, or sides
-// flat on each other, from the middle of one across to the other and back. A pair of points that
-// stand as far apart as the boxes do along the line through them is the nearest pair; true when
-// the pair found is.
-bool NearestAcross(const RoundedBox& a, const RoundedBox& b, const btVector3& axis, btScalar gap, Nearest& nearest) {
-    const Feature onA = Farthest(a, -axis);
-    const Feature onB = Farthest(b, axis);
-    const bool edges =
-        onA.square == 1 && onB.square == 1 &&
-        a.axes.getColumn(onA.along).cross(b.axes.getColumn(onB.along)).length2() > k_ParallelSine * k_ParallelSine;
-    if (onA.square == 0) {
-        nearest.Offer(onA.middle, Clamped(b, onA.middle));
-    } else if (onB.square == 0) {
-        nearest.Offer(Clamped(a, onB.middle), onB.middle);
-    } else if (edges) {
-        const btVector3 alongA = a.axes.getColumn(onA.along) * a.half[onA.along];
-        const btVector3 alongB = b.axes.getColumn(onB.along) * b.half[onB.along];
-        SegmentsNearest(onA.middle - alongA, onA.middle + alongA, onB.middle - alongB, onB.middle + alongB, nearest);
-    } else {
-        btVector3 onBoxA = Clamped(a, onB.middle + axis * gap);
-        btVector3 onBoxB = Clamped(b, onBoxA);
-        nearest.Offer(onBoxA, onBoxB);
-        onBoxA = Clamped(a, onBoxB);
-        nearest.Offer(onBoxA, Clamped(b, onBoxA));
-    }
-    // Near a touch the line through the pair turns with the last bits of its points, but there the
-    // separation test's gap (never more than the distance) mostly tells it.
-    const btScalar apart = std::sqrt(nearest.squared);
-    if (apart <= gap + k_Exactness) return true;
-    return ApartAlong(a, b, (nearest.onA - nearest.onB) / apart) >= apart - k_Exactness;
+    point = box.centre + box.axes * local;
+    return square;
 }
 
 }  // namespace
@@ -241,14 +186,10 @@ void ClosestRoundedBoxes(const RoundedBox& a, const RoundedBox& b, btPointCollec
         SignedBoxSeparation(TurnedBox{a.centre, a.axes, a.half}, TurnedBox{b.centre, b.axes, b.half}, &axis);
     out.m_hasResult = true;
     if (gap > 0) {
-        // The pair straight across the axis is the nearest one all but always; should it not prove
-        // so (the rounding near a touch), every corner and facing edge is tried.
         Nearest nearest;
-        if (!NearestAcross(a, b, axis, gap, nearest)) {
-            CornersAgainst(a, b, true, nearest);
-            CornersAgainst(b, a, false, nearest);
-            EdgesAgainst(a, b, nearest);
-        }
+        CornersAgainst(a, b, true, nearest);
+        CornersAgainst(b, a, false, nearest);
+        EdgesAgainst(a, b, nearest);
         const btScalar apart = std::sqrt(nearest.squared);
         const btVector3 normal = apart > k_NoDirection ? (nearest.onA - nearest.onB) / apart : axis;
         out.m_normalOnBInWorld = normal;
@@ -261,10 +202,12 @@ void ClosestRoundedBoxes(const RoundedBox& a, const RoundedBox& b, btPointCollec
     // the overlap and not at the middle of a wide floor.
     out.m_normalOnBInWorld = axis;
     out.m_distance = gap - margins;
-    const Feature onA = Farthest(a, -axis);
-    const Feature onB = Farthest(b, axis);
-    const bool fromA = onA.square != onB.square ? onA.square < onB.square : a.half.length2() <= b.half.length2();
-    out.m_pointInWorld = fromA ? onA.middle - axis * (a.margin + out.m_distance) : onB.middle + axis * b.margin;
+    btVector3 onA;
+    btVector3 onB;
+    const int squareA = Deepest(a, -axis, onA);
+    const int squareB = Deepest(b, axis, onB);
+    const bool fromA = squareA != squareB ? squareA < squareB : a.half.length2() <= b.half.length2();
+    out.m_pointInWorld = fromA ? onA - axis * (a.margin + out.m_distance) : onB + axis * b.margin;
 }
 
 }  // namespace eng
