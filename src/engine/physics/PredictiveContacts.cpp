@@ -17,7 +17,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/physics/RoundedBox.h"
 #include "engine/physics/WorldState.h"
 
 namespace eng {
@@ -210,18 +209,10 @@ btScalar BoxGap(const btVector3& loA, const btVector3& hiA, const btVector3& loB
     return std::sqrt(squared);
 }
 
-// The closest points of two pieces: in closed form for boxes, spheres and capsules, which are what
-// blades, guards, grips and bodies are made of, and by the general search for anything else. That
-// search starts along `guess` (from b toward a) where it is given: the normal of the same pair a
-// moment earlier in the step lies close to the new one.
+// The closest points of two pieces. The search starts along `guess` (from b toward a) where it is
+// given: the normal of the same pair a moment earlier in the step lies close to the new one.
 bool Closest(const PredictedPiece& a, const btTransform& frameA, const PredictedPiece& b, const btTransform& frameB,
              btPointCollector& result, const btVector3* guess = nullptr) {
-    RoundedBox roundedA;
-    RoundedBox roundedB;
-    if (RoundedBoxOf(*a.shape, frameA * a.local, roundedA) && RoundedBoxOf(*b.shape, frameB * b.local, roundedB)) {
-        ClosestRoundedBoxes(roundedA, roundedB, result);
-        return true;
-    }
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver depth;
     btGjkPairDetector detector(a.shape, b.shape, &simplex, &depth);

@@ -14,7 +14,7 @@ TurnedBox PlaceBox(const PredictedPiece& piece, const btTransform& objectFrame) 
     return TurnedBox{frame * piece.boxOffset, frame.getBasis(), piece.boxHalf};
 }
 
-btScalar SignedBoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis, btScalar enough) {
+btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis, btScalar enough) {
     // Everything in a's frame: b's axes as the columns of r, the line between the centres as t.
     const btMatrix3x3 r = a.axes.transposeTimes(b.axes);
     const btVector3 t = a.axes.transpose() * (b.centre - a.centre);
@@ -85,11 +85,7 @@ btScalar SignedBoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* 
         // From b toward a, as the closest-point searches give their normals.
         *axis = out.dot(a.centre - b.centre) < 0 ? -out : out;
     }
-    return best;
-}
-
-btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis, btScalar enough) {
-    return std::max(SignedBoxSeparation(a, b, axis, enough), btScalar(0));
+    return std::max(best, btScalar(0));
 }
 
 }  // namespace eng

@@ -113,10 +113,6 @@ TurnedBox PlaceBox(const PredictedPiece& piece, const btTransform& objectFrame);
 // stops at the first axis that parts them by more, and gives that axis's gap.
 btScalar BoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis = nullptr,
                        btScalar enough = BT_LARGE_FLOAT);
-// The same, but where the boxes overlap the answer is negative: how far they must at least be moved
-// apart along `axis` to part.
-btScalar SignedBoxSeparation(const TurnedBox& a, const TurnedBox& b, btVector3* axis = nullptr,
-                             btScalar enough = BT_LARGE_FLOAT);
 
 // A piece of the speculative body near a piece of the other that may be held at its gap, should
 // the pair touch anywhere. Its gap is measured only then, unless the advance already did.
