@@ -75,6 +75,8 @@ struct ColliderState {
     int layer = 0;
     Vec3 shownPosition{0.0f};  // the static object's transform when it was placed
     Quat shownRotation = Quat::Identity();
+    int64_t placedStep = -1;  // the world step before which the static object was last built or moved
+    uint64_t syncedAt = 0;    // the count of transform changes when the static object last met its transform
 };
 
 // The body frame of an object pose, and back.

@@ -223,13 +223,17 @@ void PhysicsWorld::SyncTransforms() {
     }
     for (Collider* collider : state.objects) {
         ColliderState& cs = *collider->m_State;
-        const Vec3 scale = collider->GetTransform().LossyScale();
         const bool sameLayer = cs.layer == collider->Object().Layer();
+        // Most of the arena never moves: a collider whose transform is as it was needs nothing.
+        const bool standsAlone = cs.object && !collider->m_Body;
+        if (standsAlone && !cs.dirty && sameLayer && !collider->GetTransform().ChangedSince(cs.syncedAt)) continue;
+        cs.syncedAt = Transform::ChangeCount();
+        const Vec3 scale = collider->GetTransform().LossyScale();
         if (cs.dirty && cs.object && sameLayer && ResizeOwnShape(*collider, *cs.shape, scale)) {
             // A size or a centre changed: the shape takes it where it stands.
             cs.dirty = false;
             cs.builtScale = scale;
-            PlaceOwnObject(*collider);
+            PlaceOwnObject(*collider, state);
             state.world.updateSingleAabb(cs.object.get());
             continue;
         }
@@ -252,6 +256,7 @@ void PhysicsWorld::SyncTransforms() {
         if (SamePose(position, rotation, cs.shownPosition, cs.shownRotation)) continue;
         cs.shownPosition = position;
         cs.shownRotation = rotation;
+        cs.placedStep = state.steps;
         cs.object->setWorldTransform(ToBt(position, rotation) * cs.localInOwner);
         state.world.updateSingleAabb(cs.object.get());
     }

@@ -192,6 +192,7 @@ void Scene::Reparent(Transform& transform, Transform* parent) {
         state.roots.erase(std::remove(state.roots.begin(), state.roots.end(), &transform.Object()), state.roots.end());
     }
     transform.m_Parent = parent;
+    transform.NoteChange();
     // Moved out from under an object that is going: it was doomed with it and still goes.
     if (transform.Object().m_Destroying) state.doomedObjects.push_back(&transform.Object());
     if (parent) {

@@ -46,9 +46,16 @@ bool Transform::SetParent(Transform* parent, bool keepWorldPose) {
     Scene::Reparent(*this, parent);
     if (keepWorldPose) {
         SetPositionAndRotation(position, rotation);
-        m_LocalScale = m_Parent ? DivideScale(scale, m_Parent->LossyScale()) : scale;
+        SetLocalScale(m_Parent ? DivideScale(scale, m_Parent->LossyScale()) : scale);
     }
     return true;
+}
+
+bool Transform::ChangedSince(uint64_t count) const {
+    for (const Transform* at = this; at; at = at->m_Parent) {
+        if (at->m_Changed > count) return true;
+    }
+    return false;
 }
 
 Vec3 Transform::Position() const { return m_Parent ? m_Parent->TransformPoint(m_LocalPosition) : m_LocalPosition; }
@@ -58,11 +65,11 @@ Quat Transform::Rotation() const { return m_Parent ? m_Parent->Rotation() * m_Lo
 Vec3 Transform::LossyScale() const { return m_Parent ? m_Parent->LossyScale() * m_LocalScale : m_LocalScale; }
 
 void Transform::SetPosition(Vec3 position) {
-    m_LocalPosition = m_Parent ? m_Parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(m_Parent ? m_Parent->InverseTransformPoint(position) : position);
 }
 
 void Transform::SetRotation(const Quat& rotation) {
-    m_LocalRotation = m_Parent ? Inverse(m_Parent->Rotation()) * rotation : rotation;
+    SetLocalRotation(m_Parent ? Inverse(m_Parent->Rotation()) * rotation : rotation);
 }
 
 void Transform::SetPositionAndRotation(Vec3 position, const Quat& rotation) {

@@ -2,7 +2,12 @@
 // Where an object stands: a local pose (position, rotation, scale) relative to its parent, and the
 // parent and ordered children that make the hierarchy. World values are worked out from the chain of
 // parents when asked. Scale is per axis and is not carried through rotations (no shear).
+//
+// Every change of a local pose or a parent is counted, so that whatever copies world poses
+// elsewhere (the physics, each step) passes over the transforms that have not moved since it last
+// looked instead of working their poses out again.
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +20,7 @@ class GameObject;
 
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : m_Object(&owner) {}
+    explicit Transform(GameObject& owner) : m_Object(&owner) { NoteChange(); }
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -36,9 +41,24 @@ public:
     Vec3 LocalPosition() const { return m_LocalPosition; }
     Quat LocalRotation() const { return m_LocalRotation; }
     Vec3 LocalScale() const { return m_LocalScale; }
-    void SetLocalPosition(Vec3 position) { m_LocalPosition = position; }
-    void SetLocalRotation(const Quat& rotation) { m_LocalRotation = rotation; }
-    void SetLocalScale(Vec3 scale) { m_LocalScale = scale; }
+    void SetLocalPosition(Vec3 position) {
+        m_LocalPosition = position;
+        NoteChange();
+    }
+    void SetLocalRotation(const Quat& rotation) {
+        m_LocalRotation = rotation;
+        NoteChange();
+    }
+    void SetLocalScale(Vec3 scale) {
+        m_LocalScale = scale;
+        NoteChange();
+    }
+
+    // The count of transform changes so far, in the whole process; it only rises.
+    static uint64_t ChangeCount() { return s_ChangeCount; }
+    // Whether this transform's world pose may have changed after the count stood at `count`: its
+    // own local pose or parent changed, or those of one above it.
+    bool ChangedSince(uint64_t count) const;
 
     Vec3 Position() const;
     Quat Rotation() const;
@@ -65,12 +85,17 @@ public:
 private:
     friend class Scene;
 
+    void NoteChange() { m_Changed = ++s_ChangeCount; }
+
+    inline static uint64_t s_ChangeCount = 0;
+
     GameObject* m_Object;
     Transform* m_Parent = nullptr;
     std::vector<Transform*> m_Children;
     Vec3 m_LocalPosition{0.0f};
     Quat m_LocalRotation = Quat::Identity();
     Vec3 m_LocalScale{1.0f};
+    uint64_t m_Changed = 0;  // the count at this transform's last change
 };
 
 }  // namespace eng
