@@ -146,13 +146,16 @@ void BuildOwnObject(Collider& collider, WorldState& world) {
         flags |= btCollisionObject::CF_STATIC_OBJECT;
     }
     object.setCollisionFlags(flags);
-    PlaceOwnObject(collider);
+    PlaceOwnObject(collider, world);
     world.world.addCollisionObject(&object, -1, -1);
+    // With the margin the steps give a box, which a static object's box is not given again.
+    world.world.updateSingleAabb(&object);
 }
 
-void PlaceOwnObject(Collider& collider) {
+void PlaceOwnObject(Collider& collider, const WorldState& world) {
     ColliderState& state = *collider.State();
     btCollisionObject& object = *state.object;
+    state.placedStep = world.steps;
     const Transform& transform = collider.GetTransform();
     if (Rigidbody* body = collider.AttachedRigidbody()) {
         const Transform& owner = body->GetTransform();

@@ -79,6 +79,7 @@ struct ColliderState {
     Vec3 shownPosition{0.0f};  // the static object's transform when it was placed
     Quat shownRotation = Quat::Identity();
     uint64_t syncedStamp = 0;  // its transform's stamp when the world last looked at it
+    int64_t placedStep = -1;   // the world step before which the static object was last built or moved
 };
 
 // The body frame of an object pose, and back.

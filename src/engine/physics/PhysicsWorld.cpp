@@ -243,7 +243,7 @@ void PhysicsWorld::SyncTransforms() {
             // A size or a centre changed: the shape takes it where it stands.
             cs.dirty = false;
             cs.builtScale = scale;
-            PlaceOwnObject(*collider);
+            PlaceOwnObject(*collider, state);
             state.world.updateSingleAabb(cs.object.get());
             continue;
         }
@@ -266,6 +266,7 @@ void PhysicsWorld::SyncTransforms() {
         if (SamePose(position, rotation, cs.shownPosition, cs.shownRotation)) continue;
         cs.shownPosition = position;
         cs.shownRotation = rotation;
+        cs.placedStep = state.steps;
         cs.object->setWorldTransform(ToBt(position, rotation) * cs.localInOwner);
         state.world.updateSingleAabb(cs.object.get());
     }

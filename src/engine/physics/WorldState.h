@@ -24,9 +24,9 @@ bool IsTriggerObject(const btCollisionObject* object);
 
 class PhysicsDispatcher final : public btCollisionDispatcher {
 public:
-    PhysicsDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
-        : btCollisionDispatcher(config), m_World(&world) {}
+    PhysicsDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world);
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+    const PhysicsWorld& World() const { return *m_World; }
 
 private:
     const PhysicsWorld* m_World;
@@ -156,6 +156,9 @@ public:
 
     float stepDt = 0;
 
+    // The boxes of everything that may have moved, as the broadphase and the queries need them.
+    void updateAabbs() override;
+
 protected:
     void createPredictiveContacts(btScalar timeStep) override;
     void solveConstraints(btContactSolverInfo& solverInfo) override;
@@ -264,8 +267,8 @@ namespace eng {
 
 void BuildOwnObject(Collider& collider, WorldState& world);
 // Places a built static collider or trigger where its transform (or its body) puts it, its
-// centre included.
-void PlaceOwnObject(Collider& collider);
+// centre included, and notes that it moved before the world's next step.
+void PlaceOwnObject(Collider& collider, const WorldState& world);
 // Brings a built static shape up to its collider's present size at this scale where it stands (a
 // capsule); false when it cannot, and the shape is built again.
 bool ResizeOwnShape(const Collider& collider, btCollisionShape& shape, Vec3 scale);

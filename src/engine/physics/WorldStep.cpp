@@ -114,8 +114,36 @@ bool PhysicsDispatcher::needsCollision(const btCollisionObject* a, const btColli
     const Collider* cb =
         b->getUserIndex() == k_KindCollider ? static_cast<const Collider*>(b->getUserPointer()) : nullptr;
     if (ca && cb) return ChildPairMeetsShapes(ca->State()->shape.get(), cb->State()->shape.get());
-    (void)m_World;
     return true;
+}
+
+namespace {
+
+// Whether an object has stood still since the last step: a sleeping body, or a static collider
+// that was neither built nor moved since then. A trigger is always awake.
+bool StoodStill(const btCollisionObject& object, int64_t step) {
+    if (object.getUserIndex() == k_KindBody) return !object.isActive();
+    if (object.getUserIndex() != k_KindCollider) return false;
+    const Collider& collider = *static_cast<const Collider*>(object.getUserPointer());
+    return !collider.IsTrigger() && collider.State()->placedStep < step;
+}
+
+// A static collider counts as awake to Bullet, so a body asleep on the floor would have its contacts
+// with it found again every step. Neither has moved since they were last found, so the pair keeps the
+// points it has, which are the ones the search would give. A pair met for the first time is searched.
+void KeepStillPairs(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const int64_t step = static_cast<const PhysicsDispatcher&>(dispatcher).World().StepCount();
+    const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_algorithm && StoodStill(*a, step) && StoodStill(*b, step)) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
+PhysicsDispatcher::PhysicsDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+    : btCollisionDispatcher(config), m_World(&world) {
+    setNearCallback(&KeepStillPairs);
 }
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
@@ -145,6 +173,16 @@ WorldState::WorldState(const PhysicsWorld& owner)
     sideB.reserve(64);
     carried.reserve(64);
     carriedNext.reserve(64);
+}
+
+void PhysicsDynamicsWorld::updateAabbs() {
+    // A static collider's box is brought up to date wherever it is built, resized or moved, so
+    // the arena's many pieces are not measured again every step.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (object->getUserIndex() == k_KindCollider && object->isStaticObject()) continue;
+        if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+    }
 }
 
 void PhysicsDynamicsWorld::solveConstraints(btContactSolverInfo& solverInfo) {

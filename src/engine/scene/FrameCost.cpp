@@ -3,9 +3,12 @@
 #include <time.h>
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fmt/format.h>
 
 #include "engine/system/Log.h"
 #include "engine/system/ProcessState.h"
@@ -24,6 +27,7 @@ struct CostState {
     int64_t leftOut = 0;      // ns of thread CPU time this frame
     int leftOutDepth = 0;
     std::vector<std::pair<std::string, int64_t>> notes;
+    std::string line;  // kept from frame to frame, so that writing a line allocates nothing
 };
 
 CostState& State() {
@@ -80,12 +84,13 @@ void FrameCost::EndFrame() {
     if (!state.file || !state.inFrame) return;
     const int64_t cpu = ThreadCpu() - state.frameStart;
     state.inFrame = false;
-    std::fprintf(state.file, "%.6f %.4f %.4f", static_cast<double>(state.wallStart) / k_NsPerS,
-                 static_cast<double>(cpu) / k_NsPerMs, static_cast<double>(state.leftOut) / k_NsPerMs);
-    for (const auto& [name, value] : state.notes) {
-        std::fprintf(state.file, " %s=%lld", name.c_str(), static_cast<long long>(value));
-    }
-    std::fputc('\n', state.file);
+    state.line.clear();
+    auto out = std::back_inserter(state.line);
+    fmt::format_to(out, "{:.6f} {:.4f} {:.4f}", static_cast<double>(state.wallStart) / k_NsPerS,
+                   static_cast<double>(cpu) / k_NsPerMs, static_cast<double>(state.leftOut) / k_NsPerMs);
+    for (const auto& [name, value] : state.notes) fmt::format_to(out, " {}={}", name, value);
+    state.line.push_back('\n');
+    std::fwrite(state.line.data(), 1, state.line.size(), state.file);
 }
 
 void FrameCost::Note(std::string_view name, int64_t value) {

@@ -31,6 +31,9 @@ struct SceneState {
     uint64_t nextSequence = 1;
     int batchDepth = 0;
     bool inPhase = false;
+    // A component was enabled that has not started since the last search for them; most frames
+    // start nothing, and the running list is not walked for it.
+    bool startsPending = false;
 };
 
 SceneState& State() {
@@ -226,6 +229,7 @@ void Scene::SyncEnable(Component& component) {
     if (wanted == component.m_EnableCalled) return;
     // Set first: the callback may change things that bring us back here.
     component.m_EnableCalled = wanted;
+    if (wanted && !component.m_Started) State().startsPending = true;
     if (wanted) {
         component.OnEnable();
     } else {
@@ -254,6 +258,9 @@ void Scene::MergeAdded() {
 void Scene::StartPending() {
     SceneState& state = State();
     for (int round = 0; round < k_MaxStartRounds; ++round) {
+        if (!state.startsPending) break;
+        // Enables during the walk below raise it again.
+        state.startsPending = false;
         MergeAdded();
         const size_t count = state.running.size();
         for (size_t i = 0; i < count; ++i) {
@@ -407,6 +414,7 @@ void Scene::Reset() {
     state.nextSequence = 1;
     state.batchDepth = 0;
     state.inPhase = false;
+    state.startsPending = false;
 }
 
 }  // namespace eng

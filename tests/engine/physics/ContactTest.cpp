@@ -157,6 +157,32 @@ TEST_F(PhysicsTest, AnIgnoredPairGoesWithEitherOfItsColliders) {
     EXPECT_EQ(Physics::IgnoredPairCount(), 0u);
 }
 
+// A body asleep on the floor keeps hearing that it touches it without the pair being searched again;
+// the floor's moving, or a new wall beside it, is searched at once.
+TEST_F(PhysicsTest, ABodyAsleepOnTheFloorStaysInTouchUntilTheFloorMoves) {
+    GameObject& floor = StaticBox("floor", Vec3(0, -0.5f, 0), Vec3(10, 1, 10));
+    Rigidbody& box = DynamicBox("box", Vec3(0, 0.1f, 0), Vec3(0.2f));
+    for (int i = 0; i < 900 && !box.IsSleeping(); ++i) Step();
+    ASSERT_TRUE(box.IsSleeping());
+    Heard onBox;
+    onBox.Listen(box.Contacts());
+    Step(10);
+    EXPECT_EQ(onBox.stayed, 10);
+    EXPECT_EQ(onBox.ended, 0);
+
+    GameObject& wall = StaticBox("wall", Vec3(0.2f, 0.1f, 0), Vec3(0.2f, 1, 1));
+    Step();
+    ASSERT_EQ(onBox.began.size(), 1u);
+    EXPECT_EQ(onBox.began.front().otherCollider, wall.GetComponent<BoxCollider>());
+
+    floor.GetTransform().SetPosition(Vec3(0, -0.53f, 0));  // still in each other's boxes
+    wall.GetTransform().SetPosition(Vec3(0.23f, 0.1f, 0));
+    onBox.stayed = 0;
+    Step();
+    EXPECT_EQ(onBox.ended, 2) << "both pairs were searched again where the colliders now stand";
+    EXPECT_EQ(onBox.stayed, 0);
+}
+
 TEST_F(PhysicsTest, MaterialsDecideTheBounce) {
     auto rubber = std::make_shared<PhysicsMaterial>(
         PhysicsMaterial{"Rubber", 0.6f, 0.6f, 1.0f, MaterialCombine::Average, MaterialCombine::Maximum});

@@ -90,5 +90,25 @@ TEST_F(ExecutionOrderTest, ComponentsAddedDuringAPassStartNextFrame) {
                                      "s:late", "spawned:late", "s:end", "spawned:end"));
 }
 
+// Frames that start nothing do not look for what to start, so a component enabled long after its
+// creation must still be found, and started once however often it is enabled again.
+TEST_F(ExecutionOrderTest, AComponentEnabledLateStartsOnTheNextFrameAndOnlyOnce) {
+    Journal journal;
+    Recorder& late = GameObject::Create("late").AddComponent<Recorder>(journal, "late");
+    late.SetEnabled(false);
+    for (int frame = 0; frame < 3; ++frame) Application::StepFrame(0.02);
+    journal.clear();
+    late.SetEnabled(true);
+    Application::StepFrame(0.02);
+    EXPECT_THAT(journal,
+                ElementsAre("late:enable", "late:start", "late:physics", "late:frame", "late:late", "late:end"));
+    journal.clear();
+    late.SetEnabled(false);
+    late.SetEnabled(true);
+    Application::StepFrame(0.02);
+    EXPECT_THAT(journal,
+                ElementsAre("late:disable", "late:enable", "late:physics", "late:frame", "late:late", "late:end"));
+}
+
 }  // namespace
 }  // namespace eng::test

@@ -37,6 +37,44 @@ TEST_F(TransformTest, WorldPoseComposesDownTheChain) {
     EXPECT_NEAR(Angle(child.LocalRotation(), Euler(0, -90, 0)), 0.0f, 1e-3f);
 }
 
+// What copies world poses elsewhere passes over a transform that reports no change, so every way a
+// world pose can change must be reported, on the transform and everything below it.
+TEST_F(TransformTest, EveryChangeOfAWorldPoseIsReported) {
+    struct Case {
+        const char* what;
+        void (*change)(Transform& parent, Transform& child, Transform& other);
+    };
+    const Case cases[] = {
+        {"the child's local position", [](Transform&, Transform& c, Transform&) { c.SetLocalPosition({1, 0, 0}); }},
+        {"the child's local rotation",
+         [](Transform&, Transform& c, Transform&) { c.SetLocalRotation(Euler(0, 10, 0)); }},
+        {"the child's local scale", [](Transform&, Transform& c, Transform&) { c.SetLocalScale({2, 2, 2}); }},
+        {"the child's world position", [](Transform&, Transform& c, Transform&) { c.SetPosition({0, 3, 0}); }},
+        {"the child's world rotation", [](Transform&, Transform& c, Transform&) { c.SetRotation(Euler(5, 0, 0)); }},
+        {"the parent's pose", [](Transform& p, Transform&, Transform&) { p.SetLocalPosition({0, 0, 4}); }},
+        {"the parent's scale", [](Transform& p, Transform&, Transform&) { p.SetLocalScale({1, 3, 1}); }},
+        {"a new parent", [](Transform&, Transform& c, Transform& o) { c.SetParent(&o, false); }},
+        {"a new parent, keeping the world pose", [](Transform&, Transform& c, Transform& o) { c.SetParent(&o); }},
+        {"no parent", [](Transform&, Transform& c, Transform&) { c.SetParent(nullptr, false); }},
+    };
+    for (const Case& test : cases) {
+        Transform& grand = GameObject::Create("grand").GetTransform();
+        Transform& parent = GameObject::Create("parent", &grand).GetTransform();
+        Transform& child = GameObject::Create("child", &parent).GetTransform();
+        Transform& grandchild = GameObject::Create("grandchild", &child).GetTransform();
+        const uint64_t grandBefore = grand.Changed();
+        const uint64_t childBefore = child.Changed();
+        const uint64_t grandchildBefore = grandchild.Changed();
+        Transform& other = GameObject::Create("other").GetTransform();
+        other.SetLocalPosition({5, 0, 0});
+        EXPECT_EQ(grandchild.Changed(), grandchildBefore) << test.what << ": moving another object moves nothing here";
+        test.change(parent, child, other);
+        EXPECT_NE(child.Changed(), childBefore) << test.what;
+        EXPECT_NE(grandchild.Changed(), grandchildBefore) << test.what;
+        EXPECT_EQ(grand.Changed(), grandBefore) << test.what << ": a parent is not moved by its child";
+    }
+}
+
 TEST_F(TransformTest, ReparentKeepsWorldOrLocalPose) {
     Transform& a = GameObject::Create("a").GetTransform();
     a.SetLocalPosition({10, 0, 0});
